@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Starts or stops the throw-away PostgreSQL cluster of one test run.
+#   test-cluster.sh start DIR   → cluster running, DIR/cluster.env describes it
+#   test-cluster.sh stop DIR
+# Two template databases are made: plant_empty (schema only) and plant_demo
+# (schema and the demo plant); each test copies one.
+set -euo pipefail
+cmd=${1:?start|stop}
+dir=${2:?folder}
+here=$(cd "$(dirname "$0")/.." && pwd)
+PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
+
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+stop_cluster() {
+  [ -f "$dir/cluster.env" ] || return 0
+  # shellcheck disable=SC1091
+  . "$dir/cluster.env"
+  if [ -n "${PCR_PGDATA:-}" ] && [ -d "$PCR_PGDATA" ]; then
+    as_pg "$PGBIN/pg_ctl" -D "$PCR_PGDATA" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$(dirname "$PCR_PGDATA")"
+  fi
+  rm -f "$dir/cluster.env"
+}
+
+case "$cmd" in
+stop)
+  stop_cluster
+  exit 0
+  ;;
+start)
+  stop_cluster
+  mkdir -p "$dir"
+  base=$(mktemp -d /tmp/pcr-pgtest.XXXXXX)
+  chmod 755 "$base"
+  data="$base/data"
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  superpw=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+  apppw=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')
+  printf '%s\n' "$superpw" >"$base/pw"
+  if [ "$(id -u)" -eq 0 ]; then chown -R postgres:postgres "$base"; fi
+  as_pg "$PGBIN/initdb" -D "$data" -U pcr_admin -A scram-sha-256 --pwfile="$base/pw" -E UTF8 --locale=C.UTF-8 >"$base/initdb.log" 2>&1 ||
+    { cat "$base/initdb.log"; exit 1; }
+  rm -f "$base/pw"
+  as_pg "$PGBIN/pg_ctl" -D "$data" -l "$base/server.log" -w -t 60 \
+    -o "-p $port -k $base -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+    start >/dev/null || { cat "$base/server.log"; exit 1; }
+  cat >"$dir/cluster.env" <<ENV
+PCR_PGDATA=$data
+PCR_PGHOST=127.0.0.1
+PCR_PGPORT=$port
+PCR_SUPERUSER=pcr_admin
+PCR_SUPERPASSWORD=$superpw
+PCR_APPUSER=pcr_app
+PCR_APPPASSWORD=$apppw
+ENV
+  export PGHOST=127.0.0.1 PGPORT=$port PGUSER=pcr_admin PGPASSWORD=$superpw PGDATABASE=postgres
+  export VORTA_LOGIN=pcr_app VORTA_LOGIN_PASSWORD=$apppw
+  bash "$here/db/create.sh" plant_empty >"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+  bash "$here/db/create.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+  bash "$here/db/load-demo.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+  psql -q -v ON_ERROR_STOP=1 -c "ALTER DATABASE plant_empty IS_TEMPLATE true" -c "ALTER DATABASE plant_demo IS_TEMPLATE true" >/dev/null
+  echo "test cluster on 127.0.0.1:$port"
+  ;;
+*)
+  echo "usage: $0 start|stop DIR" >&2
+  exit 2
+  ;;
+esac

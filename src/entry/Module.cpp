@@ -1,0 +1,108 @@
+#include "entry/Module.h"
+
+#include "forms/Dialogs.h"
+#include "module/Clock.h"
+#include "module/ConnectionText.h"
+#include "module/Settings.h"
+#include "module/U_Global_Library.h"
+#include "shared/RotinasGerais.h"
+#include "station/U_PontoControleRastreabilidade1.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QStringDecoder>
+
+TF_PontoControleRastreabilidade1* F_PontoControleRastreabilidade1 = nullptr;
+
+namespace {
+QString& settingsError() {
+    static QString e;
+    return e;
+}
+QApplication* ownApp = nullptr;
+} // namespace
+
+void Module::load() {
+    try {
+        Settings::load();
+    } catch (const AppError& e) {
+        // Reported by DBSyncXE, the first call that needs it.
+        settingsError() = e.message();
+    }
+    if (!Global_Library) Global_Library = new TGlobal_Library();
+}
+
+void Module::ensureApplication() {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[] = "PontoControleRastreabilidade";
+    static char* argv[] = {name, nullptr};
+    ownApp = new QApplication(argc, argv);
+}
+
+void Module::DBSyncXE(const QByteArray& connectionText) {
+    ensureApplication();
+    if (!Settings::loaded()) {
+        settingsError().clear();
+        Settings::load(); // raises with the path when the file is missing
+    }
+    if (!Global_Library) Global_Library = new TGlobal_Library();
+    QStringDecoder dec(QStringConverter::System);
+    const ConnectionText ct = ConnectionText::parse(dec.decode(connectionText));
+    Database& db = Global_Library->DBXConnection;
+    db.setDriver(Settings::driver());
+    db.setParam("DATABASE", ct.serverName);
+    db.setParam("USER_NAME", ct.userName);
+    db.setParam("PASSWORD", ct.password);
+    if (ct.hasDefaultCompany)
+        db.setParam("DEFAULT COMPANY", ct.defaultCompany);
+    else
+        db.removeParam("DEFAULT COMPANY");
+    db.open();
+}
+
+void Module::SetEmpresa(double codigo_empresa) {
+    if (!Global_Library) throw AppError(QStringLiteral("Módulo não inicializado."));
+    Global_Library->SetEmpresa(codigo_empresa);
+}
+
+bool Module::clocksAgree(const QDateTime& server, const QDateTime& local) {
+    const qint64 limit = 3 * 3600; // 0.125 day
+    const qint64 diff = server.secsTo(local);
+    return diff <= limit && diff >= -limit;
+}
+
+TF_PontoControleRastreabilidade1* Module::station() { return F_PontoControleRastreabilidade1; }
+
+void Module::Ex_F_PontoControleRastreabilidade1(bool modal) {
+    ensureApplication();
+    auto* screen = new TF_PontoControleRastreabilidade1(nullptr);
+    F_PontoControleRastreabilidade1 = screen;
+    if (!modal) {
+        // Lives until the application object goes; closing only hides it.
+        screen->setAttribute(Qt::WA_DeleteOnClose, false);
+        QObject::connect(qApp, &QObject::destroyed, screen, [screen] { delete screen; });
+        screen->show();
+        return;
+    }
+    struct Free {
+        TF_PontoControleRastreabilidade1* s;
+        ~Free() {
+            if (F_PontoControleRastreabilidade1 == s) F_PontoControleRastreabilidade1 = nullptr;
+            delete s;
+        }
+    } guard{screen};
+    const QDateTime server = DataHoraServidor();
+    const QDateTime local = Clock::now();
+    if (!clocksAgree(server, local)) {
+        Dialogs::warning(ClockMessage);
+        return;
+    }
+    screen->exec();
+}
+
+void Module::LibExit() {
+    // Lookup dialogs first, then the session object (which closes the connections).
+    delete Global_Library;
+    Global_Library = nullptr;
+}

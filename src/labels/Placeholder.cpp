@@ -1,0 +1,1 @@
+namespace pcr_labels_unit {}

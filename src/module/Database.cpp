@@ -1,0 +1,370 @@
+#include "module/Database.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <libpq-fe.h>
+
+namespace Secrets {
+namespace {
+QStringList& list() {
+    static QStringList l;
+    return l;
+}
+} // namespace
+void add(const QString& secret) {
+    if (!secret.isEmpty() && !list().contains(secret)) list() << secret;
+}
+QString scrub(QString text) {
+    for (const auto& s : list()) text.replace(s, QStringLiteral("****"));
+    return text;
+}
+} // namespace Secrets
+
+namespace {
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    return Secrets::scrub(t);
+}
+
+// Oracle's "connection gone" errors.
+bool oracleLost(const QSqlError& e) {
+    static const QStringList codes = {"3113", "3114", "3135", "12514", "12528", "12537", "12541", "12560", "1012", "28"};
+    const QString c = e.nativeErrorCode().trimmed();
+    for (const auto& k : codes)
+        if (c == k || c == "ORA-" + k.rightJustified(5, '0')) return true;
+    return false;
+}
+
+struct ServerName {
+    QString host, db;
+    int port = -1;
+};
+
+// "//host:port/service", "host:port/service", "host/service" or a bare name.
+ServerName parseServerName(const QString& s) {
+    ServerName r;
+    QString t = s.trimmed();
+    if (t.startsWith("//")) t = t.mid(2);
+    const int slash = t.indexOf('/');
+    if (slash < 0) {
+        r.db = t;
+        return r;
+    }
+    QString hp = t.left(slash);
+    r.db = t.mid(slash + 1);
+    const int colon = hp.lastIndexOf(':');
+    if (colon >= 0) {
+        bool ok = false;
+        int p = hp.mid(colon + 1).toInt(&ok);
+        if (ok) r.port = p;
+        hp = hp.left(colon);
+    }
+    r.host = hp;
+    return r;
+}
+
+} // namespace
+
+Database::Database(const QString& connectionName) : name(connectionName) {}
+
+Database::~Database() {
+    close();
+    if (QSqlDatabase::contains(name)) QSqlDatabase::removeDatabase(name);
+}
+
+void Database::setDriver(const QString& qtDriver) {
+    if (qtDriver != drv && QSqlDatabase::contains(name)) {
+        close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    drv = qtDriver;
+}
+
+SqlDialectKind Database::dialect() const {
+    return drv == QLatin1String("QOCI") ? SqlDialectKind::Oracle : SqlDialectKind::PostgreSQL;
+}
+
+QSqlDatabase Database::qt() const {
+    if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name, false);
+    return QSqlDatabase::addDatabase(drv, name);
+}
+
+void Database::open() {
+    if (beforeConnect) beforeConnect(*this);
+    QSqlDatabase d = qt();
+    if (!d.isValid()) throw DbError(QStringLiteral("Driver de banco de dados indisponível: ") + drv);
+    if (d.isOpen()) d.close();
+    Secrets::add(param("PASSWORD"));
+    const QString server = param("DATABASE");
+    if (dialect() == SqlDialectKind::PostgreSQL) {
+        const ServerName sn = parseServerName(server);
+        d.setDatabaseName(sn.db);
+        d.setHostName(sn.host);
+        d.setPort(sn.port);
+        d.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=PontoControleRastreabilidade"));
+    } else {
+        d.setDatabaseName(server);
+        d.setConnectOptions(QStringLiteral("OCI_ATTR_PREFETCH_ROWS=%1").arg(fetchRows()));
+    }
+    d.setUserName(param("USER_NAME"));
+    d.setPassword(param("PASSWORD"));
+    d.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!d.open()) {
+        const QString msg = errorText(d.lastError());
+        d.close();
+        throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: ") + msg);
+    }
+    inTx = false;
+    if (afterConnect) {
+        connecting = true;
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            connecting = false;
+            d.close();
+            throw;
+        }
+        connecting = false;
+    }
+}
+
+void Database::close() {
+    if (!QSqlDatabase::contains(name)) return;
+    QSqlDatabase d = QSqlDatabase::database(name, false);
+    if (d.isOpen()) d.close();
+    inTx = false;
+}
+
+bool Database::isOpen() const { return QSqlDatabase::contains(name) && qt().isOpen(); }
+
+void Database::reconnect() {
+    close();
+    open();
+}
+
+bool Database::connectionLost() const {
+    if (!isOpen()) return true;
+    QSqlDatabase d = qt();
+    if (dialect() == SqlDialectKind::PostgreSQL) {
+        QVariant h = d.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0) {
+            PGconn* c = *static_cast<PGconn* const*>(h.data());
+            return c == nullptr || PQstatus(c) == CONNECTION_BAD;
+        }
+        return false;
+    }
+    return oracleLost(d.lastError());
+}
+
+void Database::beginTransaction() {
+    if (!isOpen()) throw DbError(QStringLiteral("Conexão com o banco de dados fechada."));
+    if (inTx) throw DbError(QStringLiteral("Já existe uma transação ativa."));
+    QSqlDatabase d = qt();
+    if (!d.transaction()) {
+        const QSqlError e = d.lastError();
+        if (connectionLost()) {
+            reconnect();
+            if (qt().transaction()) {
+                inTx = true;
+                return;
+            }
+        }
+        throw DbError(errorText(e), connectionLost());
+    }
+    inTx = true;
+}
+
+void Database::commit() {
+    QSqlDatabase d = qt();
+    const bool ok = d.commit();
+    inTx = false;
+    if (!ok) throw DbError(errorText(d.lastError()), connectionLost());
+}
+
+void Database::rollback() {
+    if (!inTx) return;
+    inTx = false;
+    QSqlDatabase d = qt();
+    if (d.isOpen()) d.rollback();
+}
+
+// ---------------------------------------------------------------------------
+
+Query::Query(Database& d) : db(d) {}
+Query::Query(Database& d, const QString& sql) : db(d), sqlText(sql) {}
+Query::Query(Database& d, const QStringList& lines) : db(d), sqlText(lines.join('\n')) {}
+
+void Query::bind(const QString& name, const QVariant& value) {
+    QString n = name.toUpper();
+    if (n.startsWith(':')) n = n.mid(1);
+    binds[n] = value;
+}
+
+void Query::bindNull(const QString& name, QMetaType type) { bind(name, QVariant(type)); }
+
+bool Query::first() {
+    cur = 0;
+    return !rows.empty();
+}
+
+bool Query::next() {
+    if (cur < int(rows.size())) ++cur;
+    return cur < int(rows.size());
+}
+
+int Query::fieldIndex(const QString& name) const {
+    const QString n = name.toUpper();
+    return int(names.indexOf(n));
+}
+
+QVariant Query::value(int index) const {
+    if (cur < 0 || cur >= int(rows.size())) return QVariant(index >= 0 && index < types.size() ? types[index] : QMetaType());
+    return rows[cur].value(index);
+}
+
+QVariant Query::value(const QString& name) const {
+    const int i = fieldIndex(name);
+    if (i < 0) throw DbError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    return value(i);
+}
+
+Nullable<double> Query::asDouble(const QString& name) const {
+    const QVariant v = value(name);
+    if (v.isNull()) return std::nullopt;
+    bool ok = false;
+    double d = v.toDouble(&ok);
+    if (!ok) throw DbError(QStringLiteral("Valor do campo '%1' não é numérico").arg(name));
+    return d;
+}
+
+Nullable<qint64> Query::asInt(const QString& name) const {
+    const QVariant v = value(name);
+    if (v.isNull()) return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) throw DbError(QStringLiteral("Valor do campo '%1' não é numérico").arg(name));
+    return qint64(std::llround(d));
+}
+
+Nullable<QString> Query::asText(const QString& name) const {
+    const QVariant v = value(name);
+    if (v.isNull()) return std::nullopt;
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    return v.toString();
+}
+
+Nullable<QDateTime> Query::asDateTime(const QString& name) const {
+    const QVariant v = value(name);
+    if (v.isNull()) return std::nullopt;
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    return v.toDateTime();
+}
+
+void Query::exec() {
+    try {
+        run();
+    } catch (const DbError& e) {
+        // A dropped connection outside a transaction: reconnect (the session is
+        // prepared again) and try once more. Inside one, the caller decides.
+        if (db.inTransaction() || db.isConnecting() || !db.connectionLost()) throw;
+        db.reconnect();
+        run();
+    }
+}
+
+namespace {
+// Reads a value with the module's typing rules: whole numbers of up to 8 digits
+// become integers, other numbers doubles.
+QVariant typed(const QVariant& v, const QSqlField& f) {
+    if (f.metaType().id() == QMetaType::Double) {
+        if (f.precision() == 0 && f.length() > 0 && f.length() <= 8) {
+            if (v.isNull()) return QVariant(QMetaType::fromType<int>());
+            return QVariant(int(std::llround(v.toDouble())));
+        }
+        if (v.isNull()) return QVariant(QMetaType::fromType<double>());
+        return QVariant(v.toDouble());
+    }
+    if (f.metaType().id() == QMetaType::LongLong) {
+        if (v.isNull()) return QVariant(QMetaType::fromType<double>());
+        return QVariant(double(v.toLongLong()));
+    }
+    if (v.isNull() && !v.metaType().isValid()) return QVariant(f.metaType());
+    return v;
+}
+QMetaType typedType(const QSqlField& f) {
+    if (f.metaType().id() == QMetaType::Double && f.precision() == 0 && f.length() > 0 && f.length() <= 8)
+        return QMetaType::fromType<int>();
+    if (f.metaType().id() == QMetaType::LongLong) return QMetaType::fromType<double>();
+    return f.metaType();
+}
+} // namespace
+
+void Query::run() {
+    names.clear();
+    types.clear();
+    rows.clear();
+    cur = 0;
+    affected = -1;
+    if (!db.isOpen()) {
+        // A connection that was never opened, or lost and closed: let exec()
+        // decide whether to reconnect.
+        throw DbError(QStringLiteral("Conexão com o banco de dados fechada."), true);
+    }
+    const SqlDialectKind kind = db.dialect();
+    PreparedSql ps;
+    if (kind == SqlDialectKind::PostgreSQL && !pgText.isEmpty())
+        ps = SqlDialect::prepare(pgText, kind, false);
+    else
+        ps = SqlDialect::prepare(sqlText, kind);
+
+    QSqlQuery q(db.qt());
+    q.setForwardOnly(true);
+    bool ok;
+    if (ps.bindNames.isEmpty()) {
+        ok = q.exec(ps.text);
+    } else {
+        if (!q.prepare(ps.text)) {
+            const QSqlError e = q.lastError();
+            throw DbError(errorText(e), db.connectionLost());
+        }
+        for (const QString& n : ps.bindNames) {
+            if (!binds.contains(n)) throw DbError(QStringLiteral("Parâmetro '%1' não informado").arg(n));
+            if (kind == SqlDialectKind::PostgreSQL)
+                q.addBindValue(binds.value(n));
+            else
+                q.bindValue(":" + n, binds.value(n));
+        }
+        ok = q.exec();
+    }
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        const bool lost = kind == SqlDialectKind::PostgreSQL ? db.connectionLost() : oracleLost(e);
+        throw DbError(errorText(e), lost);
+    }
+    affected = q.numRowsAffected();
+    if (q.isSelect()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            names << rec.fieldName(i).toUpper();
+            types << typedType(rec.field(i));
+        }
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i) row << typed(q.value(i), rec.field(i));
+            rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid()) throw DbError(errorText(q.lastError()), db.connectionLost());
+    }
+}

@@ -1,0 +1,145 @@
+#pragma once
+#include "module/Errors.h"
+#include "module/Nullable.h"
+#include "module/SqlDialect.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+// One database connection of the module: named parameters, the session
+// preparation after every connect, transactions and automatic reconnection.
+class Database {
+public:
+    explicit Database(const QString& connectionName);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Qt driver name: "QPSQL" (PostgreSQL) or "QOCI" (Oracle).
+    void setDriver(const QString& qtDriver);
+    QString driver() const { return drv; }
+    SqlDialectKind dialect() const;
+
+    // Connection parameters by name ("DATABASE", "USER_NAME", "PASSWORD",
+    // "DEFAULT COMPANY", …); names are kept as given and matched exactly.
+    void setParam(const QString& name, const QString& value) { prm[name] = value; }
+    void removeParam(const QString& name) { prm.remove(name); }
+    bool hasParam(const QString& name) const { return prm.contains(name); }
+    QString param(const QString& name) const { return prm.value(name); }
+    QMap<QString, QString> params() const { return prm; }
+    void setParams(const QMap<QString, QString>& p) { prm = p; }
+
+    void setBeforeConnect(std::function<void(Database&)> f) { beforeConnect = std::move(f); }
+    void setAfterConnect(std::function<void(Database&)> f) { afterConnect = std::move(f); }
+
+    // Opens the connection and runs the after-connect step; any failure leaves
+    // it closed and raises DbError.
+    void open();
+    void close();
+    bool isOpen() const;
+    // Reopens after a lost connection (the after-connect step runs again).
+    void reconnect();
+    // True when the server can no longer be reached on this connection.
+    bool connectionLost() const;
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTx; }
+    // True while the after-connect step runs (no reconnection from inside it).
+    bool isConnecting() const { return connecting; }
+
+    QSqlDatabase qt() const;
+    QString connectionName() const { return name; }
+    int fetchRows() const { return 300; }
+
+private:
+    QString name;
+    QString drv = QStringLiteral("QPSQL");
+    QMap<QString, QString> prm;
+    std::function<void(Database&)> beforeConnect, afterConnect;
+    bool inTx = false;
+    bool connecting = false;
+};
+
+// A statement on a connection: named binds, typed nullable values, rows held
+// after execution. Each routine makes its own and lets it go on return.
+class Query {
+public:
+    explicit Query(Database& db);
+    Query(Database& db, const QString& sql);
+    Query(Database& db, const QStringList& lines);
+
+    void setSql(const QString& sql) { sqlText = sql; }
+    void setSql(const QStringList& lines) { sqlText = lines.join('\n'); }
+    void addLine(const QString& line) { sqlText = sqlText.isEmpty() ? line : sqlText + '\n' + line; }
+    QString sql() const { return sqlText; }
+    // Text to run on PostgreSQL when the Oracle text has no translation.
+    void setPostgresSql(const QString& sql) { pgText = sql; }
+
+    // Binds are matched without regard to case. A null is typed: pass
+    // QVariant(QMetaType::fromType<double>()) or use bindNull.
+    void bind(const QString& name, const QVariant& value);
+    void bindNull(const QString& name, QMetaType type = QMetaType::fromType<QString>());
+    template <class T> void bind(const QString& name, const Nullable<T>& v) {
+        if (v)
+            bind(name, QVariant::fromValue(*v));
+        else
+            bindNull(name, QMetaType::fromType<T>());
+    }
+
+    // Runs the statement. Outside a transaction a lost connection is
+    // re-established and the statement runs once more.
+    void exec();
+    int numRowsAffected() const { return affected; }
+
+    // Result rows (upper-cased column names; lookups ignore case).
+    int rowCount() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.empty(); }
+    bool eof() const { return cur >= int(rows.size()); }
+    bool first();
+    bool next(); // moves on one row; false once past the last
+    void seek(int row) { cur = row; }
+    int at() const { return cur; }
+    const QStringList& fieldNames() const { return names; }
+    int fieldCount() const { return int(names.size()); }
+    int fieldIndex(const QString& name) const; // -1 when absent
+    bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
+    QMetaType fieldType(int index) const { return types.at(index); }
+
+    // Current row (the first after exec). A missing column raises an error.
+    QVariant value(const QString& name) const;
+    QVariant value(int index) const;
+    bool isNull(const QString& name) const { return value(name).isNull(); }
+    Nullable<double> asDouble(const QString& name) const;
+    Nullable<qint64> asInt(const QString& name) const;
+    Nullable<QString> asText(const QString& name) const;
+    Nullable<QDateTime> asDateTime(const QString& name) const;
+    QString text(const QString& name) const { return asText(name).value_or(QString()); }
+    double number(const QString& name) const { return asDouble(name).value_or(0.0); }
+
+    // All rows, for grids and lists.
+    const std::vector<QVariantList>& allRows() const { return rows; }
+
+private:
+    void run();
+    Database& db;
+    QString sqlText, pgText;
+    QMap<QString, QVariant> binds;
+    QStringList names;
+    QList<QMetaType> types;
+    std::vector<QVariantList> rows;
+    int cur = 0;
+    int affected = -1;
+};
+
+// Keeps secrets out of messages and logs: every registered text is masked.
+namespace Secrets {
+void add(const QString& secret);
+QString scrub(QString text);
+} // namespace Secrets

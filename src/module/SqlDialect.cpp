@@ -1,0 +1,243 @@
+#include "module/SqlDialect.h"
+
+#include "module/Errors.h"
+
+#include <QRegularExpression>
+#include <vector>
+
+namespace {
+
+enum class Tok { Space, Comment, String, QuotedIdent, Bind, Word, Number, Symbol };
+
+struct Token {
+    Tok kind;
+    QString text;
+};
+
+bool isWordStart(QChar c) { return c.isLetter() || c == '_'; }
+bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; }
+
+// Splits a statement into tokens; dotted names (a.b.c) stay one Word token.
+std::vector<Token> tokenize(const QString& s) {
+    std::vector<Token> out;
+    const int n = s.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const int start = i;
+        if (c.isSpace()) {
+            while (i < n && s[i].isSpace()) ++i;
+            out.push_back({Tok::Space, s.mid(start, i - start)});
+        } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
+            while (i < n && s[i] != '\n') ++i;
+            out.push_back({Tok::Comment, s.mid(start, i - start)});
+        } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
+            int end = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            out.push_back({Tok::Comment, s.mid(start, i - start)});
+        } else if (c == '\'') {
+            ++i;
+            while (i < n) {
+                if (s[i] == '\'') {
+                    if (i + 1 < n && s[i + 1] == '\'') {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.push_back({Tok::String, s.mid(start, i - start)});
+        } else if (c == '"') {
+            ++i;
+            while (i < n && s[i] != '"') ++i;
+            if (i < n) ++i;
+            out.push_back({Tok::QuotedIdent, s.mid(start, i - start)});
+        } else if (c == ':' && i + 1 < n && (isWordChar(s[i + 1])) && (i == 0 || s[i - 1] != ':')) {
+            ++i;
+            while (i < n && isWordChar(s[i])) ++i;
+            out.push_back({Tok::Bind, s.mid(start, i - start)});
+        } else if (isWordStart(c)) {
+            while (i < n) {
+                while (i < n && isWordChar(s[i])) ++i;
+                if (i + 1 < n && s[i] == '.' && isWordStart(s[i + 1])) {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            out.push_back({Tok::Word, s.mid(start, i - start)});
+        } else if (c.isDigit()) {
+            while (i < n && (s[i].isDigit() || s[i] == '.')) ++i;
+            out.push_back({Tok::Number, s.mid(start, i - start)});
+        } else {
+            ++i;
+            out.push_back({Tok::Symbol, QString(c)});
+        }
+    }
+    return out;
+}
+
+bool significant(const Token& t) { return t.kind != Tok::Space && t.kind != Tok::Comment; }
+
+int nextSignificant(const std::vector<Token>& t, int from) {
+    for (int i = from; i < int(t.size()); ++i)
+        if (significant(t[i])) return i;
+    return -1;
+}
+
+bool wordIs(const Token& t, const char* w) {
+    return t.kind == Tok::Word && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+}
+
+QString join(const std::vector<Token>& t, int from = 0, int to = -1) {
+    QString r;
+    if (to < 0) to = int(t.size());
+    for (int i = from; i < to; ++i) r += t[i].text;
+    return r;
+}
+
+// "BEGIN <one call or DML>; END;" → the call (as a SELECT) or the DML itself.
+bool unwrapBlock(std::vector<Token>& toks) {
+    const int b = nextSignificant(toks, 0);
+    if (b < 0 || !wordIs(toks[b], "BEGIN")) return false;
+    // Find the last significant tokens: END [;]
+    int last = -1;
+    for (int i = int(toks.size()) - 1; i >= 0; --i)
+        if (significant(toks[i])) {
+            last = i;
+            break;
+        }
+    if (last < 0) return false;
+    int endTok = last;
+    if (toks[endTok].kind == Tok::Symbol && toks[endTok].text == ";") {
+        endTok = -1;
+        for (int i = last - 1; i > b; --i)
+            if (significant(toks[i])) {
+                endTok = i;
+                break;
+            }
+    }
+    if (endTok < 0 || !wordIs(toks[endTok], "END")) return false;
+    // Body: tokens between BEGIN and END, without its trailing ";".
+    int bodyEnd = endTok;
+    int semi = -1;
+    for (int i = endTok - 1; i > b; --i)
+        if (significant(toks[i])) {
+            if (toks[i].kind == Tok::Symbol && toks[i].text == ";") semi = i;
+            break;
+        }
+    if (semi >= 0) bodyEnd = semi;
+    for (int i = b + 1; i < bodyEnd; ++i)
+        if (toks[i].kind == Tok::Symbol && toks[i].text == ";")
+            throw AppError(QStringLiteral("Bloco com mais de um comando não tem tradução: ") + join(toks));
+    const int first = nextSignificant(toks, b + 1);
+    if (first < 0 || first >= bodyEnd) return false;
+    std::vector<Token> body(toks.begin() + first, toks.begin() + bodyEnd);
+    while (!body.empty() && body.back().kind == Tok::Space) body.pop_back();
+    static const char* dml[] = {"INSERT", "UPDATE", "DELETE", "MERGE", "SELECT", "WITH"};
+    bool isDml = false;
+    for (const char* w : dml) isDml = isDml || wordIs(body.front(), w);
+    std::vector<Token> out(toks.begin(), toks.begin() + b); // leading comments survive
+    if (!isDml) {
+        out.push_back({Tok::Word, QStringLiteral("SELECT")});
+        out.push_back({Tok::Space, QStringLiteral(" ")});
+    }
+    out.insert(out.end(), body.begin(), body.end());
+    toks = std::move(out);
+    return true;
+}
+
+void rewriteForPostgres(std::vector<Token>& toks) {
+    unwrapBlock(toks);
+    std::vector<Token> out;
+    out.reserve(toks.size());
+    for (int i = 0; i < int(toks.size()); ++i) {
+        Token t = toks[i];
+        if (t.kind != Tok::Word) {
+            out.push_back(t);
+            continue;
+        }
+        QStringList parts = t.text.split('.');
+        const QString lastUp = parts.last().toUpper();
+        if ((lastUp == "NEXTVAL" || lastUp == "CURRVAL") && parts.size() >= 2) {
+            parts.removeLast();
+            out.push_back({Tok::Word, lastUp.toLower() + "('" + parts.join('.') + "')"});
+            continue;
+        }
+        if (parts.size() == 3) {
+            // SCHEMA.PACKAGE.ROUTINE: each package is a schema of its own.
+            QString call = parts[1] + "." + parts[2];
+            const int nx = nextSignificant(toks, i + 1);
+            if (nx < 0 || !(toks[nx].kind == Tok::Symbol && toks[nx].text == "(")) call += "()";
+            out.push_back({Tok::Word, call});
+            continue;
+        }
+        if (t.text.compare(QLatin1String("SYSDATE"), Qt::CaseInsensitive) == 0) {
+            out.push_back({Tok::Word, QStringLiteral("LOCALTIMESTAMP(0)")});
+            continue;
+        }
+        if (wordIs(t, "DELETE")) {
+            out.push_back(t);
+            const int nx = nextSignificant(toks, i + 1);
+            if (nx >= 0 && toks[nx].kind == Tok::Word && !wordIs(toks[nx], "FROM")) {
+                out.push_back({Tok::Space, QStringLiteral(" ")});
+                out.push_back({Tok::Word, QStringLiteral("FROM")});
+            }
+            continue;
+        }
+        if (wordIs(t, "IDENTIFIED")) {
+            // SET ROLE x IDENTIFIED BY secret: PostgreSQL roles carry no password.
+            const int first = nextSignificant(toks, 0);
+            if (first >= 0 && wordIs(toks[first], "SET")) {
+                while (!out.empty() && out.back().kind == Tok::Space) out.pop_back();
+                return void(toks = std::move(out));
+            }
+        }
+        out.push_back(t);
+    }
+    toks = std::move(out);
+}
+
+} // namespace
+
+QString SqlDialect::translate(const QString& oracleSql, SqlDialectKind kind) {
+    if (kind == SqlDialectKind::Oracle) return oracleSql;
+    auto toks = tokenize(oracleSql);
+    rewriteForPostgres(toks);
+    return join(toks);
+}
+
+PreparedSql SqlDialect::prepare(const QString& oracleSql, SqlDialectKind kind, bool translate) {
+    PreparedSql r;
+    if (kind == SqlDialectKind::Oracle) {
+        r.text = oracleSql;
+        r.bindNames = bindNames(oracleSql);
+        return r;
+    }
+    auto toks = tokenize(oracleSql);
+    if (translate) rewriteForPostgres(toks);
+    for (auto& t : toks) {
+        if (t.kind != Tok::Bind) continue;
+        const QString name = t.text.mid(1).toUpper();
+        int idx = r.bindNames.indexOf(name);
+        if (idx < 0) {
+            r.bindNames << name;
+            idx = r.bindNames.size() - 1;
+        }
+        t.text = "$" + QString::number(idx + 1);
+    }
+    r.text = join(toks);
+    return r;
+}
+
+QStringList SqlDialect::bindNames(const QString& sql) {
+    QStringList names;
+    for (const auto& t : tokenize(sql))
+        if (t.kind == Tok::Bind) {
+            const QString n = t.text.mid(1).toUpper();
+            if (!names.contains(n)) names << n;
+        }
+    return names;
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+enum class SqlDialectKind { Oracle, PostgreSQL };
+
+// A statement ready for the driver: the text plus the bind names in the order
+// their placeholders appear (PostgreSQL gets $1, $2…; a name used twice shares
+// one number).
+struct PreparedSql {
+    QString text;
+    QStringList bindNames; // upper-cased, one entry per distinct placeholder number
+};
+
+// Statements are written once in the plants' Oracle SQL. For PostgreSQL the few
+// Oracle-only forms are rewritten token by token, outside literals and comments.
+class SqlDialect {
+public:
+    // Oracle text → text for the dialect, binds still named (":name").
+    static QString translate(const QString& oracleSql, SqlDialectKind kind);
+    // Oracle text → driver text with positional binds for PostgreSQL, named for Oracle.
+    static PreparedSql prepare(const QString& oracleSql, SqlDialectKind kind, bool translate = true);
+    // Names of the binds (upper-cased, first appearance order, no repeats).
+    static QStringList bindNames(const QString& sql);
+};

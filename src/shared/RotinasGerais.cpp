@@ -1,0 +1,186 @@
+#include "shared/RotinasGerais.h"
+
+#include "module/Database.h"
+#include "module/U_Global_Library.h"
+
+#include <QSysInfo>
+#include <QRegularExpression>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+QString computerName() { return QSysInfo::machineHostName(); }
+bool useComputerName(const QString& v) {
+    return v.isEmpty() || v == QLatin1String("Console") || v == QLatin1String("MS Sans Serif") || v.size() < 4;
+}
+} // namespace
+
+QString checkedIdentifier(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*){0,2}$"));
+    const QString t = name.trimmed();
+    if (!re.match(t).hasMatch()) throw AppError(QStringLiteral("Identificador inválido: ") + name);
+    return t;
+}
+
+QString NomeEstacaoDe(const QString& clientName, const QString& computer) {
+    // The environment value is read into a 16-character buffer: a name of 16 or
+    // more characters does not fit and the computer name is taken instead.
+    QString v = clientName.size() >= 16 ? QString() : clientName.trimmed();
+    if (useComputerName(v)) v = computer;
+    return v.toUpper();
+}
+
+QString NomeEstacaoValidadoDe(const QString& clientName, const QString& computer) {
+    QString v = clientName.trimmed();
+    if (useComputerName(v) || v.contains('?') || v.contains(QChar(0xFF))) v = computer;
+    return v.toUpper();
+}
+
+QString NomeEstacao() { return NomeEstacaoDe(qEnvironmentVariable("ClientName"), computerName()); }
+QString NomeEstacaoValidado() { return NomeEstacaoValidadoDe(qEnvironmentVariable("ClientName"), computerName()); }
+
+QDateTime DataHoraServidor() {
+    Query q(DBXConnection(), QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+    q.exec();
+    return q.asDateTime("Data").value_or(QDateTime());
+}
+
+int EmpresaSessao() {
+    Query q(DBXConnection(), QStringLiteral("select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual"));
+    q.exec();
+    return int(q.asInt("EMPRESA").value_or(0));
+}
+
+QVariant LeConfiguracao(const QString& coluna) {
+    Query q(DBXConnection(), QStringLiteral("SELECT ") + checkedIdentifier(coluna) + QStringLiteral(" FROM VORTA.CONFIG_VORTA"));
+    q.exec();
+    if (q.isEmpty()) return QVariant();
+    return q.value(0);
+}
+
+QString RotinasSql::buscaValorCampo(const QString& tabela, const QString& coluna, const QString& colunaChave,
+                                    const QString& filtro) {
+    QString sql = QStringLiteral("SELECT ") + checkedIdentifier(coluna) + QStringLiteral(" FROM ") +
+                  checkedIdentifier(tabela) + QStringLiteral(" WHERE ") + checkedIdentifier(colunaChave) +
+                  QStringLiteral(" = :1");
+    if (!filtro.isEmpty()) sql += QStringLiteral("\nAND (") + filtro + QStringLiteral(")");
+    return sql;
+}
+
+Nullable<QString> BuscaValorCampo(const QString& tabela, const QString& coluna, const QString& colunaChave,
+                                  const QVariant& valorChave, const QString& filtro) {
+    Query q(DBXConnection(), RotinasSql::buscaValorCampo(tabela, coluna, colunaChave, filtro));
+    q.bind("1", valorChave);
+    q.exec();
+    if (q.isEmpty()) return std::nullopt;
+    const QVariant v = q.value(0);
+    if (v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+double ProximoValorSequence(const QString& nomeSequence) {
+    const QString nome = nomeSequence.trimmed();
+    try {
+        Query q(DBXConnection(),
+                QStringLiteral("SELECT ") + checkedIdentifier(nome) + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        q.exec();
+        return q.number("SEQUENCIAL");
+    } catch (const std::exception&) {
+        throw AppError(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
+    }
+}
+
+void LimpaClausulaIn(int chave) {
+    Query q(DBXConnection(), QStringLiteral("DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    q.bind("Chave", chave);
+    q.exec();
+}
+
+QString RotinasSql::insereClausulaIn(const QVariant& valor) {
+    QString coluna;
+    if (!valor.isNull()) {
+        switch (valor.typeId()) {
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Int:
+        case QMetaType::UChar:
+        case QMetaType::Float:
+        case QMetaType::Double:
+            coluna = QStringLiteral("NUMERO ) ");
+            break;
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+            coluna = QStringLiteral("DATA )");
+            break;
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+            coluna = QStringLiteral("CARACTER ) ");
+            break;
+        default:
+            break;
+        }
+    }
+    if (coluna.isEmpty()) throw AppError(QStringLiteral("Tipo de dado inválido!"));
+    return QStringLiteral("INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , \n") + coluna +
+           QStringLiteral("\nVALUES ( :CHAVE , :DADOS )");
+}
+
+void InsereClausulaIn(int chave, const QVariant& valor) {
+    Query q(DBXConnection(), RotinasSql::insereClausulaIn(valor));
+    q.bind("CHAVE", chave);
+    q.bind("DADOS", valor.typeId() == QMetaType::QByteArray ? QVariant(QString::fromLatin1(valor.toByteArray())) : valor);
+    q.exec();
+}
+
+void SetarDataUtilizacaoLayout(double idLayout) {
+    Query q(DBXConnection(), QStringList{QStringLiteral(" begin "),
+                                         QStringLiteral("   vorta_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "),
+                                         QStringLiteral(" end; ")});
+    q.bind("ID_LAYOUT_EXP", idLayout);
+    q.exec();
+}
+
+QString HexParaTexto(const QByteArray& hex) {
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    QByteArray bytes;
+    const int pairs = int(hex.size()) / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const int hi = nibble(hex[2 * i]), lo = nibble(hex[2 * i + 1]);
+        if (hi < 0 || lo < 0) break;
+        bytes.append(char(hi * 16 + lo));
+    }
+    QString out;
+    for (int i = 0; i + 1 < bytes.size(); i += 2)
+        out.append(QChar(ushort(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8))));
+    return out;
+}
+
+bool ContemNaoDigito(const QString& texto) {
+    return std::any_of(texto.begin(), texto.end(), [](QChar c) { return c < '0' || c > '9'; });
+}
+
+void OrganizaToolBar(QWidget* toolBar) {
+    QList<QWidget*> controls;
+    for (QObject* o : toolBar->children())
+        if (auto* w = qobject_cast<QWidget*>(o)) controls << w;
+    const int n = int(controls.size());
+    int pos = 0;
+    for (int t = 0; t < n; ++t) {
+        for (QWidget* w : controls) {
+            const QVariant tag = w->property("Tag");
+            if (tag.isValid() && tag.toInt() == t) {
+                if (!w->isHidden()) {
+                    w->move(pos, w->y());
+                    pos += w->width();
+                }
+                break;
+            }
+        }
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include "module/Nullable.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+// Free routines every screen uses. Each one that touches the database runs one
+// statement on the main connection and opens no transaction of its own.
+
+QString NomeEstacao();
+QString NomeEstacaoValidado();
+// The station-name rules with their inputs given (environment value, computer name).
+QString NomeEstacaoDe(const QString& clientName, const QString& computerName);
+QString NomeEstacaoValidadoDe(const QString& clientName, const QString& computerName);
+
+QDateTime DataHoraServidor();
+int EmpresaSessao();
+// Value of a column of the configuration row, with its database type; null without a row.
+QVariant LeConfiguracao(const QString& coluna);
+Nullable<QString> BuscaValorCampo(const QString& tabela, const QString& coluna, const QString& colunaChave,
+                                  const QVariant& valorChave, const QString& filtro);
+double ProximoValorSequence(const QString& nomeSequence);
+void LimpaClausulaIn(int chave);
+void InsereClausulaIn(int chave, const QVariant& valor);
+void SetarDataUtilizacaoLayout(double idLayout);
+QString HexParaTexto(const QByteArray& hex);
+bool ContemNaoDigito(const QString& texto);
+// Lays the toolbar's buttons out in Tag order (dynamic property "Tag"), so
+// hidden buttons leave no gap.
+void OrganizaToolBar(QWidget* toolBar);
+
+// Statement texts, as sent to the database (Oracle form).
+namespace RotinasSql {
+QString insereClausulaIn(const QVariant& valor); // raises "Tipo de dado inválido!"
+QString buscaValorCampo(const QString& tabela, const QString& coluna, const QString& colunaChave, const QString& filtro);
+} // namespace RotinasSql
+
+// Raises AppError unless the text is a plain (optionally schema-qualified) identifier.
+QString checkedIdentifier(const QString& name);

@@ -1,0 +1,52 @@
+#pragma once
+#include "module/Database.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+// The run's throw-away cluster, as the start script described it.
+struct TestCluster {
+    QString host, superUser, superPassword, appUser, appPassword;
+    int port = 0;
+    static const TestCluster& get(); // fails the test when the cluster is not running
+};
+
+// A database of its own for one test, copied from a template; dropped at the end.
+class FreshDatabase {
+public:
+    explicit FreshDatabase(bool withDemoPlant = true);
+    ~FreshDatabase();
+    QString name() const { return dbName; }
+    // "//host:port/name", as the host would pass it.
+    QString serverName() const;
+    // A connection text for the application login.
+    QString connectionText(const QString& defaultCompany = QStringLiteral("1")) const;
+    // Runs SQL as the superuser on this database (fixture rows, checks).
+    void admin(const QString& sql) const;
+    // First column of the first row of an admin query, or a null QVariant.
+    QVariant adminValue(const QString& sql) const;
+    // Ends every other session on this database (to test reconnection).
+    void killSessions() const;
+
+private:
+    QString dbName;
+};
+
+// Base fixture: a fresh database, a settings file and an open session object
+// (Global_Library) connected as the application login, company 1.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual bool withDemoPlant() const { return true; }
+    virtual QString defaultCompany() const { return QStringLiteral("1"); }
+    Database& db();
+    std::unique_ptr<FreshDatabase> fresh;
+    QTemporaryDir tmp;
+    QString settingsFile;
+};
+
+// Writes a module settings file for the test cluster into folder; returns its path.
+QString writeTestSettings(const QString& folder, const QString& extra = QString());
