@@ -58,9 +58,18 @@ PCR_APPPASSWORD=$apppw
 ENV
   export PGHOST=127.0.0.1 PGPORT=$port PGUSER=pcr_admin PGPASSWORD=$superpw PGDATABASE=postgres
   export VORTA_LOGIN=pcr_app VORTA_LOGIN_PASSWORD=$apppw
-  bash "$here/db/create.sh" plant_empty >"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
-  bash "$here/db/create.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
-  bash "$here/db/load-demo.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+  if [ -f "$here/db/create.sh" ]; then
+    bash "$here/db/create.sh" plant_empty >"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+    bash "$here/db/create.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+    bash "$here/db/load-demo.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+  else
+    # No plant schema yet: session routines only.
+    for d in plant_empty plant_demo; do
+      psql -q -v ON_ERROR_STOP=1 -c "CREATE DATABASE $d" >/dev/null
+      psql -q -v ON_ERROR_STOP=1 -d "$d" -f "$here/scripts/minimal-session.sql" \
+        -v login="$VORTA_LOGIN" -v loginpw="$VORTA_LOGIN_PASSWORD" >/dev/null
+    done
+  fi
   psql -q -v ON_ERROR_STOP=1 -c "ALTER DATABASE plant_empty IS_TEMPLATE true" -c "ALTER DATABASE plant_demo IS_TEMPLATE true" >/dev/null
   echo "test cluster on 127.0.0.1:$port"
   ;;
