@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     }
 
     QString text = "SERVER NAME=" + p.value("server") + "\r\nUSER NAME=" + p.value("user") +
-                   "\r\nPASSWORD=" + qEnvironmentVariable(p.value("password-env").toLocal8Bit().constData()) + "\r\n";
+                   "\r\nPASSWORD=" + qEnvironmentVariable(p.value("password-env").toLocal8Bit().constData()) +
+                   "\r\n";
     if (p.isSet("company")) text += "DEFAULT COMPANY=" + p.value("company") + "\r\n";
 
     const QString shot = p.value("screenshot");

@@ -72,7 +72,9 @@ bool Module::clocksAgree(const QDateTime& server, const QDateTime& local) {
     return diff <= limit && diff >= -limit;
 }
 
-TF_PontoControleRastreabilidade1* Module::station() { return F_PontoControleRastreabilidade1; }
+TF_PontoControleRastreabilidade1* Module::station() {
+    return F_PontoControleRastreabilidade1;
+}
 
 void Module::Ex_F_PontoControleRastreabilidade1(bool modal) {
     ensureApplication();

@@ -6,8 +6,8 @@ class TF_PontoControleRastreabilidade1;
 
 // Load, entry points and unload of the module, as the host drives them.
 namespace Module {
-void load();               // library attach
-void ensureApplication();  // the widget application the module's screens need
+void load();              // library attach
+void ensureApplication(); // the widget application the module's screens need
 void DBSyncXE(const QByteArray& connectionText);
 void SetEmpresa(double codigo_empresa);
 void Ex_F_PontoControleRastreabilidade1(bool modal);
@@ -17,5 +17,6 @@ void LibExit();
 TF_PontoControleRastreabilidade1* station();
 // The modal path shows the screen only when the clocks are at most three hours apart.
 bool clocksAgree(const QDateTime& server, const QDateTime& local);
-inline const QString ClockMessage = QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+inline const QString ClockMessage =
+    QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
 } // namespace Module

@@ -7,5 +7,9 @@ std::function<QDateTime()>& source() {
 }
 } // namespace
 
-QDateTime Clock::now() { return source() ? source()() : QDateTime::currentDateTime(); }
-void Clock::setNow(std::function<QDateTime()> s) { source() = std::move(s); }
+QDateTime Clock::now() {
+    return source() ? source()() : QDateTime::currentDateTime();
+}
+void Clock::setNow(std::function<QDateTime()> s) {
+    source() = std::move(s);
+}

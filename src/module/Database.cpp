@@ -19,7 +19,8 @@ void add(const QString& secret) {
     if (!secret.isEmpty() && !list().contains(secret)) list() << secret;
 }
 QString scrub(QString text) {
-    for (const auto& s : list()) text.replace(s, QStringLiteral("****"));
+    for (const auto& s : list())
+        text.replace(s, QStringLiteral("****"));
     return text;
 }
 } // namespace Secrets
@@ -35,7 +36,8 @@ QString errorText(const QSqlError& e) {
 
 // Oracle's "connection gone" errors.
 bool oracleLost(const QSqlError& e) {
-    static const QStringList codes = {"3113", "3114", "3135", "12514", "12528", "12537", "12541", "12560", "1012", "28"};
+    static const QStringList codes = {"3113",  "3114",  "3135",  "12514", "12528",
+                                      "12537", "12541", "12560", "1012",  "28"};
     const QString c = e.nativeErrorCode().trimmed();
     for (const auto& k : codes)
         if (c == k || c == "ORA-" + k.rightJustified(5, '0')) return true;
@@ -108,7 +110,8 @@ void Database::open() {
         d.setDatabaseName(sn.db);
         d.setHostName(sn.host);
         d.setPort(sn.port);
-        d.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=PontoControleRastreabilidade"));
+        d.setConnectOptions(
+            QStringLiteral("connect_timeout=10;application_name=PontoControleRastreabilidade"));
     } else {
         d.setDatabaseName(server);
         d.setConnectOptions(QStringLiteral("OCI_ATTR_PREFETCH_ROWS=%1").arg(fetchRows()));
@@ -142,7 +145,9 @@ void Database::close() {
     inTx = false;
 }
 
-bool Database::isOpen() const { return QSqlDatabase::contains(name) && qt().isOpen(); }
+bool Database::isOpen() const {
+    return QSqlDatabase::contains(name) && qt().isOpen();
+}
 
 void Database::reconnect() {
     close();
@@ -207,7 +212,9 @@ void Query::bind(const QString& name, const QVariant& value) {
     binds[n] = value;
 }
 
-void Query::bindNull(const QString& name, QMetaType type) { bind(name, QVariant(type)); }
+void Query::bindNull(const QString& name, QMetaType type) {
+    bind(name, QVariant(type));
+}
 
 bool Query::first() {
     cur = 0;
@@ -225,7 +232,8 @@ int Query::fieldIndex(const QString& name) const {
 }
 
 QVariant Query::value(int index) const {
-    if (cur < 0 || cur >= int(rows.size())) return QVariant(index >= 0 && index < types.size() ? types[index] : QMetaType());
+    if (cur < 0 || cur >= int(rows.size()))
+        return QVariant(index >= 0 && index < types.size() ? types[index] : QMetaType());
     return rows[cur].value(index);
 }
 
@@ -260,7 +268,8 @@ Nullable<QString> Query::asText(const QString& name) const {
         const double d = v.toDouble();
         return QString::number(d, 'g', 15);
     }
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     return v.toString();
 }
 
@@ -362,7 +371,8 @@ void Query::run() {
         while (q.next()) {
             QVariantList row;
             row.reserve(rec.count());
-            for (int i = 0; i < rec.count(); ++i) row << typed(q.value(i), rec.field(i));
+            for (int i = 0; i < rec.count(); ++i)
+                row << typed(q.value(i), rec.field(i));
             rows.push_back(std::move(row));
         }
         if (q.lastError().isValid()) throw DbError(errorText(q.lastError()), db.connectionLost());

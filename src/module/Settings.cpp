@@ -40,7 +40,8 @@ void Settings::load() {
         throw AppError(QStringLiteral("Arquivo de configuração do módulo não encontrado: %1 "
                                       "(defina PCR_SETTINGS com o caminho do arquivo)")
                            .arg(p));
-    if (!fi.isReadable()) throw AppError(QStringLiteral("Arquivo de configuração sem permissão de leitura: %1").arg(p));
+    if (!fi.isReadable())
+        throw AppError(QStringLiteral("Arquivo de configuração sem permissão de leitura: %1").arg(p));
     auto s = std::make_unique<QSettings>(p, QSettings::IniFormat);
     if (s->status() != QSettings::NoError)
         throw AppError(QStringLiteral("Arquivo de configuração inválido: %1").arg(p));
@@ -49,14 +50,18 @@ void Settings::load() {
         Secrets::add(store()->value(QLatin1String(k)).toString());
 }
 
-bool Settings::loaded() { return store() != nullptr; }
+bool Settings::loaded() {
+    return store() != nullptr;
+}
 
 QVariant Settings::value(const QString& key, const QVariant& def) {
     if (!store()) return def;
     return store()->value(key, def);
 }
 
-QString Settings::text(const QString& key, const QString& def) { return value(key, def).toString(); }
+QString Settings::text(const QString& key, const QString& def) {
+    return value(key, def).toString();
+}
 
 void Settings::useFile(const QString& p) {
     overridePath() = p;

@@ -16,8 +16,16 @@ QString text(const QString& key, const QString& def = QString());
 // For tests and the host: replaces the file by the given path and reloads.
 void useFile(const QString& path);
 
-inline QString driver() { return text("database/driver", "QPSQL"); }
-inline QString rolePassword() { return text("database/role_password"); }
-inline QString offlineUser() { return text("database/offline_user"); }
-inline QString offlinePassword() { return text("database/offline_password"); }
+inline QString driver() {
+    return text("database/driver", "QPSQL");
+}
+inline QString rolePassword() {
+    return text("database/role_password");
+}
+inline QString offlineUser() {
+    return text("database/offline_user");
+}
+inline QString offlinePassword() {
+    return text("database/offline_password");
+}
 } // namespace Settings

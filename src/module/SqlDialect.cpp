@@ -14,8 +14,12 @@ struct Token {
     QString text;
 };
 
-bool isWordStart(QChar c) { return c.isLetter() || c == '_'; }
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#'; }
+bool isWordStart(QChar c) {
+    return c.isLetter() || c == '_';
+}
+bool isWordChar(QChar c) {
+    return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#';
+}
 
 // Splits a statement into tokens; dotted names (a.b.c) stay one Word token.
 std::vector<Token> tokenize(const QString& s) {
@@ -26,10 +30,12 @@ std::vector<Token> tokenize(const QString& s) {
         const QChar c = s[i];
         const int start = i;
         if (c.isSpace()) {
-            while (i < n && s[i].isSpace()) ++i;
+            while (i < n && s[i].isSpace())
+                ++i;
             out.push_back({Tok::Space, s.mid(start, i - start)});
         } else if (c == '-' && i + 1 < n && s[i + 1] == '-') {
-            while (i < n && s[i] != '\n') ++i;
+            while (i < n && s[i] != '\n')
+                ++i;
             out.push_back({Tok::Comment, s.mid(start, i - start)});
         } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
             int end = s.indexOf(QStringLiteral("*/"), i + 2);
@@ -51,16 +57,19 @@ std::vector<Token> tokenize(const QString& s) {
             out.push_back({Tok::String, s.mid(start, i - start)});
         } else if (c == '"') {
             ++i;
-            while (i < n && s[i] != '"') ++i;
+            while (i < n && s[i] != '"')
+                ++i;
             if (i < n) ++i;
             out.push_back({Tok::QuotedIdent, s.mid(start, i - start)});
         } else if (c == ':' && i + 1 < n && (isWordChar(s[i + 1])) && (i == 0 || s[i - 1] != ':')) {
             ++i;
-            while (i < n && isWordChar(s[i])) ++i;
+            while (i < n && isWordChar(s[i]))
+                ++i;
             out.push_back({Tok::Bind, s.mid(start, i - start)});
         } else if (isWordStart(c)) {
             while (i < n) {
-                while (i < n && isWordChar(s[i])) ++i;
+                while (i < n && isWordChar(s[i]))
+                    ++i;
                 if (i + 1 < n && s[i] == '.' && isWordStart(s[i + 1])) {
                     ++i;
                     continue;
@@ -69,7 +78,8 @@ std::vector<Token> tokenize(const QString& s) {
             }
             out.push_back({Tok::Word, s.mid(start, i - start)});
         } else if (c.isDigit()) {
-            while (i < n && (s[i].isDigit() || s[i] == '.')) ++i;
+            while (i < n && (s[i].isDigit() || s[i] == '.'))
+                ++i;
             out.push_back({Tok::Number, s.mid(start, i - start)});
         } else {
             ++i;
@@ -79,7 +89,9 @@ std::vector<Token> tokenize(const QString& s) {
     return out;
 }
 
-bool significant(const Token& t) { return t.kind != Tok::Space && t.kind != Tok::Comment; }
+bool significant(const Token& t) {
+    return t.kind != Tok::Space && t.kind != Tok::Comment;
+}
 
 int nextSignificant(const std::vector<Token>& t, int from) {
     for (int i = from; i < int(t.size()); ++i)
@@ -94,7 +106,8 @@ bool wordIs(const Token& t, const char* w) {
 QString join(const std::vector<Token>& t, int from = 0, int to = -1) {
     QString r;
     if (to < 0) to = int(t.size());
-    for (int i = from; i < to; ++i) r += t[i].text;
+    for (int i = from; i < to; ++i)
+        r += t[i].text;
     return r;
 }
 
@@ -135,14 +148,21 @@ bool unwrapBlock(std::vector<Token>& toks) {
     const int first = nextSignificant(toks, b + 1);
     if (first < 0 || first >= bodyEnd) return false;
     std::vector<Token> body(toks.begin() + first, toks.begin() + bodyEnd);
-    while (!body.empty() && body.back().kind == Tok::Space) body.pop_back();
+    while (!body.empty() && body.back().kind == Tok::Space)
+        body.pop_back();
     static const char* dml[] = {"INSERT", "UPDATE", "DELETE", "MERGE", "SELECT", "WITH"};
     bool isDml = false;
-    for (const char* w : dml) isDml = isDml || wordIs(body.front(), w);
+    for (const char* w : dml)
+        isDml = isDml || wordIs(body.front(), w);
     std::vector<Token> out(toks.begin(), toks.begin() + b); // leading comments survive
     if (!isDml) {
         out.push_back({Tok::Word, QStringLiteral("SELECT")});
         out.push_back({Tok::Space, QStringLiteral(" ")});
+        // A routine called without arguments still needs its parentheses.
+        const int nx = nextSignificant(body, 1);
+        if (body.front().kind == Tok::Word && body.front().text.count('.') < 2 &&
+            (nx < 0 || !(body[nx].kind == Tok::Symbol && body[nx].text == "(")))
+            body.insert(body.begin() + 1, Token{Tok::Symbol, QStringLiteral("()")});
     }
     out.insert(out.end(), body.begin(), body.end());
     toks = std::move(out);
@@ -191,7 +211,8 @@ void rewriteForPostgres(std::vector<Token>& toks) {
             // SET ROLE x IDENTIFIED BY secret: PostgreSQL roles carry no password.
             const int first = nextSignificant(toks, 0);
             if (first >= 0 && wordIs(toks[first], "SET")) {
-                while (!out.empty() && out.back().kind == Tok::Space) out.pop_back();
+                while (!out.empty() && out.back().kind == Tok::Space)
+                    out.pop_back();
                 return void(toks = std::move(out));
             }
         }

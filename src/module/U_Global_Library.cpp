@@ -25,7 +25,8 @@ QString& exeFolderOverride() {
 } // namespace
 
 TGlobal_Library::TGlobal_Library()
-    : DBXConnection(QStringLiteral("DBXConnection")), SQLconectionThreads(QStringLiteral("SQLconectionThreads")) {
+    : DBXConnection(QStringLiteral("DBXConnection")),
+      SQLconectionThreads(QStringLiteral("SQLconectionThreads")) {
     DBXConnection.setDriver(Settings::driver());
     SQLconectionThreads.setDriver(Settings::driver());
     DBXConnection.setAfterConnect([this](Database& db) { DBXConnectionAfterConnect(db); });
@@ -102,14 +103,17 @@ QString TGlobal_Library::executableFolder() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
-void TGlobal_Library::setExecutableFolder(const QString& folder) { exeFolderOverride() = folder; }
+void TGlobal_Library::setExecutableFolder(const QString& folder) {
+    exeFolderOverride() = folder;
+}
 
 void TGlobal_Library::SaveLog(const QString& msg, const QString& Nome) {
     const QString folder = QDir(executableFolder()).filePath(QStringLiteral("LogPDV"));
     if (!QDir().mkpath(folder)) return;
     const QDateTime now = Clock::now();
     const QString stamp = now.toString(QStringLiteral("yyMMdd"));
-    const QString file = (Nome.isEmpty() ? QStringLiteral("Notificacoes_") : Nome) + stamp + QStringLiteral(".txt");
+    const QString file =
+        (Nome.isEmpty() ? QStringLiteral("Notificacoes_") : Nome) + stamp + QStringLiteral(".txt");
     QString out;
     if (msg.contains(QLatin1String("INICIO")))
         out = msg + "\r\n";
@@ -119,10 +123,12 @@ void TGlobal_Library::SaveLog(const QString& msg, const QString& Nome) {
         out = now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + " - " + msg + "\r\n";
     QFile f(QDir(folder).filePath(file));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw AppError(QStringLiteral("Não foi possível gravar o log %1: %2").arg(f.fileName(), f.errorString()));
+        throw AppError(
+            QStringLiteral("Não foi possível gravar o log %1: %2").arg(f.fileName(), f.errorString()));
     QStringEncoder enc(QStringConverter::System);
     const QByteArray bytes = enc.encode(out);
     if (f.write(bytes) != bytes.size())
-        throw AppError(QStringLiteral("Não foi possível gravar o log %1: %2").arg(f.fileName(), f.errorString()));
+        throw AppError(
+            QStringLiteral("Não foi possível gravar o log %1: %2").arg(f.fileName(), f.errorString()));
     f.close();
 }

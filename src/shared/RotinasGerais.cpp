@@ -3,20 +3,24 @@
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
 
-#include <QSysInfo>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QWidget>
 #include <algorithm>
 
 namespace {
-QString computerName() { return QSysInfo::machineHostName(); }
+QString computerName() {
+    return QSysInfo::machineHostName();
+}
 bool useComputerName(const QString& v) {
-    return v.isEmpty() || v == QLatin1String("Console") || v == QLatin1String("MS Sans Serif") || v.size() < 4;
+    return v.isEmpty() || v == QLatin1String("Console") || v == QLatin1String("MS Sans Serif") ||
+           v.size() < 4;
 }
 } // namespace
 
 QString checkedIdentifier(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*){0,2}$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$#]*(\\.[A-Za-z_][A-Za-z0-9_$#]*){0,2}$"));
     const QString t = name.trimmed();
     if (!re.match(t).hasMatch()) throw AppError(QStringLiteral("Identificador inválido: ") + name);
     return t;
@@ -36,8 +40,12 @@ QString NomeEstacaoValidadoDe(const QString& clientName, const QString& computer
     return v.toUpper();
 }
 
-QString NomeEstacao() { return NomeEstacaoDe(qEnvironmentVariable("ClientName"), computerName()); }
-QString NomeEstacaoValidado() { return NomeEstacaoValidadoDe(qEnvironmentVariable("ClientName"), computerName()); }
+QString NomeEstacao() {
+    return NomeEstacaoDe(qEnvironmentVariable("ClientName"), computerName());
+}
+QString NomeEstacaoValidado() {
+    return NomeEstacaoValidadoDe(qEnvironmentVariable("ClientName"), computerName());
+}
 
 QDateTime DataHoraServidor() {
     Query q(DBXConnection(), QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
@@ -52,7 +60,8 @@ int EmpresaSessao() {
 }
 
 QVariant LeConfiguracao(const QString& coluna) {
-    Query q(DBXConnection(), QStringLiteral("SELECT ") + checkedIdentifier(coluna) + QStringLiteral(" FROM VORTA.CONFIG_VORTA"));
+    Query q(DBXConnection(), QStringLiteral("SELECT ") + checkedIdentifier(coluna) +
+                                 QStringLiteral(" FROM VORTA.CONFIG_VORTA"));
     q.exec();
     if (q.isEmpty()) return QVariant();
     return q.value(0);
@@ -82,8 +91,8 @@ Nullable<QString> BuscaValorCampo(const QString& tabela, const QString& coluna, 
 double ProximoValorSequence(const QString& nomeSequence) {
     const QString nome = nomeSequence.trimmed();
     try {
-        Query q(DBXConnection(),
-                QStringLiteral("SELECT ") + checkedIdentifier(nome) + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        Query q(DBXConnection(), QStringLiteral("SELECT ") + checkedIdentifier(nome) +
+                                     QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         q.exec();
         return q.number("SEQUENCIAL");
     } catch (const std::exception&) {
@@ -129,14 +138,17 @@ QString RotinasSql::insereClausulaIn(const QVariant& valor) {
 void InsereClausulaIn(int chave, const QVariant& valor) {
     Query q(DBXConnection(), RotinasSql::insereClausulaIn(valor));
     q.bind("CHAVE", chave);
-    q.bind("DADOS", valor.typeId() == QMetaType::QByteArray ? QVariant(QString::fromLatin1(valor.toByteArray())) : valor);
+    q.bind("DADOS", valor.typeId() == QMetaType::QByteArray
+                        ? QVariant(QString::fromLatin1(valor.toByteArray()))
+                        : valor);
     q.exec();
 }
 
 void SetarDataUtilizacaoLayout(double idLayout) {
-    Query q(DBXConnection(), QStringList{QStringLiteral(" begin "),
-                                         QStringLiteral("   vorta_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "),
-                                         QStringLiteral(" end; ")});
+    Query q(DBXConnection(),
+            QStringList{QStringLiteral(" begin "),
+                        QStringLiteral("   vorta_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "),
+                        QStringLiteral(" end; ")});
     q.bind("ID_LAYOUT_EXP", idLayout);
     q.exec();
 }

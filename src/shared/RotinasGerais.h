@@ -36,7 +36,8 @@ void OrganizaToolBar(QWidget* toolBar);
 // Statement texts, as sent to the database (Oracle form).
 namespace RotinasSql {
 QString insereClausulaIn(const QVariant& valor); // raises "Tipo de dado inválido!"
-QString buscaValorCampo(const QString& tabela, const QString& coluna, const QString& colunaChave, const QString& filtro);
+QString buscaValorCampo(const QString& tabela, const QString& coluna, const QString& colunaChave,
+                        const QString& filtro);
 } // namespace RotinasSql
 
 // Raises AppError unless the text is a plain (optionally schema-qualified) identifier.

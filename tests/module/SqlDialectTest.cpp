@@ -1,0 +1,79 @@
+#include "module/SqlDialect.h"
+#include "module/U_Global_Library.h"
+
+#include <gtest/gtest.h>
+
+struct DialectCase {
+    const char* oracle;
+    const char* postgres;
+};
+
+class DialectCases : public ::testing::TestWithParam<DialectCase> {};
+
+TEST_P(DialectCases, TranslatesForPostgres) {
+    const DialectCase& c = GetParam();
+    EXPECT_EQ(SqlDialect::translate(QString::fromUtf8(c.oracle), SqlDialectKind::PostgreSQL).toStdString(),
+              std::string(c.postgres));
+    // Oracle texts go to the server as they are.
+    EXPECT_EQ(SqlDialect::translate(QString::fromUtf8(c.oracle), SqlDialectKind::Oracle).toStdString(),
+              std::string(c.oracle));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DialectCases,
+    ::testing::Values(
+        DialectCase{"BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:empresa); END;",
+                    "SELECT PKG_VORTA.SET_EMPRESA(:empresa)"},
+        DialectCase{"BEGIN VORTA.SET_NLS_PARAMETERS; END;", "SELECT VORTA.SET_NLS_PARAMETERS()"},
+        DialectCase{"select VORTA.PKG_VORTA.Get_Empresa EMPRESA from dual",
+                    "select PKG_VORTA.Get_Empresa() EMPRESA from dual"},
+        DialectCase{" begin \n   vorta_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); \n end; ",
+                    " SELECT pkg_layout_exp.setar_data_utilizacao(:id_layout_exp)"},
+        DialectCase{"SELECT VORTA_PEC.SQ_REGISTRO_ABATE.NEXTVAL SEQUENCIAL FROM DUAL",
+                    "SELECT nextval('VORTA_PEC.SQ_REGISTRO_ABATE') SEQUENCIAL FROM DUAL"},
+        DialectCase{"SELECT SYSDATE \"Data\" FROM DUAL", "SELECT LOCALTIMESTAMP(0) \"Data\" FROM DUAL"},
+        DialectCase{"DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave",
+                    "DELETE FROM VORTA.CLAUSULA_IN WHERE CHAVE = :Chave"},
+        DialectCase{"DELETE FROM X WHERE A = 1", "DELETE FROM X WHERE A = 1"},
+        DialectCase{"SET ROLE VORTA_USER IDENTIFIED BY \"s e;c'r\"", "SET ROLE VORTA_USER"},
+        // literals and comments are left alone
+        DialectCase{"/*PRG #8445*/ SELECT 'SYSDATE a.b.c' X, -- SYSDATE\n sysdate FROM DUAL",
+                    "/*PRG #8445*/ SELECT 'SYSDATE a.b.c' X, -- SYSDATE\n LOCALTIMESTAMP(0) FROM DUAL"},
+        DialectCase{"BEGIN INSERT INTO T (A) VALUES (:a); END;", "INSERT INTO T (A) VALUES (:a)"},
+        DialectCase{"SELECT COUNT(*) FROM A.B WHERE X = :x", "SELECT COUNT(*) FROM A.B WHERE X = :x"}));
+
+TEST(SqlDialect, NamedBindsBecomePositionalOnPostgres) {
+    const PreparedSql p =
+        SqlDialect::prepare("SELECT * FROM T WHERE A = :id AND B = :Nome AND C = :ID AND D = ':lit' -- :x\n",
+                            SqlDialectKind::PostgreSQL);
+    EXPECT_EQ(p.text.toStdString(),
+              "SELECT * FROM T WHERE A = $1 AND B = $2 AND C = $1 AND D = ':lit' -- :x\n");
+    EXPECT_EQ(p.bindNames, (QStringList{"ID", "NOME"}));
+    // PL/SQL assignment and numeric binds
+    EXPECT_EQ(SqlDialect::bindNames("x := :1 || :a"), (QStringList{"1", "A"}));
+}
+
+TEST(SqlDialect, BlockWithSeveralStatementsIsRefused) {
+    EXPECT_THROW(SqlDialect::translate("BEGIN A.B.C(1); A.B.D(2); END;", SqlDialectKind::PostgreSQL),
+                 AppError);
+}
+
+TEST(SessionStatements, OracleTextsWordForWord) {
+    EXPECT_EQ(TGlobal_Library::roleStatement("abc").toStdString(),
+              "SET ROLE VORTA_USER IDENTIFIED BY \"abc\"");
+    // Blanks and quotes cannot end the statement: the password is a quoted identifier.
+    EXPECT_EQ(TGlobal_Library::roleStatement("a b;'c").toStdString(),
+              "SET ROLE VORTA_USER IDENTIFIED BY \"a b;'c\"");
+    try {
+        TGlobal_Library::roleStatement("x\" ; DROP ROLE y --");
+        FAIL() << "a double quote must be refused";
+    } catch (const AppError& e) {
+        EXPECT_FALSE(e.message().contains("DROP"));
+    }
+}
+
+TEST(SessionStatements, CompanyFromParameter) {
+    EXPECT_EQ(TGlobal_Library::companyFromParam("12"), 12.0);
+    EXPECT_EQ(TGlobal_Library::companyFromParam(""), 0.0);
+    EXPECT_EQ(TGlobal_Library::companyFromParam("abc"), 0.0);
+}
