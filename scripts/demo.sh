@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Runs the demo: installs what is missing, builds, starts a private PostgreSQL
+# cluster with the demo plant and the traceability service simulator, and
+# opens the station screen through the host.
+#
+#   scripts/demo.sh [--screenshot FILE] [--script FILE] [--modeless] [--stop]
+#
+# Without a display it runs offscreen and saves a screenshot of the station.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${PCR_BUILD_DIR:-$here/build}
+PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
+port=${PCR_DEMO_PGPORT:-55432}
+simport=${PCR_DEMO_SIMPORT:-18080}
+
+shot="" script="" modeless="" stop=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --screenshot) shot=$2; shift 2 ;;
+  --script) script=$2; shift 2 ;;
+  --modeless) modeless=1; shift ;;
+  --stop) stop=1; shift ;;
+  -h | --help) sed -n '2,9p' "$0"; exit 0 ;;
+  *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+
+datahome=${XDG_DATA_HOME:-$HOME/.local/share}
+demo="$datahome/pcr-demo"
+as_pg() { if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi; }
+pgdata="$demo/pgdata"
+if [ "$(id -u)" -eq 0 ]; then
+  # The server runs as postgres, which must reach the data folder.
+  mkdir -p "$demo"
+  if ! runuser -u postgres -- test -x "$demo"; then pgdata=/var/lib/postgresql/pcr-demo/pgdata; fi
+fi
+
+if [ -n "$stop" ]; then
+  [ -d "$pgdata" ] && as_pg "$PGBIN/pg_ctl" -D "$pgdata" -m fast stop || true
+  [ -f "$demo/sim.pid" ] && kill "$(cat "$demo/sim.pid")" 2>/dev/null || true
+  exit 0
+fi
+
+bash "$here/scripts/install-deps.sh"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target pcr_host PontoControleRastreabilidade
+
+mkdir -p "$demo" "$demo/etiquetas"
+chmod 700 "$demo"
+secrets="$demo/secrets.env"
+if [ ! -f "$secrets" ]; then
+  umask 077
+  {
+    echo "SUPERPW=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
+    echo "APPPW=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
+    echo "ROLEPW=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
+  } >"$secrets"
+  umask 022
+fi
+# shellcheck disable=SC1090
+. "$secrets"
+
+# Private cluster.
+if [ ! -f "$pgdata/PG_VERSION" ]; then
+  mkdir -p "$(dirname "$pgdata")"
+  pwfile=$(mktemp)
+  echo "$SUPERPW" >"$pwfile"
+  if [ "$(id -u)" -eq 0 ]; then chown postgres "$pwfile" "$(dirname "$pgdata")"; fi
+  as_pg "$PGBIN/initdb" -D "$pgdata" -U pcr_admin -A scram-sha-256 --pwfile="$pwfile" -E UTF8 --locale=C.UTF-8 >/dev/null
+  rm -f "$pwfile"
+fi
+if ! as_pg "$PGBIN/pg_ctl" -D "$pgdata" status >/dev/null 2>&1; then
+  as_pg "$PGBIN/pg_ctl" -D "$pgdata" -l "$pgdata/../server.log" -w -t 60 \
+    -o "-p $port -k /tmp -c listen_addresses=127.0.0.1" start >/dev/null
+fi
+export PGHOST=127.0.0.1 PGPORT=$port PGUSER=pcr_admin PGPASSWORD=$SUPERPW PGDATABASE=postgres
+export VORTA_LOGIN=vorta_demo VORTA_LOGIN_PASSWORD=$APPPW
+export ECOTRACE_URL="http://127.0.0.1:$simport"
+if ! psql -tAc "SELECT 1 FROM pg_database WHERE datname = 'plant'" | grep -q 1; then
+  echo "creating the demo plant database"
+  bash "$here/db/create.sh" plant >"$demo/create.log" 2>&1 || { tail -20 "$demo/create.log"; exit 1; }
+  bash "$here/db/load-demo.sh" plant >>"$demo/create.log" 2>&1 || { tail -20 "$demo/create.log"; exit 1; }
+fi
+
+# Traceability service simulator.
+sim="$here/tools/ecotrace-sim/ecotrace_sim.py"
+if [ -f "$sim" ]; then
+  if [ -f "$demo/sim.pid" ] && kill -0 "$(cat "$demo/sim.pid")" 2>/dev/null; then :; else
+    python3 "$sim" --port "$simport" --log "$demo/ecotrace-requests.jsonl" >"$demo/sim.out" 2>&1 &
+    echo $! >"$demo/sim.pid"
+    sleep 0.5
+  fi
+fi
+
+# Module settings: secrets stay in this private folder.
+umask 077
+cat >"$demo/PontoControleRastreabilidade.ini" <<INI
+[database]
+driver=QPSQL
+role_password=$ROLEPW
+[printer]
+system_printer_pdf=$demo/etiquetas/impressora-padrao.pdf
+[notice]
+error_sound=$demo/erro.wav
+INI
+umask 022
+export PCR_SETTINGS="$demo/PontoControleRastreabilidade.ini"
+export ClientName=DEMO-ESTACAO
+export PCR_DB_PASSWORD=$APPPW
+cd "$demo"
+
+args=(--server "//127.0.0.1:$port/plant" --user vorta_demo --company 1)
+[ -n "$modeless" ] && args+=(--modeless)
+[ -n "$script" ] && args+=(--script "$(realpath "$script")")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  export QT_QPA_PLATFORM=offscreen
+  [ -z "$shot" ] && shot="$demo/station.png"
+fi
+[ -n "$shot" ] && args+=(--screenshot "$(realpath -m "$shot")")
+echo "station: database //127.0.0.1:$port/plant, files in $demo"
+"$build/host/pcr_host" "${args[@]}"
+[ -n "$shot" ] && echo "screenshot: $shot"
+echo "labels printed to: $demo/etiquetas"
