@@ -73,16 +73,18 @@ QVariant adminExec(const QString& database, const QString& sql, bool wantValue) 
 FreshDatabase::FreshDatabase(bool withDemoPlant) {
     dbName = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     adminExec(QStringLiteral("postgres"),
-              QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(dbName, withDemoPlant ? "plant_demo" : "plant_empty"),
+              QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                  .arg(dbName, withDemoPlant ? "plant_demo" : "plant_empty"),
               false);
     adminExec(QStringLiteral("postgres"),
-              QStringLiteral("ALTER DATABASE %1 SET search_path = \"$user\", public, oracle").arg(dbName), false);
+              QStringLiteral("ALTER DATABASE %1 SET search_path = \"$user\", public, oracle").arg(dbName),
+              false);
 }
 
 FreshDatabase::~FreshDatabase() {
     try {
-        adminExec(QStringLiteral("postgres"), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbName),
-                  false);
+        adminExec(QStringLiteral("postgres"),
+                  QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbName), false);
     } catch (...) {
     }
 }
@@ -94,18 +96,24 @@ QString FreshDatabase::serverName() const {
 
 QString FreshDatabase::connectionText(const QString& defaultCompany) const {
     const TestCluster& c = TestCluster::get();
-    QString t = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n").arg(serverName(), c.appUser, c.appPassword);
+    QString t = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n")
+                    .arg(serverName(), c.appUser, c.appPassword);
     if (!defaultCompany.isNull()) t += QStringLiteral("DEFAULT COMPANY=") + defaultCompany + "\r\n";
     return t;
 }
 
-void FreshDatabase::admin(const QString& sql) const { adminExec(dbName, sql, false); }
-QVariant FreshDatabase::adminValue(const QString& sql) const { return adminExec(dbName, sql, true); }
+void FreshDatabase::admin(const QString& sql) const {
+    adminExec(dbName, sql, false);
+}
+QVariant FreshDatabase::adminValue(const QString& sql) const {
+    return adminExec(dbName, sql, true);
+}
 
 void FreshDatabase::killSessions() const {
     adminExec(dbName,
-              QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' AND pid <> "
-                             "pg_backend_pid()")
+              QStringLiteral(
+                  "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1' AND pid <> "
+                  "pg_backend_pid()")
                   .arg(dbName),
               false);
 }
@@ -113,8 +121,10 @@ void FreshDatabase::killSessions() const {
 QString writeTestSettings(const QString& folder, const QString& extra) {
     const QString path = folder + QStringLiteral("/PontoControleRastreabilidade.ini");
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write settings");
-    f.write("[database]\ndriver=QPSQL\nrole_password=papel-secreto\noffline_user=offline\noffline_password=off-secreto\n");
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write settings");
+    f.write("[database]\ndriver=QPSQL\nrole_password=papel-secreto\noffline_user=offline\noffline_password="
+            "off-secreto\n");
     f.write(extra.toUtf8());
     f.close();
     return path;
@@ -143,4 +153,6 @@ void DbTest::TearDown() {
     fresh.reset();
 }
 
-Database& DbTest::db() { return Global_Library->DBXConnection; }
+Database& DbTest::db() {
+    return Global_Library->DBXConnection;
+}
