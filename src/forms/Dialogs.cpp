@@ -71,6 +71,19 @@ bool Dialogs::inputText(const QString& title, const QString& prompt, QString& va
     if (ok) value = r;
     return ok;
 }
+bool Dialogs::takeAnswer(const QString& title, const QString& text, int& answer) {
+    log() << title + "|" + text;
+    Queued q;
+    if (takeQueued(q)) {
+        answer = q.answer;
+        return true;
+    }
+    if (autoAnswer) {
+        answer = Ok;
+        return true;
+    }
+    return false;
+}
 void Dialogs::setNextAnswer(int answer, const QString& text) { queue().push_back({answer, text}); }
 void Dialogs::setAutoAnswer(bool on) { autoAnswer = on; }
 QStringList Dialogs::shown() { return log(); }

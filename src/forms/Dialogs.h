@@ -15,6 +15,11 @@ int question(const QString& text, const QString& title = QString());
 // Input box; returns false when cancelled, else the typed text in value.
 bool inputText(const QString& title, const QString& prompt, QString& value);
 
+// For the module's own modal dialogs (the notice dialog): records "title|text"
+// like the boxes do and hands back the queued answer (or Ok under auto-answer);
+// false when nothing is queued and the dialog must really be shown.
+bool takeAnswer(const QString& title, const QString& text, int& answer);
+
 // --- for tests ---
 // Queues the answer of the next box (and, for an input box, its text).
 void setNextAnswer(int answer, const QString& text = QString());
