@@ -1,1 +1,0 @@
-namespace pcr_labels_unit {}
