@@ -27,8 +27,8 @@ bool takeQueued(Queued& out) {
     }
     return false;
 }
-int box(QMessageBox::Icon icon, const QString& text, const QString& title, QMessageBox::StandardButtons buttons,
-        int defaultAnswer) {
+int box(QMessageBox::Icon icon, const QString& text, const QString& title,
+        QMessageBox::StandardButtons buttons, int defaultAnswer) {
     log() << title + "|" + text;
     Queued q;
     if (takeQueued(q)) return q.answer;
@@ -49,7 +49,8 @@ void Dialogs::warning(const QString& text, const QString& title) {
     box(QMessageBox::Warning, text, title.isEmpty() ? QStringLiteral("Aviso") : title, QMessageBox::Ok, Ok);
 }
 void Dialogs::information(const QString& text, const QString& title) {
-    box(QMessageBox::Information, text, title.isEmpty() ? QStringLiteral("Informação") : title, QMessageBox::Ok, Ok);
+    box(QMessageBox::Information, text, title.isEmpty() ? QStringLiteral("Informação") : title,
+        QMessageBox::Ok, Ok);
 }
 void Dialogs::error(const QString& text, const QString& title) {
     box(QMessageBox::Critical, text, title.isEmpty() ? QStringLiteral("Erro") : title, QMessageBox::Ok, Ok);
@@ -67,7 +68,8 @@ bool Dialogs::inputText(const QString& title, const QString& prompt, QString& va
     }
     if (autoAnswer) return false;
     bool ok = false;
-    const QString r = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, value, &ok);
+    const QString r =
+        QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, value, &ok);
     if (ok) value = r;
     return ok;
 }
@@ -84,9 +86,15 @@ bool Dialogs::takeAnswer(const QString& title, const QString& text, int& answer)
     }
     return false;
 }
-void Dialogs::setNextAnswer(int answer, const QString& text) { queue().push_back({answer, text}); }
-void Dialogs::setAutoAnswer(bool on) { autoAnswer = on; }
-QStringList Dialogs::shown() { return log(); }
+void Dialogs::setNextAnswer(int answer, const QString& text) {
+    queue().push_back({answer, text});
+}
+void Dialogs::setAutoAnswer(bool on) {
+    autoAnswer = on;
+}
+QStringList Dialogs::shown() {
+    return log();
+}
 void Dialogs::clearShown() {
     log().clear();
     queue().clear();

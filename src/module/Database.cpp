@@ -321,6 +321,7 @@ QMetaType typedType(const QSqlField& f) {
 
 void Query::run() {
     names.clear();
+    serverNames.clear();
     types.clear();
     rows.clear();
     cur = 0;
@@ -366,6 +367,7 @@ void Query::run() {
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) {
             names << rec.fieldName(i).toUpper();
+            serverNames << rec.fieldName(i);
             types << typedType(rec.field(i));
         }
         while (q.next()) {

@@ -107,6 +107,9 @@ public:
     void seek(int row) { cur = row; }
     int at() const { return cur; }
     const QStringList& fieldNames() const { return names; }
+    // The names exactly as the server reported them (PostgreSQL folds unquoted
+    // names to lower case), for statements that quote a result column.
+    const QStringList& serverFieldNames() const { return serverNames; }
     int fieldCount() const { return int(names.size()); }
     int fieldIndex(const QString& name) const; // -1 when absent
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
@@ -131,7 +134,7 @@ private:
     Database& db;
     QString sqlText, pgText;
     QMap<QString, QVariant> binds;
-    QStringList names;
+    QStringList names, serverNames;
     QList<QMetaType> types;
     std::vector<QVariantList> rows;
     int cur = 0;

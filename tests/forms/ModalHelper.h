@@ -1,13 +1,40 @@
 #pragma once
 #include <QApplication>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
-// Runs fn on the first modal dialog of type T that is up and visible, from
-// inside its modal loop; gives up (closing whatever is modal) after timeoutMs
-// so a broken test cannot hang the run.
+// Drives modal dialogs from inside their modal loop. on<T>(fn) runs fn on the
+// first visible modal dialog of type T; while the driver lives, a watchdog
+// closes whatever is modal after timeoutMs, so a broken test cannot hang.
+class ModalDriver {
+public:
+    explicit ModalDriver(int timeoutMs = 15000) {
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        watchdog.start(timeoutMs);
+    }
+    template <class T> void on(std::function<void(T*)> fn) {
+        auto timer = std::make_unique<QTimer>();
+        QTimer* t = timer.get();
+        QObject::connect(t, &QTimer::timeout, [t, fn] {
+            auto* d = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible()) return;
+            t->stop();
+            fn(d);
+        });
+        t->start(5);
+        pollers.push_back(std::move(timer));
+    }
+
+private:
+    QTimer watchdog;
+    std::vector<std::unique_ptr<QTimer>> pollers;
+};
+
+// Runs fn on the first visible modal dialog of type T (see ModalDriver).
 template <class T> void whenModal(std::function<void(T*)> fn, int timeoutMs = 10000) {
     auto* timer = new QTimer();
     auto* watchdog = new QTimer();
