@@ -1,1 +1,0 @@
-namespace pcr_traceability_unit {}

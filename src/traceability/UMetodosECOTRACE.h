@@ -1,0 +1,141 @@
+#pragma once
+#include "module/Database.h"
+#include "traceability/UDataSet.h"
+#include "traceability/UFMXRecursosAPI.h"
+#include "traceability/UHttpCliente.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+enum TIntegracao {
+    tiCorrelacionamento,
+    tiClassificacaoAbate,
+    tiCodigoDeBarra,
+    tiPesoResgate,
+    tiEscalaAbate,
+    tiCancelaPeso,
+    tiCancelaPesoMorto,
+    tiAtualizaPeso,
+    tiConsultaSequencialIA
+};
+
+enum class TModoToken { XAccessToken, Bearer };
+
+// Client of the Ecotrace traceability service: one routine per operation, each
+// building its payload from dataset rows, logging in before every attempt,
+// sending, and writing one call-log row per attempt (up to three attempts).
+class TFMXEcoTrace {
+public:
+    // The host and port given are not used: addresses come from the registry
+    // and the login settings in the database.
+    TFMXEcoTrace(const QString& ABaseURL, int APorta);
+    ~TFMXEcoTrace();
+    TFMXEcoTrace(const TFMXEcoTrace&) = delete;
+    TFMXEcoTrace& operator=(const TFMXEcoTrace&) = delete;
+
+    // --- binding and properties ---
+    void SetSQLConexao(Database* AConexao);
+    Database* SQLConexao() const { return FSQLConnection; }
+    void SetDataBaseNameLog(const QString& AAlias);
+    QString DataBaseNameLog() const { return FDataBaseNameLog; }
+    bool IsDBX() const { return FIsDBX; }
+    void SetIdApiIntegracao(int v) { FIdApiIntegracao = v; }
+    int IdApiIntegracao() const { return FIdApiIntegracao; }
+    void SetCodigoEmpresaAutenticacao(int v) { FCodigoEmpresaAutenticacao = v; }
+    int CodigoEmpresaAutenticacao() const { return FCodigoEmpresaAutenticacao; }
+    void SetIdentificador(const QString& v) { FIdentificador = v; }
+    QString Identificador() const { return FIdentificador; }
+    void SetSeqCodBarras(const QString& v) { FSeqCodBarras = v; }
+    QString SeqCodBarras() const { return FSeqCodBarras; }
+    void SetLoteCodBarras(const QString& v) { FLoteCodBarras = v; }
+    QString LoteCodBarras() const { return FLoteCodBarras; }
+    void SetBandaCodBarras(const QString& v) { FBandaCodBarras = v; }
+    QString BandaCodBarras() const { return FBandaCodBarras; }
+    void SetverificaAPIECOTRace(bool v) { FverificaAPIECOTRace = v; }
+    bool verificaAPIECOTRace() const { return FverificaAPIECOTRace; }
+    void SetJSONEnvio(const QString& v) { FJSONEnvio = v; }
+    QString JSONEnvio() const { return FJSONEnvio; }
+    void SetMSGRetorno(const QString& v) { FMSGRetorno = v; }
+    QString MSGRetorno() const { return FMSGRetorno; }
+    TIntegracao Integracao() const { return FIntegracao; }
+    TFMXRecursosAPI* RecursoAPI() const { return FRecursoAPI.get(); }
+    // The HTTP transport of every operation but the IA query.
+    THttpCliente& RestClient() { return FRestClient; }
+    // The transport of the IA query.
+    THttpCliente& RESTClientIA() { return FRESTClient; }
+
+    // --- operations ---
+    bool EnviaCorrelacionamentoAbateEcotraceMETODO(TDataSet* ADataSet);
+    bool EnviaClassificaoAbateEcotraceMETODO(TDataSet* ADataSet);
+    bool SolicitaCodigoBarrasEcotraceMETODO(TDataSet* ADataSet);
+    bool EscalaAbateEcotraceMETODO(TDataSet* ADataSet, TDataSet* ANotaFiscalDS);
+    bool AtualizaPesoResgateEcotraceMETODO(TDataSet* ADataSet);
+    bool AtualizaPesoEcotraceMETODO(TDataSet* ADataSet);
+    bool CancelaPesoEcotraceMETODO(TDataSet* ADataSet);
+    bool CancelaPesoMortoEcotraceMETODO();
+    bool ConsultaSequencialMETODO_IA(const QDateTime& ADataAbate, const QString& ASequencia, int ABanda,
+                                     QString& ARetorno);
+
+    // --- logins: each returns the token ---
+    QString AutenticacaoEcoTraceMETODO();          // up to 3 tries, logs failures, empty token on failure
+    QString AutenticacaoExceptionEcoTraceMETODO(); // one try, raises on failure
+    QString AutenticacaoExceptionEcoTraceMETODO_IA();
+
+    // --- pieces used across the client ---
+    void GravaLogEcotrace(const QString& AEnvio, const QString& ARetorno);
+    static QString MontaJSONErro(const QString& AMensagem);
+    QString MontaConsultaCodigoBarras(const QString& AJSON);
+    void GravaCodigoBarrasEcotrace(const QString& ARetorno, int AIdCarcaca);
+    void EnviaRequisicaoHTTP(TModoToken AModo, const QString& AToken, const QString& AJSON);
+    void EnviaRequisicaoREST(TModoToken AModo, const QString& AMetodo, const QString& AToken,
+                             const QString& AJSON);
+
+    // Log statement (Oracle text).
+    static QString SqlLog();
+    static QString SqlCodigoBarras();
+
+private:
+    void exigeVinculo() const;
+    // Runs up to three attempts of one payload: login, the kind's step, log.
+    // True on the first accepted attempt; after the third failure raises the
+    // last error when relanca, else returns false.
+    bool Tentativas(const QString& APayload, const std::function<void(const QString&)>& APasso, bool relanca);
+    QString Mascara(QString texto) const;
+    QString LoginBody(bool comCnpj, const class TFMXAutenticacao& aut) const;
+    std::unique_ptr<class TFMXAutenticacao> NovaAutenticacao(int AIdApi) const;
+
+    // One step per kind: sets the kind, looks the resource up, sends.
+    void PassoCorrelacionamento(const QString& token, const QString& json);
+    void PassoClassificacao(const QString& token, const QString& json);
+    void PassoCodigoBarras(const QString& token, const QString& json);
+    void PassoEscala(const QString& token, const QString& json);
+    void PassoPesoResgate(const QString& token, const QString& json);
+    void PassoAtualizaPeso(const QString& token, const QString& json);
+    void PassoCancelaPeso(const QString& token, const QString& json);
+    void PassoCancelaPesoMorto(const QString& token, const QString& json);
+    void PassoConsultaSequencialIA(const QString& token, const QString& json);
+
+    bool FisMSGCodigoBarras = false;
+    QString FSeqCodBarras;
+    QString FLoteCodBarras;
+    QString FBandaCodBarras;
+    QString FIdentificador;
+    bool FverificaAPIECOTRace = false;
+    THttpCliente FRestClient;
+    QString FJSONEnvio;
+    QString FMSGRetorno;
+    QString FServico;
+    QString FDataBaseNameLog;
+    std::unique_ptr<TFMXRecursosAPI> FRecursoAPI;
+    int FCodigoEmpresaAutenticacao = 0;
+    int FIdApiIntegracao = 0;
+    Database* FSQLConnection = nullptr;
+    bool FIsDBX = false;
+    TIntegracao FIntegracao = tiCorrelacionamento;
+    THttpCliente FRESTClient;
+    QStringList FTokens; // tokens received by this client: masked in every text it logs or raises
+    QString FSenha;      // password of the last login: masked the same way
+};
