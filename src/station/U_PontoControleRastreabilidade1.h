@@ -1,9 +1,205 @@
 #pragma once
-#include <QDialog>
+#include "forms/C_Single_Form.h"
+#include "station/Registros.h"
+#include "station/U_PontoControleRastreabilidade1Controles.h"
 
-// The station screen (being built up; this is its shell).
-class TF_PontoControleRastreabilidade1 : public QDialog {
+#include <QColor>
+#include <QDate>
+#include <QHash>
+#include <QRect>
+#include <QSet>
+#include <QString>
+
+class QDateEdit;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+
+// The first traceability control point of the slaughter line: one animal at a
+// time is identified, completed and registered, mostly without a mouse.
+//
+// The screen is split by topic over several files: controls and events (this
+// unit), start-up and layout (Inicio).
+class TF_PontoControleRastreabilidade1 : public TCF_Single_Form7 {
     Q_OBJECT
 public:
     explicit TF_PontoControleRastreabilidade1(QWidget* parent = nullptr);
+    ~TF_PontoControleRastreabilidade1() override;
+
+    // Colours the operators are trained on.
+    static inline const QColor corAtalho = QColor(192, 192, 192);   // silver: idle shortcut
+    static inline const QColor corDestaque = QColor(247, 234, 164); // active shortcut
+    static inline const QColor corFace = QColor(240, 240, 240);     // normal control face
+    static inline const QColor corCinzaMensagem = QColor(128, 128, 128);
+    static inline const QColor corAzul = QColor(0, 0, 255);
+    static inline const QColor corVermelho = QColor(255, 0, 0);
+    static inline const QColor corBranco = QColor(255, 255, 255);
+    static constexpr int AlturaSemClassificacao = 664;
+    static constexpr int AlturaComClassificacao = 742;
+    static constexpr int LarguraQuadroSequencias = 441;
+
+    // --- state ---
+    TParametros Parametros;
+    TSiglaRastreabilidade SiglaRastreabilidade;
+    TRegistroAbate RegistroAbate;
+    TOperacao operacaoTela;
+    QString pesquisaRaca, pesquisaGenero, pesquisaMotivo, pesquisaCarimbo, pesquisaTipificacao,
+        pesquisaQualidade;
+    bool segundaVia = false;
+    bool ultimaEtiqueta = false;
+    QString vDIAOld;
+    int vAlturaForm = 0;
+    QString vCodigoBarraUSB;
+    int LoteCorrelacionamentoEcoTrace = 0;
+    double FLayout_EXP_GRF = 0;
+    bool vImprimiuEtiqueta = false;
+    bool vReimprimirEtiquetaCouro = false;
+    bool vReimprimirEtiquetaIdentificacao = false;
+    // Device settings of the workstation (reader types, second reader, serial ports).
+    struct {
+        bool Parametrizado = false;
+        QString TipoLeitor, TipoLeitor2;
+        int AtivaLeitor2 = 0;
+        int TerminalSemPortaSerial = 0;
+    } parametroPeriferico;
+    // Form-level key handling (the key preview): off while an input field has the focus.
+    bool KeyPreview = true;
+    // Q_TestaMetodo: whether the traceability service is registered (null = not open).
+    Nullable<bool> testaMetodoAberto;
+
+    // --- controls (object names equal the member names) ---
+    QToolButton *btnLeitorRFID = nullptr, *ToolButton1 = nullptr, *SpeedButton1 = nullptr,
+                *SpeedButton2 = nullptr, *B_UltimaEtiqueta = nullptr, *B_Impressora = nullptr,
+                *B_CarregarGRF = nullptr;
+    TComLed *ComLed1 = nullptr, *ComLedRFID = nullptr;
+
+    QWidget *pnlCorpo = nullptr, *pnlPrincipal = nullptr;
+    QLabel *pnlAtalhoTipificacao = nullptr, *pnlAtalhoBrinco = nullptr, *pnlAtalhoLote = nullptr,
+           *pnlAtalhoCracha = nullptr, *pnlAtalhoSexo = nullptr, *pnlAtalhoIdade = nullptr,
+           *pnlAtalhoRaca = nullptr, *pnlAtalhoDesclassificacao = nullptr, *pnlAtalhoGenero = nullptr,
+           *pnlAtalhoCarimbo = nullptr, *pnlAtalhoQualidade = nullptr, *pnlAtalhoConfirma = nullptr;
+
+    QFrame* pnlLote = nullptr;
+    QLabel *lblTituloLote = nullptr, *lblDescricaoLote = nullptr, *lblTituloQtd = nullptr,
+           *lblDescricaoQtd = nullptr, *lblTituloDestino = nullptr, *lblDescricaoDestino = nullptr,
+           *lblTituloSeqAbate = nullptr, *lblDescricaoSeqAbate = nullptr, *lblTituloDataAbate = nullptr,
+           *pnlEtiquetaCouro = nullptr;
+    QDateEdit* edtDataAbate = nullptr;
+
+    QFrame *pnlBrinco = nullptr, *pnlEdtBrinco = nullptr;
+    QLabel *lblBrinco = nullptr, *pnlAguardandoBrinco = nullptr;
+    QLineEdit* edtBrinco = nullptr;
+    QPushButton* btnConfirma = nullptr;
+
+    QFrame *pnlCracha = nullptr, *pnlEdtCracha = nullptr;
+    QLabel *lblTopoCracha = nullptr, *pnlAvisoPontoCracha = nullptr;
+    QLineEdit* edtCracha = nullptr;
+    QFrame *pnlRFIDContainer = nullptr, *pnlRFID = nullptr, *pnlEdtRFID = nullptr;
+    QLabel* lblRFID = nullptr;
+    QLineEdit* edtIdentificadorRFID = nullptr;
+
+    QFrame *pnlSexo = nullptr, *pnlEdtSexo = nullptr;
+    QLabel* lblSexo = nullptr;
+    QLineEdit* edtSexo = nullptr;
+    QPlainTextEdit* mmLegendaSexo = nullptr;
+    QFrame *pnlIdade = nullptr, *pnlEdtIdade = nullptr;
+    QLabel *lblIdade = nullptr, *lblDescricaoIdadeMeses = nullptr;
+    QLineEdit* edtIdade = nullptr;
+    QPlainTextEdit* mmLegendaIdade = nullptr;
+
+    QFrame *pnlRaca = nullptr, *pnlEdtRaca = nullptr;
+    QLabel* lblRaca = nullptr;
+    QComboBox* dblkRaca = nullptr;
+    QFrame *pnlDesclassificacao = nullptr, *pnlEdtDesclassificacao = nullptr;
+    QLabel* lblDesclassificacao = nullptr;
+    TCheckLista* dblkDesclassificacao = nullptr;
+
+    QFrame *pnlGeneroCarimbo = nullptr, *pnlGeneroContainer = nullptr, *pnlGenero = nullptr,
+           *pnlEdtGenero = nullptr;
+    QLabel* lblGenero = nullptr;
+    QComboBox* DBLkGenero = nullptr;
+    QFrame *pnlCarimboContainer = nullptr, *pnlCarimbo = nullptr, *pnlEdtCarimbo = nullptr;
+    QLabel* lblCarimbo = nullptr;
+    QComboBox* dblkCarimbo = nullptr;
+
+    QFrame *pnlTipificacaoQualidade = nullptr, *pnlTipificacao = nullptr, *pnlEdtTipificacao = nullptr,
+           *pnlQualidade = nullptr, *pnlEdtQualidade = nullptr;
+    QLabel *lblTipificacao = nullptr, *lblQualidade = nullptr;
+    QComboBox *DBLkTipificacao = nullptr, *DBLkQualidade = nullptr;
+
+    QFrame* pnlMensagem = nullptr;
+    QLabel *lblMensagem = nullptr, *lblMensagemTecnica = nullptr;
+    QFrame* PanelSequenciaAbate = nullptr;
+    QLineEdit* edtSequenciaAbate = nullptr;
+
+    QFrame* pnlSequenciaGerada = nullptr;
+    QLabel* lblSequenciasGeradas = nullptr;
+    QTableWidget* gridSequenciasGeradas = nullptr;
+
+    QTimer* TimerLimpaMensagem = nullptr;
+
+    // --- start-up and layout ---
+    void CarregarParametros();
+    void FormShow();
+    void FormClose();
+    void ConfigurarLayoutTela();
+    void DesabilitarCampos();
+    void HabilitarConfirma();
+    void DestacarAtalhos();
+    void FecharListas();
+    void AbrirLeitorCodigoBarras();
+    void AbrirLeitorRFID();
+    void ConfigurarQuadroSequencias();
+    void AtualizarSequenciasGeradas();
+    void CarregarGeneros();
+    void AcionarAtalho();
+
+    void FecharLeitorCodigoBarras();
+    void FecharLeitorRFID();
+
+    // --- helpers shared by the topic files ---
+    QDate dataAbate() const;
+    double empresa() const { return Parametros.defaultCompany.value_or(0); }
+    // Message line: text and colour (white or red).
+    void mensagem(const QString& texto, const QColor& cor);
+    void mensagem(const QString& texto); // keeps the colour
+    void mensagemTecnica(const QString& texto, const QColor& cor, int tamanho);
+    QLabel* painelAtalho(int codigo) const; // 112..123
+    static void pintar(QWidget* w, const QColor& fundo, const QColor& texto);
+    static QColor corFundo(const QWidget* w);
+    static QColor corTexto(const QWidget* w);
+    // Shows a function that arrives with a later delivery, instead of pretending.
+    void indisponivel(const QString& funcao);
+
+protected:
+    void setVisible(bool visible) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool FormKeyDown(QKeyEvent* e) override;
+    bool FormKeyPress(QKeyEvent* e) override;
+
+    bool loteComSaldo() const;
+    bool loteEsgotado() const;
+    void aplicarAlturaClassificacao();
+    void abrirTestaMetodo();
+    void carregarRacas();
+    QStringList motivosDesclassificacao();
+    void carregarPeriferico();
+    void abrirGraficosImpressora();
+
+    // CODIGO_RACA of each breed id (barcode R command); DESCRICAO of each manual motive.
+    QHash<double, double> codigoRaca;
+    QHash<QString, QString> descricaoMotivo;
+    // Input fields (entry/exit/key handlers) and the designed geometry of the resized panels.
+    QSet<QWidget*> campos;
+    QHash<QWidget*, QRect> geometriaProjeto;
+
+private:
+    void criarControles();
+    QLabel* criarAtalho(QWidget* parent, const QString& nome, const QString& texto, const QRect& r);
+    QFrame* criarPainel(QWidget* parent, const QString& nome, const QRect& r);
+    QLabel* criarTitulo(QWidget* parent, const QString& nome, const QString& texto, const QRect& r);
+    bool mostrando = false;
 };
