@@ -154,51 +154,7 @@ TEST(ParametrizacaoPeriferico, ColumnRules) {
     }
 }
 
-// The device table, as far as this test needs it, until the plant schema provides it.
-void garanteTabelaParametroBalanca(const FreshDatabase& db) {
-    db.admin(R"SQL(
-DO $$ BEGIN
-IF to_regclass('vorta_pcp.parametro_balanca') IS NULL THEN
-  CREATE SCHEMA IF NOT EXISTS vorta_pcp;
-  CREATE TABLE vorta_pcp.parametro_balanca (
-    codigo_empresa numeric(4) NOT NULL, estacao varchar(60) NOT NULL,
-    armazena_buffer numeric(1), balanca varchar(30), porta varchar(100), sleep numeric(10),
-    caracter_estab varchar(5), caracter_zerada varchar(5), mascara_string_peso varchar(60),
-    utiliza_estabilizacao_balanca numeric(1), utiliza_estabilizacao_balancao numeric(1),
-    tamanho_string numeric(5), numero_decimais numeric(2), inicio_string numeric(5), fim_string numeric(5),
-    posicoes_peso numeric(5), posicoes_estab numeric(5), quantidade_verificacao_peso numeric(5),
-    variacao_verificacao_peso numeric(10,3), bits_segundos numeric(10), bits_dados numeric(2),
-    bits_parada numeric(3,1), paridade varchar(20), controle_fluxo varchar(20),
-    porta_leitor varchar(100), tipo_leitor varchar(1), string_inicio_leitor varchar(20),
-    string_fim_leitor varchar(20), bits_segundos_leitor numeric(10), bits_dados_leitor numeric(2),
-    bits_parada_leitor numeric(3,1), paridade_leitor varchar(20), controle_fluxo_leitor varchar(20),
-    enviar_feedback_leitor_serial numeric(1), ativa_leitor_2 numeric(1), porta_leitor_2 varchar(100),
-    tipo_leitor_2 varchar(1), string_inicio_leitor_2 varchar(20), string_fim_leitor_2 varchar(20),
-    bits_segundos_leitor_2 numeric(10), bits_dados_leitor_2 numeric(2), bits_parada_leitor_2 numeric(3,1),
-    paridade_leitor_2 varchar(20), controle_fluxo_leitor_2 varchar(20), env_feedback_leitor_serial_2 numeric(1),
-    porta_leitor_ph varchar(100), tipo_leitor_ph varchar(1), bits_segundos_leitor_ph numeric(10),
-    bits_dados_leitor_ph numeric(2), bits_parada_leitor_ph numeric(3,1), paridade_leitor_ph varchar(20),
-    controle_fluxo_leitor_ph varchar(20), utiliza_leitor_ph numeric(1), string_inicio_leitor_ph varchar(20),
-    string_fim_leitor_ph varchar(20), tamanho_medicao_ph numeric(5), posicao_inicio_medicao_ph numeric(5),
-    numero_decimais_medicao_ph numeric(2), usa_spool_impressao_etiqueta numeric(1),
-    terminal_sem_porta_serial numeric(1), terminal_dif numeric(1), resolucao_impressora_zebra varchar(1),
-    PRIMARY KEY (codigo_empresa, estacao));
-  GRANT USAGE ON SCHEMA vorta_pcp TO vorta_user;
-  GRANT SELECT ON vorta_pcp.parametro_balanca TO vorta_user;
-END IF;
-END $$;
-DELETE FROM vorta_pcp.parametro_balanca WHERE estacao LIKE 'TESTE-%';
-)SQL");
-}
-
-class CarregaParametrizacao : public DbTest {
-protected:
-    void SetUp() override {
-        DbTest::SetUp();
-        if (HasFatalFailure()) return;
-        garanteTabelaParametroBalanca(*fresh);
-    }
-};
+using CarregaParametrizacao = DbTest;
 
 TEST_F(CarregaParametrizacao, StatementText) {
     const QString sql = RotinasBalancaSql::parametroBalanca();
