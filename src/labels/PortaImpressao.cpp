@@ -167,7 +167,12 @@ void Saida::abrir() {
 
 void Saida::escrever(const QString& texto) {
     const QByteArray bytes = (sistema || cod == Codificacao::Utf8) ? texto.toUtf8() : paraAnsi(texto);
-    if (dev->write(bytes) != bytes.size()) throw ErroPorta(ErroPorta::Etapa::Escrever, dev->errorString());
+    // A device may take part of the bytes; what is left is written again until it refuses.
+    for (qint64 feito = 0; feito < bytes.size();) {
+        const qint64 n = dev->write(bytes.constData() + feito, bytes.size() - feito);
+        if (n <= 0) throw ErroPorta(ErroPorta::Etapa::Escrever, dev->errorString());
+        feito += n;
+    }
     // Push buffered bytes out now, so a device that refuses them fails here.
     if (auto* f = qobject_cast<QFileDevice*>(dev.get()); f && !f->flush())
         throw ErroPorta(ErroPorta::Etapa::Escrever, f->errorString());

@@ -27,4 +27,6 @@ private:
 class SilentAbort : public AppError {
 public:
     SilentAbort() : AppError(QString()) {}
+    // The notice's text, for a technical line that says why the work stopped.
+    explicit SilentAbort(const QString& message) : AppError(message) {}
 };

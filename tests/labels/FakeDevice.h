@@ -3,25 +3,34 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <memory>
 
-// A printer device that accepts limite bytes, then refuses; it may also
-// refuse to open or fail its close. What it accepted stays readable.
+// How a test device behaves.
+struct ConfigDispositivo {
+    qint64 limite = 1 << 30; // bytes accepted per open before writes are refused
+    bool falhaAbrir = false;
+    bool falhaFechar = false;
+    bool falhaPreparar = false;
+    int maxAberturas = -1; // opens that succeed before the device refuses them
+};
+
+// A printer device that accepts limite bytes, then refuses; it may also refuse
+// to open or fail its close. What each open-close cycle received stays readable.
 class DispositivoTeste : public QIODevice {
 public:
     struct Estado {
         QByteArray recebido;
+        QList<QByteArray> saidas;
         int aberturas = 0;
         int fechamentos = 0;
     };
-    DispositivoTeste(std::shared_ptr<Estado> e, qint64 limite, bool falhaAbrir = false,
-                     bool falhaFechar = false)
-        : estado(std::move(e)), lim(limite), recusaAbrir(falhaAbrir), recusaFechar(falhaFechar) {}
+    DispositivoTeste(std::shared_ptr<Estado> e, ConfigDispositivo c) : estado(std::move(e)), cfg(c) {}
 
     bool open(OpenMode m) override {
-        if (recusaAbrir) {
+        if (cfg.falhaAbrir || (cfg.maxAberturas >= 0 && estado->aberturas >= cfg.maxAberturas)) {
             setErrorString(QStringLiteral("Acesso negado"));
             return false;
         }
@@ -32,14 +41,15 @@ public:
     void close() override {
         if (!isOpen()) return;
         ++estado->fechamentos;
-        if (recusaFechar) setErrorString(QStringLiteral("Falha ao fechar o dispositivo"));
+        estado->saidas << estado->recebido;
+        if (cfg.falhaFechar) setErrorString(QStringLiteral("Falha ao fechar o dispositivo"));
         QIODevice::close();
     }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* d, qint64 n) override {
-        const qint64 cabe = lim - estado->recebido.size();
+        const qint64 cabe = cfg.limite - estado->recebido.size();
         if (cabe <= 0) {
             setErrorString(QStringLiteral("Dispositivo recusou os dados"));
             return -1;
@@ -51,19 +61,11 @@ protected:
 
 private:
     std::shared_ptr<Estado> estado;
-    qint64 lim;
-    bool recusaAbrir, recusaFechar;
+    ConfigDispositivo cfg;
 };
 
-// Installs a device factory for the test's lifetime: ports named in the map get
-// a test device, other ports go to real files.
-struct ConfigDispositivo {
-    qint64 limite = 1 << 30;
-    bool falhaAbrir = false;
-    bool falhaFechar = false;
-    bool falhaPreparar = false;
-};
-
+// Installs a device factory for the test's lifetime: ports named with porta()
+// get a test device, other ports go to real files.
 class FabricaTeste {
 public:
     using Config = ConfigDispositivo;
@@ -75,23 +77,24 @@ public:
             if (c.falhaPreparar) throw std::runtime_error("dispositivo inexistente");
             auto& e = estados[porta];
             if (!e) e = std::make_shared<DispositivoTeste::Estado>();
-            return std::make_unique<DispositivoTeste>(e, c.limite, c.falhaAbrir, c.falhaFechar);
+            return std::make_unique<DispositivoTeste>(e, c);
         });
     }
     ~FabricaTeste() { PortaImpressao::setFabricaDispositivo(nullptr); }
+    FabricaTeste(const FabricaTeste&) = delete;
+    FabricaTeste& operator=(const FabricaTeste&) = delete;
+
     void porta(const QString& nome, Config c = {}) { configs[nome] = c; }
-    QByteArray recebido(const QString& nome) const {
-        return estados.value(nome) ? estados.value(nome)->recebido : QByteArray();
-    }
-    int aberturas(const QString& nome) const {
-        return estados.value(nome) ? estados.value(nome)->aberturas : 0;
-    }
-    int fechamentos(const QString& nome) const {
-        return estados.value(nome) ? estados.value(nome)->fechamentos : 0;
-    }
+    QByteArray recebido(const QString& nome) const { return estado(nome).recebido; }
+    QList<QByteArray> saidas(const QString& nome) const { return estado(nome).saidas; }
+    int aberturas(const QString& nome) const { return estado(nome).aberturas; }
+    int fechamentos(const QString& nome) const { return estado(nome).fechamentos; }
     QMap<QString, int> preparos;
 
 private:
+    DispositivoTeste::Estado estado(const QString& nome) const {
+        return estados.value(nome) ? *estados.value(nome) : DispositivoTeste::Estado{};
+    }
     QMap<QString, Config> configs;
     QMap<QString, std::shared_ptr<DispositivoTeste::Estado>> estados;
 };

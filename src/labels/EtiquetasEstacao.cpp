@@ -1,0 +1,313 @@
+#include "labels/EtiquetasEstacao.h"
+
+#include "forms/Dialogs.h"
+#include "forms/U_Aviso.h"
+#include "labels/LayoutTexto.h"
+#include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
+#include "module/Database.h"
+#include "module/Errors.h"
+#include "module/U_Global_Library.h"
+#include "shared/RotinasGerais.h"
+
+#include <QCheckBox>
+#include <cmath>
+#include <memory>
+
+namespace EtiquetasEstacao {
+
+QString inteiro(double v) {
+    return QString::number(qint64(std::llround(v)));
+}
+
+namespace {
+const QString colunasRegistro = QStringLiteral(
+    "SELECT R.*, O.IMPRIMIR_ETIQUETA_COURO\n"
+    "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
+    " INNER JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
+    " INNER JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n");
+
+Registro lerRegistro(Query& q) {
+    q.exec();
+    Registro r;
+    if (q.isEmpty()) return r;
+    r.encontrado = true;
+    r.id_registro_abate = q.value("ID_REGISTRO_ABATE");
+    r.cracha = q.value("CRACHA");
+    r.sequencia_abate = q.value("SEQUENCIA_ABATE");
+    r.imprimir_etiqueta_couro = q.value("IMPRIMIR_ETIQUETA_COURO");
+    return r;
+}
+} // namespace
+
+Registro Q_UltimaEtiqueta(const QDate& data_abate, double codigo_empresa) {
+    Query q(DBXConnection(), colunasRegistro + QStringLiteral(" WHERE R.DATA_ABATE = :data_abate\n"
+                                                              "   AND R.CODIGO_EMPRESA = :codigo_empresa\n"
+                                                              " ORDER BY R.SEQUENCIA_ABATE DESC NULLS LAST, "
+                                                              "R.ID_REGISTRO_ABATE DESC\n"
+                                                              " FETCH FIRST 1 ROWS ONLY"));
+    q.bind("data_abate", QDateTime(data_abate, QTime(0, 0)));
+    q.bind("codigo_empresa", codigo_empresa);
+    return lerRegistro(q);
+}
+
+Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double codigo_empresa) {
+    Query q(DBXConnection(), colunasRegistro + QStringLiteral(" WHERE R.DATA_ABATE = :data_abate\n"
+                                                              "   AND R.SEQUENCIA_ABATE = :sequencia_abate\n"
+                                                              "   AND R.CODIGO_EMPRESA = :codigo_empresa\n"
+                                                              " ORDER BY R.ID_REGISTRO_ABATE DESC"));
+    q.bind("data_abate", QDateTime(data_abate, QTime(0, 0)));
+    q.bind("sequencia_abate", sequencia_abate);
+    q.bind("codigo_empresa", codigo_empresa);
+    return lerRegistro(q);
+}
+
+void RemoverRegistro(const Nullable<double>& idRegistroAbate) {
+    Query q(
+        DBXConnection(),
+        QStringLiteral("delete from vorta_pec.registro_abate where id_registro_abate = :id_registro_abate"));
+    q.bind("id_registro_abate", idRegistroAbate);
+    q.exec();
+}
+
+} // namespace EtiquetasEstacao
+
+namespace {
+
+const QString avisoInativo = QStringLiteral(
+    "O Layout (%1) parametrizado nos Parâmetros de Compra Gado, encontrasse \"Inativo\", alterar o Layout no "
+    "cadastro de Parâmetros de Compra Gado!");
+const QString caminhoParametros = QStringLiteral(
+    "\"Parâmetros Compra de Gado\" - Aba \"Abate\" - \"Rastreabilidade\" - \"Ponto de Controle\" - Campo ");
+const QString campoIdentificacao = QStringLiteral("\"Layout Etiqueta Identificação!");
+const QString campoCouro = QStringLiteral("\"Layout\" em \"Imprimir Etiqueta Rastreabilidade Couro");
+
+// A configuration notice, then a silent stop that carries the notice's text.
+[[noreturn]] void avisar(const QString& texto) {
+    MostraAviso(texto, 15, false);
+    throw SilentAbort(texto.trimmed());
+}
+
+QString mensagemDe(const std::exception& e) {
+    if (auto* a = dynamic_cast<const AppError*>(&e)) return a->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Whole-number text of a nullable value; empty when null.
+QString textoSequencia(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return QString();
+    return EtiquetaZPL::textoValor(v);
+}
+
+// Runs f at scope exit, also when an exception leaves the scope.
+template <class F> struct AoSair {
+    F f;
+    ~AoSair() { f(); }
+};
+template <class F> AoSair(F) -> AoSair<F>;
+
+} // namespace
+
+void TEtiquetasEstacao::falha(const TRegistroEtiqueta& r, const QString& mensagem) {
+    tela.mostrarFalha(QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: ") +
+                          (r.sequenciaAbate ? EtiquetaZPL::textoNumero(*r.sequenciaAbate) : QString()),
+                      QStringLiteral("Mensagem Técnica: ") + mensagem);
+}
+
+void TEtiquetasEstacao::imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
+                                       const Nullable<double>& novo, const QString& porta,
+                                       const QString& avisoSemLayout, const QString& avisoSemSql,
+                                       const TParametrosEtiquetaEstacao& p, const QVariant& idRegistro,
+                                       const QVariant& cracha) {
+    if (!layout) avisar(avisoSemLayout);
+    const QString id = EtiquetasEstacao::inteiro(*layout);
+    if (ativo && *ativo == 0) avisar(avisoInativo.arg(id));
+    const Nullable<QString> sql =
+        BuscaValorCampo(QStringLiteral("VORTA_VEN.LAYOUT_EXP"), QStringLiteral("SQL"),
+                        QStringLiteral("ID_LAYOUT_EXP"), id, QStringLiteral("ATIVO = 1"));
+    if (!sql || sql->trimmed().isEmpty()) avisar(avisoSemSql.arg(id));
+
+    // The station sets the parameters the statement has; any other stays unset.
+    TConsultaEtiqueta Q_SQL(*sql);
+    if (Q_SQL.temParametro(QStringLiteral("ID_REGISTRO_ABATE")))
+        Q_SQL.setParam(QStringLiteral("ID_REGISTRO_ABATE"), idRegistro, QMetaType::fromType<double>());
+    if (Q_SQL.temParametro(QStringLiteral("CRACHA")))
+        Q_SQL.setParam(QStringLiteral("CRACHA"), cracha, QMetaType::fromType<QString>());
+    if (Q_SQL.temParametro(QStringLiteral("DATA_ABATE")))
+        Q_SQL.setParam(QStringLiteral("DATA_ABATE"), QDateTime(tela.dataAbate(), QTime(0, 0)),
+                       QMetaType::fromType<QDateTime>());
+    if (Q_SQL.temParametro(QStringLiteral("EMPRESA")))
+        Q_SQL.setParam(QStringLiteral("EMPRESA"), p.defaultCompany ? QVariant(*p.defaultCompany) : QVariant(),
+                       QMetaType::fromType<double>());
+
+    if (novo && *novo == 1)
+        ImprimirEtiquetaZPL(Q_SQL, porta, *layout);
+    else
+        ImprimirLayoutTexto(Q_SQL, porta, *layout);
+}
+
+void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEstacao& p,
+                                                    const TRegistroEtiqueta& r) {
+    const bool nova = !ultimaEtiqueta && !segundaVia;
+    const bool copia = segundaVia;
+    AoSair fim{[&] {
+        if (copia && !vReimprimirEtiquetaCouro) tela.ocultarSequencia();
+        segundaVia = false;
+        ultimaEtiqueta = false;
+        vReimprimirEtiquetaIdentificacao = false;
+    }};
+    try {
+        QVariant id = r.idRegistroAbate ? QVariant(*r.idRegistroAbate) : QVariant();
+        QVariant cracha = r.numeroCracha ? QVariant(*r.numeroCracha) : QVariant();
+        const double empresa = p.defaultCompany.value_or(0);
+        if (ultimaEtiqueta) {
+            // An empty result is not reported here: the label gets 0 and an empty badge.
+            const auto reg = EtiquetasEstacao::Q_UltimaEtiqueta(tela.dataAbate(), empresa);
+            id = reg.encontrado ? reg.id_registro_abate : QVariant(0.0);
+            cracha = reg.encontrado ? reg.cracha : QVariant(QString());
+        }
+        if (segundaVia) {
+            const auto reg = EtiquetasEstacao::Q_SegundaVia(tela.dataAbate(), tela.valorSequencia(), empresa);
+            if (!reg.encontrado) {
+                Dialogs::information(QStringLiteral("Etiqueta não encontrada"));
+                tela.ocultarSequencia();
+                return;
+            }
+            id = reg.id_registro_abate;
+            cracha = reg.cracha;
+        }
+        imprimirLayout(p.idLayoutEtqIdentificaAbate, p.layout_etiqueta_ativo, p.novo_layout,
+                       p.portaImpressora,
+                       QStringLiteral("É necessário informar o layout a ser impresso no programa ") +
+                           caminhoParametros + campoIdentificacao,
+                       QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
+                           caminhoParametros + campoIdentificacao,
+                       p, id, cracha);
+    } catch (const std::exception& e) {
+        falha(r, mensagemDe(e));
+        // A new registration without its label leaves the line untraceable:
+        // its row goes (its history rows stay). A failed removal is what is raised.
+        if (nova) EtiquetasEstacao::RemoverRegistro(r.idRegistroAbate);
+        throw;
+    }
+}
+
+void TEtiquetasEstacao::EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r) {
+    const bool reimpressao = ultimaEtiqueta || segundaVia;
+    const bool copia = segundaVia;
+    AoSair fim{[&] {
+        if (copia) tela.ocultarSequencia();
+        segundaVia = false;
+        ultimaEtiqueta = false;
+        vReimprimirEtiquetaCouro = false;
+    }};
+    try {
+        if (p.imprimir_etiqueta_couro_p1 == 0) return;
+        if (reimpressao && !vReimprimirEtiquetaCouro) return;
+        if (r.ImprimirEtiquetaCouro == 0) return;
+        QVariant id = r.idRegistroAbate ? QVariant(*r.idRegistroAbate) : QVariant();
+        QVariant cracha = r.numeroCracha ? QVariant(*r.numeroCracha) : QVariant();
+        const double empresa = p.defaultCompany.value_or(0);
+        // A null flag of the order asks for no hide label, as 0 does.
+        auto semCouro = [](const QVariant& v) { return v.isNull() || v.toDouble() == 0; };
+        const QString naoPertence =
+            QStringLiteral(" não pertence a um Lote com Impressão de Etiqueta do Couro Ativa!");
+        if (ultimaEtiqueta) {
+            const auto reg = EtiquetasEstacao::Q_UltimaEtiqueta(tela.dataAbate(), empresa);
+            if (!reg.encontrado) {
+                MostraAviso(QStringLiteral("Atenção! Nenhum Animal localizado para esta Data de Abate ") +
+                                tela.textoDataAbate() + QStringLiteral("!"),
+                            15, false);
+                return;
+            }
+            if (semCouro(reg.imprimir_etiqueta_couro)) {
+                MostraAviso(QStringLiteral("Atenção! Animal sequência ") +
+                                textoSequencia(reg.sequencia_abate) + naoPertence,
+                            15, false);
+                return;
+            }
+            id = reg.id_registro_abate;
+            cracha = reg.cracha;
+        }
+        if (segundaVia) {
+            const auto reg = EtiquetasEstacao::Q_SegundaVia(tela.dataAbate(), tela.valorSequencia(), empresa);
+            if (!reg.encontrado) {
+                Dialogs::information(QStringLiteral("Etiqueta não encontrada"));
+                return;
+            }
+            if (semCouro(reg.imprimir_etiqueta_couro)) {
+                MostraAviso(QStringLiteral("Atenção! Animal sequência ") + tela.textoSequencia() +
+                                naoPertence,
+                            15, false);
+                return;
+            }
+            id = reg.id_registro_abate;
+            cracha = reg.cracha;
+        }
+        imprimirLayout(p.layout_etiqueta_couro, p.layout_etiqueta_couro_ativo, p.novo_layout_etiqueta_couro,
+                       p.portaImpressoraCouro,
+                       QStringLiteral("É necessário informar o layout a ser impresso no programa ") +
+                           caminhoParametros + campoCouro + QStringLiteral(" "),
+                       QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
+                           caminhoParametros + campoCouro + QStringLiteral("!"),
+                       p, id, cracha);
+    } catch (const std::exception& e) {
+        falha(r, mensagemDe(e));
+        throw;
+    }
+}
+
+void TEtiquetasEstacao::EmitirEtiquetasRegistro(const TParametrosEtiquetaEstacao& p,
+                                                const TRegistroEtiqueta& r) {
+    ultimaEtiqueta = false;
+    segundaVia = false;
+    if (p.metodoIdentificaAnimalAbate == QStringLiteral("E")) EmitirEtiquetaIdentificacao(p, r);
+    EmitirEtiquetaCouro(p, r);
+}
+
+void TEtiquetasEstacao::escolherReimpressao(const TParametrosEtiquetaEstacao& p) {
+    if (p.imprimir_etiqueta_couro_p1 != 1) return;
+    auto dlg = std::make_unique<TF_PontoControleRastreabilidade1SelecionarEtiqueta>(tela.janela());
+    dlg->exec();
+    // The ticks count however the dialog was closed.
+    vReimprimirEtiquetaIdentificacao = dlg->chkEtiquetaIdentificacao->isChecked();
+    vReimprimirEtiquetaCouro = dlg->chkEtiquetaCouro->isChecked();
+}
+
+void TEtiquetasEstacao::B_UltimaEtiquetaClick(const TParametrosEtiquetaEstacao& p,
+                                              const TRegistroEtiqueta& r) {
+    vReimprimirEtiquetaCouro = false;
+    vReimprimirEtiquetaIdentificacao = true;
+    escolherReimpressao(p);
+    if (vReimprimirEtiquetaIdentificacao && p.metodoIdentificaAnimalAbate == QStringLiteral("E")) {
+        ultimaEtiqueta = true;
+        EmitirEtiquetaIdentificacao(p, r);
+    }
+    if (vReimprimirEtiquetaCouro) {
+        ultimaEtiqueta = true;
+        EmitirEtiquetaCouro(p, r);
+    }
+}
+
+void TEtiquetasEstacao::B_SegundaViaClick(const TParametrosEtiquetaEstacao& p) {
+    vReimprimirEtiquetaCouro = false;
+    vReimprimirEtiquetaIdentificacao = true;
+    escolherReimpressao(p);
+    if ((vReimprimirEtiquetaIdentificacao || vReimprimirEtiquetaCouro) &&
+        p.metodoIdentificaAnimalAbate == QStringLiteral("E"))
+        tela.mostrarSequencia();
+}
+
+void TEtiquetasEstacao::ConfirmarSegundaVia(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r) {
+    if (tela.valorSequencia() <= 0) {
+        tela.ocultarSequencia();
+        return;
+    }
+    if (vReimprimirEtiquetaIdentificacao) {
+        segundaVia = true;
+        EmitirEtiquetaIdentificacao(p, r);
+    }
+    if (vReimprimirEtiquetaCouro) {
+        segundaVia = true;
+        EmitirEtiquetaCouro(p, r);
+    }
+}

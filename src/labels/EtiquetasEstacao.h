@@ -1,0 +1,110 @@
+#pragma once
+#include "labels/U_EtiquetaZPLD7.h"
+#include "module/Nullable.h"
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+// The station parameters the labels read (a copy of the station's Parametros).
+struct TParametrosEtiquetaEstacao {
+    Nullable<double> defaultCompany;
+    Nullable<QString> metodoIdentificaAnimalAbate;
+    Nullable<double> idLayoutEtqIdentificaAbate;
+    Nullable<double> layout_etiqueta_ativo;
+    Nullable<double> novo_layout;
+    QString portaImpressora = QStringLiteral("TSPRN");
+    double imprimir_etiqueta_couro_p1 = 0; // a null column reads as 0
+    Nullable<double> layout_etiqueta_couro;
+    double layout_etiqueta_couro_ativo = 0; // null reads as 0
+    double novo_layout_etiqueta_couro = 0;  // null reads as 0
+    QString portaImpressoraCouro = QStringLiteral("TSPRN");
+};
+
+// The registration fields the labels read (from the station's RegistroAbate).
+struct TRegistroEtiqueta {
+    Nullable<double> idRegistroAbate;
+    Nullable<QString> numeroCracha;
+    Nullable<double> sequenciaAbate;
+    int ImprimirEtiquetaCouro = 0; // the selected lot asks for hide labels
+};
+
+// What the label routines need from the station screen.
+class TTelaEtiquetas {
+public:
+    virtual ~TTelaEtiquetas() = default;
+    // edtDataAbate: the slaughter date and its text as shown.
+    virtual QDate dataAbate() const = 0;
+    virtual QString textoDataAbate() const = 0;
+    // edtSequenciaAbate: its value and text.
+    virtual double valorSequencia() const = 0;
+    virtual QString textoSequencia() const = 0;
+    // Clears edtSequenciaAbate and hides PanelSequenciaAbate.
+    virtual void ocultarSequencia() = 0;
+    // Shows PanelSequenciaAbate, edtSequenciaAbate in blue with the focus.
+    virtual void mostrarSequencia() = 0;
+    // lblMensagem in red with mensagem; lblMensagemTecnica in red, size 9, with tecnica.
+    virtual void mostrarFalha(const QString& mensagem, const QString& tecnica) = 0;
+    // Parent for the selection dialog.
+    virtual QWidget* janela() const { return nullptr; }
+};
+
+// The station's label printing: the identification and hide labels of a new
+// registration, the reprint of the last label of the date and the second copy
+// of a sequence. Holds the form state of the reprints; the station keeps one
+// for the life of its screen.
+class TEtiquetasEstacao {
+public:
+    explicit TEtiquetasEstacao(TTelaEtiquetas& tela) : tela(tela) {}
+
+    // Form state (false when the screen is created; showing it clears the first two).
+    bool ultimaEtiqueta = false;
+    bool segundaVia = false;
+    bool vReimprimirEtiquetaIdentificacao = false;
+    bool vReimprimirEtiquetaCouro = false;
+
+    // Prints the identification label. A failure sets the failure lines,
+    // removes a new registration's row, and is raised again.
+    void EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
+    // Prints the hide label when this point and the lot ask for it. A failure
+    // sets the failure lines and is raised again; nothing is removed.
+    void EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
+
+    // After the registration's commit: identification label with method "E",
+    // then the hide label in every case.
+    void EmitirEtiquetasRegistro(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
+
+    // Toolbar buttons "Ultima Etiqueta" and "Segunda Via".
+    void B_UltimaEtiquetaClick(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
+    void B_SegundaViaClick(const TParametrosEtiquetaEstacao& p);
+    // Enter in the screen while the sequence field is asked for.
+    void ConfirmarSegundaVia(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
+
+private:
+    // Asks which labels to reprint (only where this point prints hide labels).
+    void escolherReimpressao(const TParametrosEtiquetaEstacao& p);
+    void imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
+                        const Nullable<double>& novo, const QString& porta, const QString& avisoSemLayout,
+                        const QString& avisoSemSql, const TParametrosEtiquetaEstacao& p,
+                        const QVariant& idRegistro, const QVariant& cracha);
+    void falha(const TRegistroEtiqueta& r, const QString& mensagem);
+    TTelaEtiquetas& tela;
+};
+
+namespace EtiquetasEstacao {
+// The registration the reprint statements find.
+struct Registro {
+    bool encontrado = false;
+    QVariant id_registro_abate;
+    QVariant cracha;
+    QVariant sequencia_abate;
+    QVariant imprimir_etiqueta_couro;
+};
+Registro Q_UltimaEtiqueta(const QDate& data_abate, double codigo_empresa);
+Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double codigo_empresa);
+// Removes a registration whose identification label failed.
+void RemoverRegistro(const Nullable<double>& idRegistroAbate);
+// A whole number as text (layout ids in messages and lookups).
+QString inteiro(double v);
+} // namespace EtiquetasEstacao

@@ -1,0 +1,61 @@
+#pragma once
+#include "TestDb.h"
+#include "TestPrint.h"
+
+#include "forms/Dialogs.h"
+#include "module/Errors.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+// A fresh demo plant, the demo workstation's name and a temporary current
+// folder (relative port names and PORT.INI land there).
+class LabelsDbTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        clientNameAntes = qgetenv("ClientName");
+        qputenv("ClientName", "DEMO-ESTACAO");
+        pastaAntes = QDir::currentPath();
+        QDir::setCurrent(tmp.path());
+        Dialogs::clearShown();
+        Dialogs::setAutoAnswer(true);
+    }
+    void TearDown() override {
+        Dialogs::setAutoAnswer(false);
+        Dialogs::clearShown();
+        QDir::setCurrent(pastaAntes);
+        qputenv("ClientName", clientNameAntes);
+        DbTest::TearDown();
+    }
+
+    QString arquivo(const QString& nome) const { return tmp.filePath(nome); }
+    static QByteArray ler(const QString& caminho) {
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+        return f.readAll();
+    }
+    static QByteArray golden(const QString& relativo) {
+        return ler(QStringLiteral(PCR_TEST_DATA_DIR "/labels/") + relativo);
+    }
+    bool carimbado(int idLayout) const {
+        return !fresh
+                    ->adminValue(
+                        QStringLiteral(
+                            "SELECT DATA_UTILIZACAO FROM VORTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = %1")
+                            .arg(idLayout))
+                    .isNull();
+    }
+    static QString mensagemDe(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const AppError& e) {
+            return e.message();
+        }
+        return QStringLiteral("<no error>");
+    }
+
+    QByteArray clientNameAntes;
+    QString pastaAntes;
+};
