@@ -1,6 +1,7 @@
 #include "entry/Module.h"
 
 #include "forms/Dialogs.h"
+#include "forms/Pesquisas.h"
 #include "module/Clock.h"
 #include "module/ConnectionText.h"
 #include "module/Settings.h"
@@ -30,14 +31,19 @@ void Module::load() {
         settingsError() = e.message();
     }
     if (!Global_Library) Global_Library = new TGlobal_Library();
+    // The lookup dialogs are widgets: they need the application object, which a
+    // Qt host has made before loading us; otherwise DBSyncXE makes it and them.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) CriarPesquisas();
 }
 
 void Module::ensureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "PontoControleRastreabilidade";
-    static char* argv[] = {name, nullptr};
-    ownApp = new QApplication(argc, argv);
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "PontoControleRastreabilidade";
+        static char* argv[] = {name, nullptr};
+        ownApp = new QApplication(argc, argv);
+    }
+    CriarPesquisas(); // once
 }
 
 void Module::DBSyncXE(const QByteArray& connectionText) {
@@ -105,6 +111,7 @@ void Module::Ex_F_PontoControleRastreabilidade1(bool modal) {
 
 void Module::LibExit() {
     // Lookup dialogs first, then the session object (which closes the connections).
+    LiberarPesquisas();
     delete Global_Library;
     Global_Library = nullptr;
 }

@@ -138,6 +138,18 @@ QString TF_PesquisaBase::Quoted(const QString& name) {
     return '"' + n + '"';
 }
 
+namespace {
+// The typed text changes case for the letters a to z only, as the plants'
+// searches always have: "são" is searched as "SãO".
+QString asciiCase(QString t, bool upper) {
+    for (QChar& c : t) {
+        if (upper && c >= 'a' && c <= 'z') c = QChar(c.unicode() - 32);
+        if (!upper && c >= 'A' && c <= 'Z') c = QChar(c.unicode() + 32);
+    }
+    return t;
+}
+} // namespace
+
 TLinhaWhere TF_PesquisaBase::LinhaWhere(TModoCaixa modo, const QString& nome, const QString& nomeServidor,
                                         bool texto, const QString& operador, const QString& valor) {
     const bool like = operador == QLatin1String("Contendo") || operador == QLatin1String("Iniciado") ||
@@ -150,12 +162,12 @@ TLinhaWhere TF_PesquisaBase::LinhaWhere(TModoCaixa modo, const QString& nome, co
     case cmMaiuscula:
         col = QStringLiteral("Upper(%1)").arg(col);
         colPg = QStringLiteral("Upper(%1)").arg(colPg);
-        comparado = valor.toUpper();
+        comparado = asciiCase(valor, true);
         break;
     case cmMinuscula:
         col = QStringLiteral("Lower(%1)").arg(col);
         colPg = QStringLiteral("Lower(%1)").arg(colPg);
-        comparado = valor.toLower();
+        comparado = asciiCase(valor, false);
         break;
     case cmIdentico:
         break;

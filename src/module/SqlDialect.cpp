@@ -169,8 +169,46 @@ bool unwrapBlock(std::vector<Token>& toks) {
     return true;
 }
 
+// PostgreSQL wants a name on every sub-query in FROM; Oracle does not.
+void aliasSubqueries(std::vector<Token>& toks) {
+    static const QStringList follows = {"WHERE",     "ORDER",  "GROUP", "HAVING",  "UNION", "MINUS",
+                                        "INTERSECT", "EXCEPT", "FETCH", "CONNECT", "START", "JOIN",
+                                        "LEFT",      "RIGHT",  "INNER", "FULL",    "CROSS", "OFFSET",
+                                        "LIMIT",     "FOR",    "ON",    "USING",   "WINDOW"};
+    int made = 0;
+    for (int i = 0; i < int(toks.size()); ++i) {
+        if (!(toks[i].kind == Tok::Symbol && toks[i].text == "(")) continue;
+        int prev = -1;
+        for (int k = i - 1; k >= 0; --k)
+            if (significant(toks[k])) {
+                prev = k;
+                break;
+            }
+        if (prev < 0 || !(wordIs(toks[prev], "FROM") || wordIs(toks[prev], "JOIN"))) continue;
+        const int first = nextSignificant(toks, i + 1);
+        if (first < 0 || !(wordIs(toks[first], "SELECT") || wordIs(toks[first], "WITH"))) continue;
+        int depth = 0, close = -1;
+        for (int k = i; k < int(toks.size()); ++k) {
+            if (toks[k].kind != Tok::Symbol) continue;
+            if (toks[k].text == "(") ++depth;
+            if (toks[k].text == ")" && --depth == 0) {
+                close = k;
+                break;
+            }
+        }
+        if (close < 0) return;
+        const int nx = nextSignificant(toks, close + 1);
+        const bool named =
+            nx >= 0 && (toks[nx].kind == Tok::QuotedIdent ||
+                        (toks[nx].kind == Tok::Word && !follows.contains(toks[nx].text.toUpper())));
+        if (named) continue;
+        toks.insert(toks.begin() + close + 1, Token{Tok::Word, QStringLiteral(" Q_SUB%1").arg(++made)});
+    }
+}
+
 void rewriteForPostgres(std::vector<Token>& toks) {
     unwrapBlock(toks);
+    aliasSubqueries(toks);
     std::vector<Token> out;
     out.reserve(toks.size());
     for (int i = 0; i < int(toks.size()); ++i) {
@@ -196,6 +234,10 @@ void rewriteForPostgres(std::vector<Token>& toks) {
         }
         if (t.text.compare(QLatin1String("SYSDATE"), Qt::CaseInsensitive) == 0) {
             out.push_back({Tok::Word, QStringLiteral("LOCALTIMESTAMP(0)")});
+            continue;
+        }
+        if (wordIs(t, "MINUS")) {
+            out.push_back({Tok::Word, QStringLiteral("EXCEPT")});
             continue;
         }
         if (wordIs(t, "DELETE")) {

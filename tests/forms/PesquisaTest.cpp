@@ -116,9 +116,9 @@ TEST(PesquisaRules, WhereLineByCaseMode) {
     };
     const Case cases[] = {
         {B::cmMaiuscula, "NOME", true, "Contendo", "são", "WHERE Upper(\"NOME\") LIKE :PESQUISA_VALOR",
-         "WHERE Upper(\"nome\") LIKE :PESQUISA_VALOR", "%SÃO%"},
+         "WHERE Upper(\"nome\") LIKE :PESQUISA_VALOR", "%SãO%"},
         {B::cmMinuscula, "NOME", true, "Iniciado", "SÃO", "WHERE Lower(\"NOME\") LIKE :PESQUISA_VALOR",
-         "WHERE Lower(\"nome\") LIKE :PESQUISA_VALOR", "são%"},
+         "WHERE Lower(\"nome\") LIKE :PESQUISA_VALOR", "sÃo%"},
         {B::cmIdentico, "NOME", true, "=", "São", "WHERE \"NOME\" = :PESQUISA_VALOR",
          "WHERE \"nome\" = :PESQUISA_VALOR", "São"},
         // Numbers: Oracle converts them to text itself; PostgreSQL needs the cast.
@@ -150,8 +150,11 @@ TEST_F(PesquisaTest, WordSearchInEachCaseMode) {
         QStringList ids; // one id: the dialog closes with it
     };
     const Case cases[] = {
-        {"CIDADE", "Contendo", 0, "são", {"1", "3", "5"}},
-        {"CIDADE", "Contendo", 1, "SÃO", {"1", "3", "5"}},
+        // only a to z change case: "são" is searched as "SãO"
+        {"CIDADE", "Contendo", 0, "são", {}},
+        {"CIDADE", "Contendo", 0, "paulo", {"1"}},
+        {"CIDADE", "Contendo", 1, "SÃO", {}},
+        {"CIDADE", "Contendo", 1, "SANTOS", {"4"}},
         {"CIDADE", "Contendo", 2, "São", {"1"}},
         {"NOME", "Contendo", 0, "O'Brien", {"2"}},
         {"NOME", "Contendo", 2, "o'brien", {}},

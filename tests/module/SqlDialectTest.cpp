@@ -40,7 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"/*PRG #8445*/ SELECT 'SYSDATE a.b.c' X, -- SYSDATE\n sysdate FROM DUAL",
                     "/*PRG #8445*/ SELECT 'SYSDATE a.b.c' X, -- SYSDATE\n LOCALTIMESTAMP(0) FROM DUAL"},
         DialectCase{"BEGIN INSERT INTO T (A) VALUES (:a); END;", "INSERT INTO T (A) VALUES (:a)"},
-        DialectCase{"SELECT COUNT(*) FROM A.B WHERE X = :x", "SELECT COUNT(*) FROM A.B WHERE X = :x"}));
+        DialectCase{"SELECT COUNT(*) FROM A.B WHERE X = :x", "SELECT COUNT(*) FROM A.B WHERE X = :x"},
+        // sub-queries in FROM get a name unless they have one
+        DialectCase{"SELECT * FROM (\nSELECT A FROM T\n)\n/* Clausula WHERE */\nWHERE A = :v",
+                    "SELECT * FROM (\nSELECT A FROM T\n) Q_SUB1\n/* Clausula WHERE */\nWHERE A = :v"},
+        DialectCase{"SELECT * FROM (SELECT A FROM T) X JOIN (SELECT B FROM U) ON 1 = 1",
+                    "SELECT * FROM (SELECT A FROM T) X JOIN (SELECT B FROM U) Q_SUB1 ON 1 = 1"},
+        DialectCase{"SELECT * FROM (SELECT A FROM T)", "SELECT * FROM (SELECT A FROM T) Q_SUB1"},
+        DialectCase{"SELECT A FROM T MINUS SELECT A FROM U", "SELECT A FROM T EXCEPT SELECT A FROM U"}));
 
 TEST(SqlDialect, NamedBindsBecomePositionalOnPostgres) {
     const PreparedSql p =
