@@ -155,13 +155,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass  # the client gave up (time-out): nothing to answer
 
     def drop(self, how):
-        if how == "reset":
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        self.close_connection = True
         try:
-            self.connection.shutdown(socket.SHUT_RDWR)
+            if how == "reset":
+                # Linger 0 and close: the peer sees a reset, not an orderly end.
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.connection.close()
+            else:
+                self.connection.shutdown(socket.SHUT_RDWR)
         except OSError:
             pass
-        self.close_connection = True
 
     def do_GET(self):
         self.handle_any("GET")
