@@ -1,0 +1,229 @@
+#include "station/RegrasLeitura.h"
+
+#include "module/Formats.h"
+#include "shared/RotinasGerais.h"
+
+#include <cmath>
+
+namespace Regras {
+
+const QString MensagemNumeroCurtoAmbiguo = QStringLiteral(
+    "Operação não permitida! \rIdentificado mais de um brinco com o número informado.\rInforme o "
+    "brinco inteiro.");
+const QString MensagemBrincoInvalido = QStringLiteral("NÚMERO DO BRINCO INVÁLIDO!");
+const QString MensagemCrachaInvalido = QStringLiteral("NÚMERO DO CRACHÁ INVÁLIDO!");
+const QString MensagemInformeBrincoContinuar = QStringLiteral("Informe o BRINCO para poder continuar!");
+
+bool Igual(const Nullable<double>& v, double x) {
+    return v && *v == x;
+}
+bool Igual(const Nullable<QString>& v, const QString& x) {
+    return v && *v == x;
+}
+QString Texto(const Nullable<QString>& v) {
+    return v.value_or(QString());
+}
+
+namespace {
+
+Nullable<qint64> numeroApos(const QString& codigo, int inicio) {
+    bool ok = false;
+    const qint64 n = codigo.mid(inicio).trimmed().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+ComandoLido comNumero(ComandoLido::Tipo tipo, int atalho, const QString& codigo) {
+    ComandoLido c;
+    c.tipo = tipo;
+    c.atalho = atalho;
+    c.numero = numeroApos(codigo, 1);
+    c.texto = codigo;
+    return c;
+}
+
+} // namespace
+
+ComandoLido InterpretarCodigoLido(const QString& codigoLido) {
+    const QString codigo = codigoLido.trimmed();
+    ComandoLido c;
+    c.texto = codigo;
+    if (codigo == QLatin1String("900000")) {
+        c.tipo = ComandoLido::Confirmar;
+        c.atalho = Atalho::Confirma;
+        return c;
+    }
+    static const struct {
+        const char* texto;
+        int atalho;
+    } teclas[] = {{"F1", 112}, {"F2", 113}, {"F3", 114}, {"F4", 115}, {"F5", 116},
+                  {"F6", 117}, {"F7", 118}, {"F8", 119}, {"F9", 120}, {"F11", 122}};
+    for (const auto& t : teclas)
+        if (codigo == QLatin1String(t.texto)) {
+            c.tipo = ComandoLido::TeclaFuncao;
+            c.atalho = t.atalho;
+            return c;
+        }
+    if (codigo.isEmpty()) return c;
+    const QChar p = codigo.at(0);
+    // "SB " starts a marker, not a sex command.
+    if (p == 'S' && !(codigo.size() > 1 && codigo.at(1) == 'B'))
+        return comNumero(ComandoLido::Sexo, Atalho::Sexo, codigo);
+    if (p == 'I') return comNumero(ComandoLido::Idade, Atalho::Idade, codigo);
+    if (p == 'R') return comNumero(ComandoLido::Raca, Atalho::Raca, codigo);
+    if (p == 'T') return comNumero(ComandoLido::Tipificacao, Atalho::Tipificacao, codigo);
+    if (p == 'Q') return comNumero(ComandoLido::Qualidade, Atalho::Qualidade, codigo);
+    if (p == 'G') return comNumero(ComandoLido::Genero, Atalho::Genero, codigo);
+    if (codigo.startsWith(QLatin1String("DM"))) {
+        c.tipo = ComandoLido::DesclassificacaoManual;
+        c.atalho = Atalho::Desclassificacao;
+        c.texto = codigo.mid(2).trimmed();
+        return c;
+    }
+    if (codigo.startsWith(QLatin1String("BC"))) {
+        c.tipo = ComandoLido::BrincoPorComando;
+        c.atalho = Atalho::Brinco;
+        c.texto = codigo.mid(2);
+        return c;
+    }
+    return c;
+}
+
+Nullable<QString> SexoDoComando(const Nullable<qint64>& numero) {
+    if (numero == 1) return QStringLiteral("M");
+    if (numero == 2) return QStringLiteral("F");
+    return std::nullopt;
+}
+
+QString AjustarNumero16(const QString& numero) {
+    if (numero.size() == 16 && numero.at(0) == '0') return numero.mid(1);
+    return numero;
+}
+
+CodigoNormalizado NormalizarCodigoLido(const QString& codigoLido, int atalhoAcionado,
+                                       const TSiglaRastreabilidade& siglas, const BuscasNumeroCurto& buscas) {
+    CodigoNormalizado r;
+    const QString codigo = codigoLido.trimmed();
+    r.codigo = codigo;
+    if (atalhoAcionado != Atalho::Brinco) return r;
+    if (codigo.left(3) == QLatin1String("SB ")) {
+        r.codigo = siglas.SB;
+        return r;
+    }
+    if (codigo.left(5) == siglas.SB_EX) {
+        r.codigo = siglas.SB_EX;
+        return r;
+    }
+    if (codigo.left(2) == siglas.NR) {
+        r.codigo = siglas.NR;
+        return r;
+    }
+    if (codigo.size() == 6) {
+        const Nullable<Linha14Digitos> l14 = buscas.q14Digitos ? buscas.q14Digitos(codigo) : std::nullopt;
+        if (l14) {
+            if (l14->qtdeData > 1) {
+                r.abandonar = true;
+                return r;
+            }
+            r.codigo = l14->numeroDia;
+        } else if (const Nullable<LinhaSisbov> ls = buscas.qSisbov ? buscas.qSisbov(codigo) : std::nullopt) {
+            r.codigo = ls->numeroDia;
+            if (ls->quantidade > 1 && buscas.qSisbovLote)
+                if (const Nullable<QString> lote = buscas.qSisbovLote(codigo)) r.codigo = *lote;
+        }
+    }
+    r.codigo = AjustarNumero16(r.codigo);
+    return r;
+}
+
+QString NormalizarIdentificadorRFID(const QString& pacote) {
+    const QString t = pacote.trimmed();
+    if (t.size() >= 34) return t.mid(7, 15);
+    if (t.size() >= 16) return t.left(15);
+    return t;
+}
+
+bool EhMarcador(const QString& brinco, const TSiglaRastreabilidade& siglas) {
+    return brinco == siglas.NR || brinco == siglas.SB || brinco == siglas.SB_EX;
+}
+
+bool EhMarcador(const Nullable<QString>& brinco, const TSiglaRastreabilidade& siglas) {
+    return brinco && EhMarcador(*brinco, siglas);
+}
+
+ResultadoDigitacao ValidarDigitacao(int atalhoAcionado, const QString& textoBrinco,
+                                    const QString& textoCracha, const TSiglaRastreabilidade& siglas) {
+    ResultadoDigitacao r;
+    if (atalhoAcionado == Atalho::Brinco) {
+        const QString t = textoBrinco.trimmed();
+        const bool marcador = t == siglas.SB_EX || t == siglas.SB || t == siglas.NR;
+        if (t.isEmpty() || t == QLatin1String("?") || (ContemNaoDigito(t) && !marcador)) {
+            r.tipo = ResultadoDigitacao::Invalido;
+            r.atalho = Atalho::Brinco;
+            r.mensagem = MensagemBrincoInvalido;
+        } else {
+            r.tipo = ResultadoDigitacao::Processar;
+            r.texto = textoBrinco;
+        }
+    } else if (atalhoAcionado == Atalho::Cracha) {
+        const QString t = textoCracha.trimmed();
+        if (t.isEmpty() || t == QLatin1String("?")) {
+            r.tipo = ResultadoDigitacao::Invalido;
+            r.atalho = Atalho::Cracha;
+            r.mensagem = MensagemCrachaInvalido;
+        } else {
+            r.tipo = ResultadoDigitacao::Processar;
+            r.texto = textoCracha;
+        }
+    }
+    return r;
+}
+
+PassoCracha DecidirCracha(bool leuBrinco, const TParametros& par) {
+    if (!leuBrinco) return PassoCracha::PedirBrinco;
+    if (Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("E"))) return PassoCracha::IrParaSexo;
+    return PassoCracha::VerificarCracha;
+}
+
+QString MensagemCrachaJaLido(const QDate& dataAbate) {
+    return QStringLiteral("Crachá já lido nesta data de abate (") + dataAbate.toString(ShortDateFormat) +
+           QStringLiteral(") !");
+}
+
+QString FormatarCrachaSequencia(double sequencia) {
+    const qint64 n = qint64(std::llround(sequencia));
+    const QString digitos = QString::number(n < 0 ? -n : n).rightJustified(4, '0');
+    return n < 0 ? QStringLiteral("-") + digitos : digitos;
+}
+
+Nullable<QString> CrachaDoRegistro(const TParametros& par, const TRegistroAbate& reg) {
+    if (Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("E")) && Igual(par.pontoLeituraCracha, 1))
+        return FormatarCrachaSequencia(reg.sequenciaAbate.value_or(0));
+    return reg.numeroCracha;
+}
+
+Nullable<int> AtalhoAposBrinco(const TParametros& par, bool leuCracha) {
+    if (!Igual(par.pontoLeituraCracha, 1)) return std::nullopt;
+    if (!Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("C")) || leuCracha) return Atalho::Sexo;
+    return Atalho::Cracha;
+}
+
+LeitorTecladoUSB::Resultado LeitorTecladoUSB::alimentar(QChar tecla) {
+    const bool fim = tecla == '\r' || tecla == '\n' || tecla.isNull();
+    // A reader behind caps lock types "x": a later "x" inside the code must not restart it.
+    if ((tecla == 'X' || tecla == 'x') && !buf.startsWith(QLatin1Char('X'), Qt::CaseInsensitive)) {
+        buf = tecla;
+        return Resultado::Consumida;
+    }
+    if (!fim) {
+        if (buf.isEmpty()) return Resultado::NaoConsumida;
+        buf += tecla;
+        return Resultado::Consumida;
+    }
+    if (buf.isEmpty()) return Resultado::NaoConsumida;
+    ultimoCodigo = buf.mid(1).toUpper();
+    buf.clear();
+    return Resultado::CodigoLido;
+}
+
+} // namespace Regras

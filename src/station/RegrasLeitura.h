@@ -1,0 +1,166 @@
+#pragma once
+// Reading rules of the station, free of widgets and database:
+//  - Regras::InterpretarCodigoLido: a reader/typed code as a command ("900000", "F1".."F9", "F11",
+//    "S…", "I…", "R…", "T…", "Q…", "G…", "DM…", "BC…") or as a plain tag/badge;
+//  - Regras::NormalizarCodigoLido: markers, short numbers (through lookups the caller supplies)
+//    and the 16-character rule;
+//  - Regras::NormalizarIdentificadorRFID;
+//  - Regras::LeitorTecladoUSB: the keyboard-type reader's buffer ("X" … Enter);
+//  - Regras::ValidarDigitacao: the keyed tag / badge check;
+//  - badge decisions (Regras::DecidirCracha, Regras::MensagemCrachaJaLido) and the CRACHA text
+//    written for label stations (Regras::FormatarCrachaSequencia, Regras::CrachaDoRegistro);
+//  - Regras::AtalhoAposBrinco: the field that follows an accepted tag.
+#include "module/Nullable.h"
+#include "station/Registros.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+
+namespace Regras {
+
+// Active-field codes (operacaoTela.atalhoAcionado).
+namespace Atalho {
+constexpr int Inicio = 0;
+constexpr int ProximoAnimal = 1;
+constexpr int Enter = -1;
+constexpr int Tipificacao = 112;      // F1
+constexpr int Brinco = 113;           // F2
+constexpr int Lote = 114;             // F3
+constexpr int Cracha = 115;           // F4
+constexpr int Sexo = 116;             // F5
+constexpr int Idade = 117;            // F6
+constexpr int Raca = 118;             // F7
+constexpr int Desclassificacao = 119; // F8
+constexpr int Genero = 120;           // F9
+constexpr int Carimbo = 121;          // F10
+constexpr int Qualidade = 122;        // F11
+constexpr int Confirma = 123;         // F12
+} // namespace Atalho
+
+// Texts shown by the identification rules.
+extern const QString MensagemNumeroCurtoAmbiguo;     // message dialog, font size 15, no error sound
+extern const QString MensagemBrincoInvalido;         // "NÚMERO DO BRINCO INVÁLIDO!"
+extern const QString MensagemCrachaInvalido;         // "NÚMERO DO CRACHÁ INVÁLIDO!"
+extern const QString MensagemInformeBrincoContinuar; // "Informe o BRINCO para poder continuar!"
+
+// ---- command codes -------------------------------------------------------
+
+struct ComandoLido {
+    enum Tipo {
+        Codigo,                 // not a command: a tag or badge, goes through NormalizarCodigoLido
+        Confirmar,              // "900000"
+        TeclaFuncao,            // "F1".."F9", "F11"
+        Sexo,                   // "S" + number (second character not "B")
+        Idade,                  // "I" + number
+        Raca,                   // "R" + number (CODIGO_RACA)
+        Tipificacao,            // "T" + number (ID_TIPIFICACAO_CARCACA)
+        Qualidade,              // "Q" + number (ID_QUALIDADE_CARCACA)
+        Genero,                 // "G" + number (ID_ESPECIE_GADO)
+        DesclassificacaoManual, // "DM" + motive sigla
+        BrincoPorComando        // "BC" + ear tag
+    };
+    Tipo tipo = Codigo;
+    int atalho = 0;          // field the command activates (112..123); 0 for Codigo
+    Nullable<qint64> numero; // S/I/R/T/Q/G: the number after the letter, null when unreadable
+    QString texto;           // DM: sigla (trimmed); BC: the tag; Codigo: the trimmed code
+};
+
+// Interprets one code (trimmed first) in the order "900000", F-keys, S, I, R, T, Q, G, DM, BC.
+ComandoLido InterpretarCodigoLido(const QString& codigo);
+// "S" command number: 1 → "M", 2 → "F", anything else → null (sex unchanged).
+Nullable<QString> SexoDoComando(const Nullable<qint64>& numero);
+
+// ---- ear-tag normalisation -------------------------------------------------
+
+struct Linha14Digitos {
+    QString numeroDia;
+    double qtdeData = 0;
+};
+struct LinhaSisbov {
+    QString numeroDia;
+    double quantidade = 0;
+};
+// Short-number lookups (Q_14Digitos, Q_SISBOV, Q_SISBOVLote); each returns null without a row.
+struct BuscasNumeroCurto {
+    std::function<Nullable<Linha14Digitos>(const QString& sisbov)> q14Digitos;
+    std::function<Nullable<LinhaSisbov>(const QString& sisbov)> qSisbov;
+    std::function<Nullable<QString>(const QString& sisbov)> qSisbovLote;
+};
+
+struct CodigoNormalizado {
+    // An ambiguous short number: show MensagemNumeroCurtoAmbiguo and drop the whole reading.
+    bool abandonar = false;
+    QString codigo;
+};
+
+// The ear-tag number of a code read. Outside the ear-tag field (atalho ≠ 113) the trimmed code.
+CodigoNormalizado NormalizarCodigoLido(const QString& codigo, int atalhoAcionado,
+                                       const TSiglaRastreabilidade& siglas, const BuscasNumeroCurto& buscas);
+// A 16-character number starting with "0" loses that "0".
+QString AjustarNumero16(const QString& numero);
+
+// RFID packet → identifier: trimmed; 34+ characters → characters 8–22; 16–33 → first 15; else whole.
+QString NormalizarIdentificadorRFID(const QString& pacote);
+
+// ---- keyed tag / badge ----------------------------------------------------
+
+struct ResultadoDigitacao {
+    enum Tipo { Nada, Invalido, Processar } tipo = Nada;
+    QString mensagem; // Invalido: the message (white)
+    int atalho = 0;   // Invalido: the field to activate
+    QString texto;    // Processar: the field's text, for ProcessarCodigoLido
+};
+// Enter / F-key in the tag or badge field while it is not yet read.
+ResultadoDigitacao ValidarDigitacao(int atalhoAcionado, const QString& textoBrinco,
+                                    const QString& textoCracha, const TSiglaRastreabilidade& siglas);
+
+// A tag equal to one of the lot's markers (exact comparison).
+bool EhMarcador(const QString& brinco, const TSiglaRastreabilidade& siglas);
+bool EhMarcador(const Nullable<QString>& brinco, const TSiglaRastreabilidade& siglas);
+
+// ---- badge ----------------------------------------------------------------
+
+enum class PassoCracha {
+    PedirBrinco,    // tag not read: "Informe o BRINCO para poder continuar!", field 113
+    IrParaSexo,     // label method "E": nothing to check, field 116, leuCracha stays false
+    VerificarCracha // run Q_VerificaCracha
+};
+PassoCracha DecidirCracha(bool leuBrinco, const TParametros& par);
+QString MensagemCrachaJaLido(const QDate& dataAbate);
+
+// Sequence as CRACHA of a label station: at least four digits ("0007", "12345").
+QString FormatarCrachaSequencia(double sequencia);
+// CRACHA column: the formatted sequence for method "E" at point 1, else the badge read.
+Nullable<QString> CrachaDoRegistro(const TParametros& par, const TRegistroAbate& reg);
+
+// Field after an accepted tag: with the badge read at point 1, 116 when the method is not "C" or
+// the badge is already read, else 115; null (unchanged) at other points.
+Nullable<int> AtalhoAposBrinco(const TParametros& par, bool leuCracha);
+
+// ---- keyboard-type reader ---------------------------------------------------
+
+// A keyboard-wedge reader types "X" + code + Enter. Feed every key press (its character; Enter
+// as '\r', a null key as QChar(0)); a complete code comes back upper-cased without the "X".
+class LeitorTecladoUSB {
+public:
+    enum class Resultado {
+        NaoConsumida, // the key belongs to the screen
+        Consumida,    // taken into the buffer
+        CodigoLido    // Enter ended a code: see codigo()
+    };
+    Resultado alimentar(QChar tecla);
+    QString codigo() const { return ultimoCodigo; }
+    const QString& buffer() const { return buf; }
+    void limpar() { buf.clear(); }
+
+private:
+    QString buf, ultimoCodigo;
+};
+
+// Helpers shared by the rules.
+bool Igual(const Nullable<double>& v, double x);
+bool Igual(const Nullable<QString>& v, const QString& x);
+QString Texto(const Nullable<QString>& v);
+
+} // namespace Regras
