@@ -490,6 +490,25 @@ TEST_F(FalhaTest, NoPasswordOrTokenReachesTheLog) {
         }
 }
 
+TEST_F(FalhaTest, SimulatorRecordFileKeepsNoPasswordOrToken) {
+    const QString arquivo = tmp.filePath("requisicoes.jsonl");
+    Simulador& s = iniciaSimulador({"--record", arquivo});
+    TMemDataSet ds = correlacionamentoDataSet();
+    EXPECT_TRUE(novoCliente().EnviaCorrelacionamentoAbateEcotraceMETODO(&ds));
+    const QString token = header(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate")[0], "x-access-token");
+    ASSERT_TRUE(token.startsWith("tok-"));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArrayList linhas = f.readAll().trimmed().split('\n');
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[0].contains("/Ecotrace/Autenticacao"));
+    EXPECT_TRUE(linhas[1].contains("/Ecotrace/EnviaCorrelacionamentoAbate"));
+    for (const QByteArray& l : linhas) {
+        EXPECT_FALSE(l.contains("demo-ecotrace"));
+        EXPECT_FALSE(l.contains(token.toUtf8()));
+    }
+}
+
 // --- TLS -------------------------------------------------------------------
 
 TEST_F(FalhaTest, HttpsTrustsTheConfiguredAuthorityOnly) {

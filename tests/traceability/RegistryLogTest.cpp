@@ -146,6 +146,10 @@ struct CasoLog {
     QString mensagem;
 };
 
+void PrintTo(const CasoLog& c, std::ostream* os) {
+    *os << c.nome;
+}
+
 class LogTest : public EcotraceTest, public ::testing::WithParamInterface<CasoLog> {};
 
 TEST_P(LogTest, WritesOneRowByTheRules) {
