@@ -1,0 +1,167 @@
+#include "station/ConsultasConfirmacao.h"
+
+#include "module/U_Global_Library.h"
+#include "shared/RotinasGerais.h"
+#include "station/ConsultasAtributos.h"
+#include "station/ConsultasComum.h"
+#include "station/ConsultasLote.h"
+#include "station/RegrasConfirmacao.h"
+#include "station/RegrasLeitura.h"
+
+#include <cmath>
+
+namespace Consultas {
+
+const QString SqlTestaMetodo =
+    QStringLiteral("select id_integracao_api from vorta_mat.integracao_api where nome = 'ECOTRACE'");
+
+bool Q_TestaMetodo() {
+    Query q(DBXConnection(), SqlTestaMetodo);
+    q.exec();
+    return !q.isEmpty();
+}
+
+Nullable<RegistroExistente> Q_RepeticaoDocumento(const QDate& dataAbate, double idDia) {
+    Query q(DBXConnection(),
+            QStringLiteral("SELECT ID_REGISTRO_ABATE, LPAD(SEQUENCIA_ABATE, 3, 0) AS SEQUENCIA_ABATE\n"
+                           "  FROM VORTA_PEC.REGISTRO_ABATE\n"
+                           " WHERE DATA_ABATE = :DATA_ABATE\n"
+                           "   AND ID_DIA = :ID_DIA"));
+    bindData(q, "DATA_ABATE", dataAbate);
+    q.bind("ID_DIA", idDia);
+    q.exec();
+    if (q.isEmpty()) return std::nullopt;
+    return RegistroExistente{q.number("ID_REGISTRO_ABATE"), q.text("SEQUENCIA_ABATE")};
+}
+
+namespace {
+Nullable<qint64> inteiro(const Nullable<double>& v) {
+    if (!v) return std::nullopt;
+    return qint64(std::llround(*v));
+}
+} // namespace
+
+void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados) {
+    Query q(DBXConnection(),
+            QStringLiteral(
+                "BEGIN\n"
+                "  INSERT INTO VORTA_PEC.REGISTRO_ABATE\n"
+                "    (ID_REGISTRO_ABATE, DATA_ABATE, MANUAL, CODIGO_EMPRESA, NUMERO_BRINCO, CRACHA,\n"
+                "     ID_LOTE_ABATE, SEQUENCIA_ABATE, ID_DIA, SEXO, ID_IDADE, IDADE_MESES, ID_RACA,\n"
+                "     RESULTADO_CLASSIFICACAO, ID_LINHA_ABATE, ID_ESPECIE, ID_RECEBIMENTO_GADO, TAG_RFID,\n"
+                "     ID_TIPIFICACAO, ID_QUALIDADE)\n"
+                "  VALUES\n"
+                "    (:ID_REGISTRO_ABATE, :DATA_ABATE, :MANUAL, :CODIGO_EMPRESA, :NUMERO_BRINCO, :CRACHA,\n"
+                "     :ID_LOTE_ABATE, :SEQUENCIA_ABATE, :ID_DIA, :SEXO, :ID_IDADE, :IDADE_MESES, :ID_RACA,\n"
+                "     :RESULTADO_CLASSIFICACAO, :ID_LINHA_ABATE, :ID_ESPECIE, :ID_RECEBIMENTO_GADO, "
+                ":TAG_RFID,\n"
+                "     :ID_TIPIFICACAO, :ID_QUALIDADE);\n"
+                "END;"));
+    bindNumero(q, "ID_REGISTRO_ABATE", reg.idRegistroAbate);
+    bindData(q, "DATA_ABATE", dados.dataAbate);
+    q.bind("MANUAL", dados.manual);
+    q.bind("CODIGO_EMPRESA", dados.codigoEmpresa);
+    bindTexto(q, "NUMERO_BRINCO", reg.numeroBrinco);
+    bindTexto(q, "CRACHA", dados.cracha);
+    bindNumero(q, "ID_LOTE_ABATE", reg.idLoteAbate);
+    bindNumero(q, "SEQUENCIA_ABATE", reg.sequenciaAbate);
+    q.bind("ID_DIA", inteiro(reg.DIA.idDIA));
+    bindTexto(q, "SEXO", reg.sexo.value);
+    bindNumero(q, "ID_IDADE", reg.idade.idFaixa);
+    q.bind("IDADE_MESES", inteiro(reg.idade.meses));
+    q.bind("ID_RACA", inteiro(reg.raca.idRaca));
+    bindTexto(q, "RESULTADO_CLASSIFICACAO", reg.resultadoClassificacao);
+    bindNumero(q, "ID_LINHA_ABATE", reg.idLinhaAbate);
+    bindNumero(q, "ID_ESPECIE", reg.especie.idEspecieGado);
+    bindNumero(q, "ID_RECEBIMENTO_GADO", reg.id_recebimento_gado);
+    bindTexto(q, "TAG_RFID", reg.tagRFID);
+    bindNumero(q, "ID_TIPIFICACAO", reg.Tipificacao.idTipificacao);
+    bindNumero(q, "ID_QUALIDADE", reg.Qualidade.idQualidade);
+    q.exec();
+}
+
+void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoClassificacao,
+                             const QString& motivoDesclassificacao, const QString& pontoControle) {
+    // One row per registration, motive and point, however often it runs.
+    Query q(DBXConnection(),
+            QStringLiteral(
+                "BEGIN\n"
+                "  INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA\n"
+                "    (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO,\n"
+                "     MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE)\n"
+                "  SELECT VORTA_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, CAST(:ID_REGISTRO_ABATE AS NUMERIC),\n"
+                "         CAST(:RESULTADO_CLASSIFICACAO AS VARCHAR(2)),\n"
+                "         CAST(:MOTIVO_DESCLASSIFICACAO AS VARCHAR(20)),\n"
+                "         COALESCE(CAST(:PONTO_CONTROLE AS VARCHAR(3)), 'CAL')\n"
+                "    FROM DUAL\n"
+                "   WHERE NOT EXISTS (SELECT 1 FROM VORTA_PEC.HISTORICO_ANOMALIA H\n"
+                "                      WHERE H.ID_REGISTRO_ABATE = CAST(:ID_REGISTRO_ABATE AS NUMERIC)\n"
+                "                        AND H.MOTIVO_DESCLASSIFICACAO = CAST(:MOTIVO_DESCLASSIFICACAO AS "
+                "VARCHAR(20))\n"
+                "                        AND H.PONTO_CONTROLE = COALESCE(CAST(:PONTO_CONTROLE AS "
+                "VARCHAR(3)), 'CAL'));\n"
+                "END;"));
+    q.bind("ID_REGISTRO_ABATE", idRegistroAbate);
+    bindTexto(q, "RESULTADO_CLASSIFICACAO", resultadoClassificacao);
+    bindTexto(q, "MOTIVO_DESCLASSIFICACAO", motivoDesclassificacao);
+    bindTexto(q, "PONTO_CONTROLE", pontoControle);
+    q.exec();
+}
+
+ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& par, const TOperacao& op,
+                                       const TSiglaRastreabilidade& siglas, const QDate& dataAbate,
+                                       const QStringList& motivosManuais,
+                                       const std::function<void()>& correlacionar) {
+    ResultadoConfirmacao r;
+    Database& db = DBXConnection();
+    auto desfazer = [&db] {
+        try {
+            if (db.inTransaction()) db.rollback();
+        } catch (...) {
+        }
+    };
+    try {
+        desfazer();
+        db.beginTransaction();
+        if (reg.DIA.idDIA) {
+            if (const Nullable<RegistroExistente> e = Q_RepeticaoDocumento(dataAbate, *reg.DIA.idDIA)) {
+                r.situacao = ResultadoConfirmacao::Repetido;
+                r.sequenciaRepetida = e->sequenciaAbate;
+                throw AppError(QStringLiteral(" "));
+            }
+        }
+        reg.idRegistroAbate = ProximoValorSequence(QStringLiteral("VORTA_PEC.SQ_REGISTRO_ABATE"));
+        CalcularSequenciaAbate(reg, par, dataAbate);
+        Regras::ClassificarResultado(reg, siglas);
+        if (reg.sequenciaAbate.value_or(0) == 0) CalcularSequenciaAbate(reg, par, dataAbate);
+        Q_InsereRegistro(reg, {dataAbate, par.defaultCompany.value_or(0), Regras::CrachaDoRegistro(par, reg),
+                               op.brincoManual});
+        const QString destino = Regras::Texto(reg.destino.siglaDestinoAbate);
+        const QList<Regras::LinhaHistorico> historico = Regras::PlanejarHistoricoAnomalias(
+            reg, siglas, motivosManuais, [&](const QString& m) { return Q_MotivoDesclassifica(m, destino); });
+        for (const Regras::LinhaHistorico& h : historico)
+            GravarHistoricoAnomalia(*reg.idRegistroAbate, h.resultado, h.motivo, h.ponto);
+        if (correlacionar) {
+            try {
+                correlacionar();
+            } catch (...) {
+                r.falhaCorrelacionamento = true;
+                throw;
+            }
+        }
+        db.commit();
+        r.situacao = ResultadoConfirmacao::Gravado;
+        return r;
+    } catch (const AppError& e) {
+        r.mensagemTecnica = e.message();
+    } catch (const std::exception& e) {
+        r.mensagemTecnica = QString::fromUtf8(e.what());
+    } catch (...) {
+        r.mensagemTecnica = QStringLiteral("Erro desconhecido");
+    }
+    desfazer();
+    if (r.situacao != ResultadoConfirmacao::Repetido) r.situacao = ResultadoConfirmacao::Falha;
+    return r;
+}
+
+} // namespace Consultas

@@ -1,0 +1,72 @@
+#pragma once
+// Statements of the confirmation and the transaction that writes a slaughter registration:
+//  - Q_TestaMetodo (is the traceability service registered), Q_RepeticaoDocumento (document
+//    already registered that day), Q_InsereRegistro (the REGISTRO_ABATE row), GravarHistoricoAnomalia
+//    (Q_AuxiliarUpd: one HISTORICO_ANOMALIA row, written once per registration, motive and point);
+//  - GravarConfirmacao: steps 15 to 23 of btnConfirmaClick in one transaction (ids from the
+//    sequences, the slaughter sequence, the classification, the row, its history, the correlation
+//    hook, commit); anything failing rolls everything back.
+#include "module/Nullable.h"
+#include "station/Registros.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace Consultas {
+
+extern const QString SqlTestaMetodo; // as the plants' database has it
+
+// True when the traceability service ECOTRACE is registered (the correlation is switched on).
+bool Q_TestaMetodo();
+
+// A registration of the document on the slaughter date: its id and LPAD(sequence, 3, 0).
+struct RegistroExistente {
+    double idRegistroAbate = 0;
+    QString sequenciaAbate; // three digits at least ("007")
+};
+Nullable<RegistroExistente> Q_RepeticaoDocumento(const QDate& dataAbate, double idDia);
+
+// Everything Q_InsereRegistro writes besides the registration record itself.
+struct DadosRegistro {
+    QDate dataAbate;
+    double codigoEmpresa = 0;
+    Nullable<QString> cracha; // CRACHA (Regras::CrachaDoRegistro)
+    int manual = 0;           // operacaoTela.brincoManual
+};
+void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados);
+
+// Q_AuxiliarUpd: inserts the history row unless one with the same registration, motive and point
+// exists (a null point is "CAL").
+void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoClassificacao,
+                             const QString& motivoDesclassificacao, const QString& pontoControle = QString());
+
+struct ResultadoConfirmacao {
+    enum Situacao {
+        Gravado,  // committed; the screen prints labels and moves to the next animal
+        Repetido, // the document was registered that day: show MensagemBrincoJaRegistrado(sequencia),
+                  // field 113, and the technical message with a blank
+        Falha     // rolled back: show "Mensagem Técnica: " + mensagemTecnica
+    };
+    Situacao situacao = Falha;
+    QString sequenciaRepetida; // Repetido
+    QString mensagemTecnica;   // Repetido: " "; Falha: the error's text
+    bool falhaCorrelacionamento =
+        false; // Falha raised by the correlation hook: show
+               // "Falha na Integração Ecotrace - Correlacionamento" in red, field 123
+};
+
+// Steps 15–23 of btnConfirmaClick (the screen has run steps 1–14). Rolls back whatever transaction
+// is open, then in a new one: the document repeat check, idRegistroAbate from
+// VORTA_PEC.SQ_REGISTRO_ABATE, the slaughter sequence (Consultas::CalcularSequenciaAbate), the
+// classification, the row (assigning the sequence again when it is 0), its history rows in order,
+// then `correlacionar` (step 22 as a whole: the screen checks Q_TestaMetodo, sets
+// LoteCorrelacionamentoEcoTrace and calls the service; throwing rolls everything back), commit.
+// reg keeps the ids, sequence and result drawn, also on failure. Never throws.
+ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& par, const TOperacao& op,
+                                       const TSiglaRastreabilidade& siglas, const QDate& dataAbate,
+                                       const QStringList& motivosManuais,
+                                       const std::function<void()>& correlacionar = {});
+
+} // namespace Consultas

@@ -1,0 +1,71 @@
+#pragma once
+// Statements of the animal identification, one function per named query, on the main connection:
+//  - the short-number lookups Q_14Digitos, Q_SISBOV, Q_SISBOVLote and BuscasNumeroCurto (the three
+//    bound to a date, company and lot, for Regras::NormalizarCodigoLido);
+//  - Q_VerificaDia (the document of a tag in the lot) and AplicarDocumento;
+//  - Q_RegistroAbate (repeat checks by document and by tag), Q_Desclassificacao (pre-slaughter
+//    anomalies), Q_VerificaDiaCurral (pen registration), Q_VerificaCracha,
+//    Q_VerificaIdentificadorRFIDLote.
+#include "module/Nullable.h"
+#include "station/Registros.h"
+#include "station/RegrasLeitura.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace Consultas {
+
+Nullable<Regras::Linha14Digitos> Q_14Digitos(const QString& sisbov);
+Nullable<Regras::LinhaSisbov> Q_SISBOV(const QDate& dataAbate, double empresa, const QString& sisbov);
+Nullable<QString> Q_SISBOVLote(double idLote, const QString& sisbov);
+Regras::BuscasNumeroCurto BuscasNumeroCurto(const QDate& dataAbate, double empresa, double idLote);
+
+// The document of a tag within the lot (number ending with the tag, or characters 10–15 equal
+// to it); the exact number first when several match.
+struct LinhaDia {
+    Nullable<double> idDia;
+    Nullable<QString> sexo;
+    Nullable<double> idadeMeses; // IDADE_MESES, or whole months since birth
+    Nullable<double> idRaca;
+    Nullable<QString> descricaoRaca;
+};
+Nullable<LinhaDia> Q_VerificaDia(double idLote, const QString& tag);
+// ValidarBrinco step 5: the document's values into reg.DIA (all null without a document).
+void AplicarDocumento(TRegistroAbate& reg, const Nullable<LinhaDia>& dia);
+
+// Repeat checks. By document: registrations of the date with that ID_DIA (any lot).
+bool Q_RegistroAbateDia(const QDate& dataAbate, double idDia);
+// By tag: registrations of the date in the lot with that NUMERO_BRINCO; the lot's markers are
+// never repeats (those its destination defines and those the station uses, `siglas`).
+bool Q_RegistroAbateBrinco(const QDate& dataAbate, const QString& numeroBrinco, double idLote,
+                           const TSiglaRastreabilidade& siglas);
+
+// Pre-slaughter anomalies of the document that disqualify for the destination, one row per
+// distinct motive and result.
+struct LinhaDesclassificacao {
+    QString motivo;
+    QString resultadoClassificacao;
+    int qtdeLinhas = 0; // history rows found
+    QString descricao;  // descriptions of every row joined with commas, at most 100 characters
+    QString motivosAb;  // motives joined with commas, at most 40 characters
+};
+QList<LinhaDesclassificacao> Q_Desclassificacao(double idLote, double idDia, const QString& siglaDestino);
+
+// The pen registration of the animal before slaughter.
+struct LinhaDiaCurral {
+    Nullable<QString> sexo;
+    Nullable<double> idIdade;
+    Nullable<double> codigoIdade;
+    Nullable<double> idadeMeses;
+    Nullable<double> idRaca;
+    Nullable<QString> descricaoRaca;
+};
+Nullable<LinhaDiaCurral> Q_VerificaDiaCurral(double idLote, const QString& tag);
+
+// True when the badge was already used on the slaughter date.
+bool Q_VerificaCracha(const QString& cracha, const QDate& dataAbate);
+// True when a registration of the lot already carries the RFID identifier.
+bool Q_VerificaIdentificadorRFIDLote(const Nullable<double>& idLote, const Nullable<QString>& tagRFID);
+
+} // namespace Consultas
