@@ -14,7 +14,8 @@ struct ConfigDispositivo {
     bool falhaAbrir = false;
     bool falhaFechar = false;
     bool falhaPreparar = false;
-    int maxAberturas = -1; // opens that succeed before the device refuses them
+    int maxAberturas = -1;     // opens that succeed before the device refuses them
+    int falhaNaTentativa = -1; // the one open attempt (counted from 1) that is refused
 };
 
 // A printer device that accepts limite bytes, then refuses; it may also refuse
@@ -24,13 +25,16 @@ public:
     struct Estado {
         QByteArray recebido;
         QList<QByteArray> saidas;
+        int tentativas = 0;
         int aberturas = 0;
         int fechamentos = 0;
     };
     DispositivoTeste(std::shared_ptr<Estado> e, ConfigDispositivo c) : estado(std::move(e)), cfg(c) {}
 
     bool open(OpenMode m) override {
-        if (cfg.falhaAbrir || (cfg.maxAberturas >= 0 && estado->aberturas >= cfg.maxAberturas)) {
+        ++estado->tentativas;
+        if (cfg.falhaAbrir || (cfg.maxAberturas >= 0 && estado->aberturas >= cfg.maxAberturas) ||
+            estado->tentativas == cfg.falhaNaTentativa) {
             setErrorString(QStringLiteral("Acesso negado"));
             return false;
         }

@@ -170,3 +170,31 @@ TEST(LayoutTextoLinhas, GroupsByAliasAndTrims) {
 }
 
 } // namespace
+
+#include "labels/ImpressaoGrf.h"
+
+namespace {
+
+// Packages 1..n ticked where the walk meets the linked ids.
+QString preMarcados(const QVariantList& pacotes, const QVariantList& ligados) {
+    std::vector<ImpressaoGrf::Pacote> v;
+    for (const QVariant& id : pacotes)
+        v.push_back({0, id, {}});
+    ImpressaoGrf::preMarcar(v, ligados);
+    QString r;
+    for (const auto& p : v)
+        r += QString::number(p.SELECIONADO);
+    return r;
+}
+
+TEST(PreMarcarGrf, WalksBothListsInStep) {
+    EXPECT_EQ(preMarcados({1.0, 2.0, 3.0, 4.0}, {2.0, 4.0}), "0101");
+    EXPECT_EQ(preMarcados({1.0, 2.0, 3.0}, {}), "000");
+    EXPECT_EQ(preMarcados({1.0, 2.0, 3.0}, {1.0, 2.0, 3.0}), "111");
+    // A linked id missing from the packages stops the walk there.
+    EXPECT_EQ(preMarcados({1.0, 2.0, 5.0, 7.0}, {2.0, 4.0, 7.0}), "0100");
+    // Compared as text: an integer id meets a float one.
+    EXPECT_EQ(preMarcados({1, 2}, {2.0}), "01");
+}
+
+} // namespace

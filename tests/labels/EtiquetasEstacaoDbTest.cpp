@@ -1,0 +1,387 @@
+// The station's labels: a new registration, failures, reprints of the last
+// label and of a given sequence, on the demo plant.
+#include "LabelsDb.h"
+#include "ModalHelper.h"
+
+#include "labels/EtiquetasEstacao.h"
+#include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The station screen as the label routines see it.
+class TelaTeste : public TTelaEtiquetas {
+public:
+    QDate data{2026, 12, 15};
+    double sequencia = 0;
+    bool painelVisivel = false;
+    QString mensagem, tecnica;
+    QDate dataAbate() const override { return data; }
+    QString textoDataAbate() const override { return data.toString("dd/MM/yyyy"); }
+    double valorSequencia() const override { return sequencia; }
+    QString textoSequencia() const override { return QString::number(sequencia); }
+    void ocultarSequencia() override {
+        sequencia = 0;
+        painelVisivel = false;
+    }
+    void mostrarSequencia() override { painelVisivel = true; }
+    void mostrarFalha(const QString& m, const QString& t) override {
+        mensagem = m;
+        tecnica = t;
+    }
+};
+
+const QString avisoSemLayoutIdent =
+    QStringLiteral("É necessário informar o layout a ser impresso no programa \"Parâmetros Compra de Gado\" "
+                   "- Aba \"Abate\" - "
+                   "\"Rastreabilidade\" - \"Ponto de Controle\" - Campo \"Layout Etiqueta Identificação!");
+const QString avisoSemSqlIdent =
+    QStringLiteral("É necessário informar o SQL para o Layout 1, informado em: \"Parâmetros Compra de Gado\" "
+                   "- Aba \"Abate\" - "
+                   "\"Rastreabilidade\" - \"Ponto de Controle\" - Campo \"Layout Etiqueta Identificação!");
+const QString avisoInativo = QStringLiteral(
+    "O Layout (1) parametrizado nos Parâmetros de Compra Gado, encontrasse \"Inativo\", alterar o Layout no "
+    "cadastro de Parâmetros de Compra Gado!");
+const QString avisoSemLayoutCouro = QStringLiteral("É necessário informar o layout a ser impresso no "
+                                                   "programa \"Parâmetros Compra de Gado\" - Aba \"Abate\" - "
+                                                   "\"Rastreabilidade\" - \"Ponto de Controle\" - Campo "
+                                                   "\"Layout\" em \"Imprimir Etiqueta Rastreabilidade Couro");
+const QString avisoSemSqlCouro = QStringLiteral("É necessário informar o SQL para o Layout 2, informado em: "
+                                                "\"Parâmetros Compra de Gado\" - Aba \"Abate\" - "
+                                                "\"Rastreabilidade\" - \"Ponto de Controle\" - Campo "
+                                                "\"Layout\" em \"Imprimir Etiqueta Rastreabilidade Couro!");
+
+class EtiquetasEstacaoTest : public LabelsDbTest {
+protected:
+    void SetUp() override {
+        LabelsDbTest::SetUp();
+        // The demo's company 1 parameters, with files for ports.
+        p.defaultCompany = 1;
+        p.metodoIdentificaAnimalAbate = QStringLiteral("E");
+        p.idLayoutEtqIdentificaAbate = 1;
+        p.layout_etiqueta_ativo = 1;
+        p.novo_layout = 1;
+        p.portaImpressora = arquivo("ident.zpl");
+        p.imprimir_etiqueta_couro_p1 = 1;
+        p.layout_etiqueta_couro = 2;
+        p.layout_etiqueta_couro_ativo = 1;
+        p.novo_layout_etiqueta_couro = 0;
+        p.portaImpressoraCouro = arquivo("couro.txt");
+        // A registration just committed, sequence 3 of lot 1, with a history row.
+        fresh->admin(
+            "INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
+            "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA, NUMERO_BRINCO, SEXO, IDADE_MESES, "
+            "RESULTADO_CLASSIFICACAO) VALUES (100, DATE '2026-12-15', 1, 1, 3, '0003', '105500123400033', "
+            "'M', 26, 'NE')");
+        fresh->admin("INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA (ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, "
+                     "MOTIVO_DESCLASSIFICACAO) VALUES (100, 'NE', 'I#D.I.A.')");
+        r.idRegistroAbate = 100;
+        r.numeroCracha = QStringLiteral("0003");
+        r.sequenciaAbate = 3;
+        r.ImprimirEtiquetaCouro = 1;
+    }
+    bool registroExiste(int id) const {
+        return fresh
+                   ->adminValue(
+                       QStringLiteral(
+                           "SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+                           .arg(id))
+                   .toInt() == 1;
+    }
+    int historicos(int id) const {
+        return fresh
+            ->adminValue(QStringLiteral(
+                             "SELECT COUNT(*) FROM VORTA_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = %1")
+                             .arg(id))
+            .toInt();
+    }
+    static QByteArray couro(int seq, const QString& data, const QString& brinco, const QString& classif,
+                            int idade) {
+        return QStringLiteral("COURO SEQ: %1\r\n%2 LOTE: 101\r\nBRINCO: %3\r\nCLASSIF: %4 IDADE: %5\r\n")
+            .arg(seq, 6, 10, QChar('0'))
+            .arg(data, brinco, classif)
+            .arg(idade)
+            .toLatin1();
+    }
+    // Answers the reprint selection dialog with the given ticks.
+    static void escolher(bool identificacao, bool couro) {
+        whenModal<TF_PontoControleRastreabilidade1SelecionarEtiqueta>(
+            [=](TF_PontoControleRastreabilidade1SelecionarEtiqueta* d) {
+                EXPECT_TRUE(d->chkEtiquetaIdentificacao->isChecked());
+                EXPECT_FALSE(d->chkEtiquetaCouro->isChecked());
+                d->chkEtiquetaIdentificacao->setChecked(identificacao);
+                d->chkEtiquetaCouro->setChecked(couro);
+                d->btnOk->click();
+            });
+    }
+
+    TParametrosEtiquetaEstacao p;
+    TRegistroEtiqueta r;
+    TelaTeste tela;
+};
+
+TEST_F(EtiquetasEstacaoTest, NewRegistrationPrintsBothLabels) {
+    TEtiquetasEstacao e(tela);
+    e.EmitirEtiquetasRegistro(p, r);
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,165^A0N,120,100^FD0003^FS"));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, "15/12/2026", "105500123400033", "NE", 26));
+    EXPECT_TRUE(tela.mensagem.isEmpty());
+    EXPECT_TRUE(Dialogs::shown().isEmpty());
+    EXPECT_TRUE(registroExiste(100));
+}
+
+struct CasoFalhaIdentificacao {
+    const char* nome;
+    std::function<void(TParametrosEtiquetaEstacao&, FreshDatabase&)> preparo;
+    QString aviso;   // notice expected, or empty
+    QString tecnica; // after "Mensagem Técnica: "
+};
+
+TEST_F(EtiquetasEstacaoTest, FailedIdentificationLabelRemovesTheNewRegistration) {
+    const QString faltando = QStringLiteral("/nao/existe/ident.zpl");
+    const std::vector<CasoFalhaIdentificacao> casos = {
+        {"no layout", [](auto& p, auto&) { p.idLayoutEtqIdentificaAbate.reset(); }, avisoSemLayoutIdent,
+         avisoSemLayoutIdent},
+        {"inactive flag", [](auto& p, auto&) { p.layout_etiqueta_ativo = 0; }, avisoInativo, avisoInativo},
+        {"no statement",
+         [](auto&, auto& db) {
+             db.admin("UPDATE VORTA_VEN.LAYOUT_EXP SET SQL = ' ' WHERE ID_LAYOUT_EXP = 1");
+         },
+         avisoSemSqlIdent, avisoSemSqlIdent},
+        {"layout inactive in its table",
+         [](auto&, auto& db) {
+             db.admin("UPDATE VORTA_VEN.LAYOUT_EXP SET ATIVO = 0 WHERE ID_LAYOUT_EXP = 1");
+         },
+         avisoSemSqlIdent, avisoSemSqlIdent},
+        {"port", [=](auto& p, auto&) { p.portaImpressora = faltando; }, QString(),
+         "Problemas ao abrir a porta " + faltando + " da impressora !"},
+        {"engine message",
+         [](auto&, auto& db) {
+             db.admin("UPDATE VORTA_VEN.LAYOUT_EXP SET SQL = 'SELECT 1 A FROM DUAL WHERE :LOTE > 0' "
+                      "WHERE ID_LAYOUT_EXP = 1");
+         },
+         QString(),
+         "Parâmetro (LOTE) informado no SQL do Layout de Etiqueta (1) não previsto na Rotina de Impressão"},
+    };
+    const QString sqlOriginal =
+        fresh->adminValue("SELECT SQL FROM VORTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 1").toString();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fresh->admin(
+            "INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
+            "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA) SELECT 100, DATE '2026-12-15', 1, 1, 3, '0003' "
+            "WHERE NOT EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 100)");
+        fresh->admin("UPDATE VORTA_VEN.LAYOUT_EXP SET ATIVO = 1, SQL = $q$" + sqlOriginal +
+                     "$q$ WHERE ID_LAYOUT_EXP = 1");
+        Dialogs::clearShown();
+        TParametrosEtiquetaEstacao pc = p;
+        c.preparo(pc, *fresh);
+        tela = TelaTeste();
+        TEtiquetasEstacao e(tela);
+        EXPECT_EQ(mensagemDe([&] { e.EmitirEtiquetasRegistro(pc, r); }), c.tecnica);
+        EXPECT_EQ(Dialogs::shown(), c.aviso.isEmpty() ? QStringList() : QStringList{"Aviso|" + c.aviso});
+        EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
+        EXPECT_EQ(tela.tecnica, "Mensagem Técnica: " + c.tecnica);
+        EXPECT_FALSE(registroExiste(100));
+        EXPECT_EQ(historicos(100), 1);                        // the history rows stay
+        EXPECT_FALSE(QFile::exists(pc.portaImpressoraCouro)); // the hide label was not reached
+    }
+}
+
+TEST_F(EtiquetasEstacaoTest, ConfigurationNoticeStopsSilently) {
+    p.idLayoutEtqIdentificaAbate.reset();
+    TEtiquetasEstacao e(tela);
+    EXPECT_THROW(e.EmitirEtiquetaIdentificacao(p, r), SilentAbort);
+}
+
+TEST_F(EtiquetasEstacaoTest, FailedHideLabelLeavesTheRegistration) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TParametrosEtiquetaEstacao&)> preparo;
+        QString aviso, tecnica;
+    };
+    const std::vector<Caso> casos = {
+        {"port",
+         [](auto& p) { p.portaImpressoraCouro = "/nao/existe/c.txt"; },
+         {},
+         "No such file or directory"},
+        {"no layout", [](auto& p) { p.layout_etiqueta_couro.reset(); }, avisoSemLayoutCouro,
+         avisoSemLayoutCouro.trimmed()},
+        {"empty port",
+         [](auto& p) { p.portaImpressoraCouro.clear(); },
+         {},
+         "Porta de impressão não informada"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Dialogs::clearShown();
+        TParametrosEtiquetaEstacao pc = p;
+        c.preparo(pc);
+        TEtiquetasEstacao e(tela);
+        EXPECT_EQ(mensagemDe([&] { e.EmitirEtiquetasRegistro(pc, r); }), c.tecnica);
+        EXPECT_EQ(Dialogs::shown(),
+                  c.aviso.isEmpty() ? QStringList() : QStringList{"Aviso|" + c.aviso.trimmed()});
+        EXPECT_EQ(tela.tecnica, "Mensagem Técnica: " + c.tecnica);
+        EXPECT_TRUE(registroExiste(100));
+        EXPECT_TRUE(ler(pc.portaImpressora).contains("^FD0003^FS")); // identification printed first
+    }
+}
+
+TEST_F(EtiquetasEstacaoTest, HideLabelOnlyWhereThePointAndTheLotAskForIt) {
+    TEtiquetasEstacao e(tela);
+    r.ImprimirEtiquetaCouro = 0;
+    e.EmitirEtiquetasRegistro(p, r);
+    EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
+    r.ImprimirEtiquetaCouro = 1;
+    p.imprimir_etiqueta_couro_p1 = 0;
+    e.EmitirEtiquetasRegistro(p, r);
+    EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
+    // Another identification method prints no identification label, still the hide label.
+    QFile::remove(p.portaImpressora);
+    p.imprimir_etiqueta_couro_p1 = 1;
+    p.metodoIdentificaAnimalAbate = QStringLiteral("C");
+    e.EmitirEtiquetasRegistro(p, r);
+    EXPECT_FALSE(QFile::exists(p.portaImpressora));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, "15/12/2026", "105500123400033", "NE", 26));
+}
+
+TEST_F(EtiquetasEstacaoTest, LastLabelReprintsTheHighestSequenceOfTheDate) {
+    TEtiquetasEstacao e(tela);
+    escolher(true, true);
+    e.B_UltimaEtiquetaClick(p, r);
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, "15/12/2026", "105500123400033", "NE", 26));
+    EXPECT_FALSE(e.ultimaEtiqueta || e.segundaVia || e.vReimprimirEtiquetaCouro ||
+                 e.vReimprimirEtiquetaIdentificacao);
+
+    // Only the hide label chosen.
+    QFile::remove(p.portaImpressora);
+    fresh->admin("DELETE FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 100");
+    escolher(false, true);
+    e.B_UltimaEtiquetaClick(p, r);
+    EXPECT_FALSE(QFile::exists(p.portaImpressora));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(2, "15/12/2026", "105500123400025", "EX", 30));
+    EXPECT_TRUE(registroExiste(5)); // a reprint never removes anything
+}
+
+TEST_F(EtiquetasEstacaoTest, LastLabelOnADateWithoutRegistrations) {
+    tela.data = QDate(2027, 1, 1);
+    TEtiquetasEstacao e(tela);
+    escolher(true, true);
+    e.B_UltimaEtiquetaClick(p, r);
+    // The identification label runs its statement with 0: no row, nothing printed, no notice.
+    EXPECT_FALSE(QFile::exists(p.portaImpressora));
+    EXPECT_EQ(Dialogs::shown(), QStringList{"Aviso|Atenção! Nenhum Animal localizado para esta Data de Abate "
+                                            "01/01/2027!"});
+    EXPECT_TRUE(tela.mensagem.isEmpty());
+    EXPECT_TRUE(carimbado(1));
+}
+
+TEST_F(EtiquetasEstacaoTest, WithoutHideLabelsTheLastLabelAsksNothing) {
+    p.imprimir_etiqueta_couro_p1 = 0;
+    TEtiquetasEstacao e(tela);
+    e.B_UltimaEtiquetaClick(p, r); // no dialog: a modal one would hang here
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
+    EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
+}
+
+TEST_F(EtiquetasEstacaoTest, SecondCopyOfAGivenSequence) {
+    TEtiquetasEstacao e(tela);
+    escolher(true, true);
+    e.B_SegundaViaClick(p);
+    EXPECT_TRUE(tela.painelVisivel);
+    EXPECT_FALSE(QFile::exists(p.portaImpressora)); // nothing until Enter
+    tela.sequencia = 1;
+    e.ConfirmarSegundaVia(p, r);
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,165^A0N,120,100^FD0001^FS"));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(1, "15/12/2026", "105500123400017", "EX", 28));
+    EXPECT_FALSE(tela.painelVisivel);
+    EXPECT_EQ(tela.sequencia, 0);
+    EXPECT_TRUE(registroExiste(100));
+}
+
+TEST_F(EtiquetasEstacaoTest, SecondCopyOfAMissingSequenceOrOfZero) {
+    TEtiquetasEstacao e(tela);
+    escolher(true, false);
+    e.B_SegundaViaClick(p);
+    tela.sequencia = 99;
+    e.ConfirmarSegundaVia(p, r);
+    EXPECT_EQ(Dialogs::shown(), QStringList{"Informação|Etiqueta não encontrada"});
+    EXPECT_FALSE(tela.painelVisivel);
+    EXPECT_EQ(tela.sequencia, 0);
+    EXPECT_FALSE(QFile::exists(p.portaImpressora));
+
+    Dialogs::clearShown();
+    escolher(true, false);
+    e.B_SegundaViaClick(p);
+    ASSERT_TRUE(tela.painelVisivel);
+    tela.sequencia = 0;
+    e.ConfirmarSegundaVia(p, r);
+    EXPECT_FALSE(tela.painelVisivel);
+    EXPECT_TRUE(Dialogs::shown().isEmpty());
+    EXPECT_FALSE(QFile::exists(p.portaImpressora));
+}
+
+TEST_F(EtiquetasEstacaoTest, HideReprintChecksTheLotsOfBothAnimals) {
+    // A registration of lot 2, whose order prints no hide labels.
+    fresh->admin(
+        "INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+        "SEQUENCIA_ABATE, CRACHA) VALUES (101, DATE '2026-12-15', 1, 2, 4, '0004')");
+    TEtiquetasEstacao e(tela);
+    escolher(false, true);
+    e.B_SegundaViaClick(p);
+    tela.sequencia = 4;
+    e.ConfirmarSegundaVia(p, r);
+    EXPECT_EQ(
+        Dialogs::shown(),
+        QStringList{"Aviso|Atenção! Animal sequência 4 não pertence a um Lote com Impressão de Etiqueta do "
+                    "Couro Ativa!"});
+    EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
+    EXPECT_FALSE(tela.painelVisivel);
+
+    // The selected lot prints no hide labels: nothing, whatever the animal's lot says.
+    Dialogs::clearShown();
+    r.ImprimirEtiquetaCouro = 0;
+    escolher(false, true);
+    e.B_SegundaViaClick(p);
+    tela.sequencia = 1;
+    e.ConfirmarSegundaVia(p, r);
+    EXPECT_TRUE(Dialogs::shown().isEmpty());
+    EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
+
+    // The last animal of the date belongs to lot 2.
+    r.ImprimirEtiquetaCouro = 1;
+    escolher(false, true);
+    e.B_UltimaEtiquetaClick(p, r);
+    EXPECT_EQ(
+        Dialogs::shown(),
+        QStringList{"Aviso|Atenção! Animal sequência 4 não pertence a um Lote com Impressão de Etiqueta do "
+                    "Couro Ativa!"});
+}
+
+TEST_F(EtiquetasEstacaoTest, OtherMethodsReprintOnlyAChosenHideLabel) {
+    p.metodoIdentificaAnimalAbate = QStringLiteral("C");
+    TEtiquetasEstacao e(tela);
+    escolher(true, false);
+    e.B_SegundaViaClick(p);
+    EXPECT_FALSE(tela.painelVisivel);
+    escolher(true, true);
+    e.B_UltimaEtiquetaClick(p, r);
+    EXPECT_FALSE(QFile::exists(p.portaImpressora));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, "15/12/2026", "105500123400033", "NE", 26));
+}
+
+TEST_F(EtiquetasEstacaoTest, FailedReprintSetsTheLinesAndRemovesNothing) {
+    p.portaImpressora = "/nao/existe/x.zpl";
+    TEtiquetasEstacao e(tela);
+    escolher(true, false);
+    EXPECT_THROW(e.B_UltimaEtiquetaClick(p, r), AppError);
+    EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
+    EXPECT_TRUE(registroExiste(100));
+    EXPECT_FALSE(e.ultimaEtiqueta || e.vReimprimirEtiquetaIdentificacao);
+}
+
+} // namespace
