@@ -2,8 +2,10 @@
 
 #include "module/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -27,7 +29,7 @@ public:
     ~DispositivoImpressoraSistema() override { close(); }
 
     bool open(OpenMode mode) override {
-        const QString pdf = Settings::text(QStringLiteral("printer/system_printer_pdf"));
+        const QString pdf = arquivoPdf();
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (!pdf.isEmpty()) {
             printer->setOutputFormat(QPrinter::PdfFormat);
@@ -70,6 +72,19 @@ protected:
     }
 
 private:
+    // The PDF that stands in for the printer: the configured file, or, when the
+    // setting names a folder, a new numbered file there for every print job.
+    static QString arquivoPdf() {
+        const QString cfg = Settings::text(QStringLiteral("printer/system_printer_pdf"));
+        if (cfg.isEmpty()) return cfg;
+        if (!cfg.endsWith('/') && !cfg.endsWith('\\') && !QFileInfo(cfg).isDir()) return cfg;
+        const QDir pasta(cfg);
+        for (int n = 1;; ++n) {
+            const QString nome = pasta.filePath(QStringLiteral("impressao-%1.pdf").arg(n, 4, 10, QChar('0')));
+            if (!QFileInfo::exists(nome)) return nome;
+        }
+    }
+
     void desenhar(const QString& linha) {
         const QFontMetricsF fm(painter.font(), printer.get());
         const qreal altura = fm.lineSpacing();

@@ -163,4 +163,14 @@ TEST_F(ImpressoraSistemaTest, BlankLabelStartsNoPrintJob) {
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+TEST_F(ImpressoraSistemaTest, AFolderSettingGivesEveryJobItsOwnFile) {
+    Settings::useFile(
+        writeTestSettings(tmp.path(), "[printer]\nsystem_printer_pdf=" + tmp.path() + "/jobs/\n"));
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("jobs"));
+    EnviarParaImpressora(QStringLiteral("^XA^FDum^FS^XZ"), QStringLiteral("TSPRN"));
+    EnviarParaImpressora(QStringLiteral("^XA^FDdois^FS^XZ"), QStringLiteral("TSPRN"));
+    EXPECT_EQ(QDir(tmp.filePath("jobs")).entryList(QDir::Files),
+              (QStringList{"impressao-0001.pdf", "impressao-0002.pdf"}));
+}
+
 } // namespace
