@@ -258,6 +258,23 @@ TEST_F(TelaGrfTest, SairClearsKey99) {
     EXPECT_EQ(q.number("N"), 0);
 }
 
+TEST_F(TelaGrfTest, StationButtonProposesItsLayoutsPackages) {
+    chave99(2); // left over from an earlier opening
+    QStringList vistos;
+    whenModal<TF_ImpressaoGRF7>([&](TF_ImpressaoGRF7* f) {
+        vistos = ticks(*f);
+        EXPECT_EQ(f->windowTitle(), "Impressão Etiquetas GRF");
+        ASSERT_EQ(f->Q_Layout.size(), 1u);
+        EXPECT_EQ(EtiquetaZPL::textoValor(f->Q_Layout[0].ID_LAYOUT_EXP), "1");
+        f->close(); // not through Sair: key 99 stays
+    });
+    B_CarregarGRFClick(nullptr, 1);
+    EXPECT_EQ(vistos, (QStringList{"1=1", "2=0"}));
+    Query q(db(), "SELECT COUNT(*) N FROM VORTA.CLAUSULA_IN WHERE CHAVE = 99 AND NUMERO = 1");
+    q.exec();
+    EXPECT_EQ(q.number("N"), 1);
+}
+
 TEST_F(TelaGrfTest, MissingLinkedPackageStopsThePreTicking) {
     fresh->admin("INSERT INTO VORTA_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (2, 0), (2, 2)");
     chave99(2);
