@@ -1,9 +1,9 @@
 #pragma once
 // Fixture of the station statement tests: the demo plant (company 1, today's schedule of lots
 // 101–104, two animals of lot 101 registered) and helpers to add rows as the superuser.
+#include "TestDb.h"
 #include "shared/RotinasGerais.h"
 #include "station/Registros.h"
-#include "support/TestDb.h"
 
 #include <QDate>
 #include <QString>
