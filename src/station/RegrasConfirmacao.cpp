@@ -1,6 +1,7 @@
 #include "station/RegrasConfirmacao.h"
 
 #include "station/RegrasLeitura.h"
+#include "station/RegrasLote.h"
 
 namespace Regras {
 
@@ -12,6 +13,13 @@ bool vazio(const Nullable<QString>& v) {
     return !v || v->isEmpty();
 }
 } // namespace
+
+bool ConfirmaHabilitado(const TRegistroAbate& reg, const TParametros& par, const TOperacao& op) {
+    bool ok = !op.erroLeituraRFID && op.selecionouLoteAbate && op.leuBrinco && !LoteEsgotado(reg);
+    if (Igual(par.pontoLeituraCracha, 1) && Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("C")))
+        ok = ok && op.leuCracha;
+    return ok;
+}
 
 Nullable<RecusaConfirmacao> VerificarConfirmacao(const TRegistroAbate& reg, const TParametros& par,
                                                  const TOperacao& op, const QString& textoIdade,

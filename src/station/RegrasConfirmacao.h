@@ -1,5 +1,6 @@
 #pragma once
 // Confirmation rules of the station, free of widgets and database:
+//  - Regras::ConfirmaHabilitado: whether Confirm is enabled;
 //  - Regras::VerificarConfirmacao: the refusals before anything is written (btnConfirmaClick
 //    steps 3 to 12, in their order, with message, colour and field);
 //  - Regras::PlanejarHistoricoAnomalias: the anomaly-history rows of a registration (step 21),
@@ -33,6 +34,10 @@ struct VerificacoesConfirmacao {
 Nullable<RecusaConfirmacao> VerificarConfirmacao(const TRegistroAbate& reg, const TParametros& par,
                                                  const TOperacao& op, const QString& textoIdade,
                                                  const VerificacoesConfirmacao& consultas);
+
+// HabilitarConfirma: RFID reading not rejected, lot selected, ear tag read, heads left in the lot
+// and, with the badge read at point 1 (method "C"), the badge read.
+bool ConfirmaHabilitado(const TRegistroAbate& reg, const TParametros& par, const TOperacao& op);
 
 // One anomaly-history row (GravarHistoricoAnomalia).
 struct LinhaHistorico {

@@ -151,6 +151,13 @@ bool EhMarcador(const Nullable<QString>& brinco, const TSiglaRastreabilidade& si
     return brinco && EhMarcador(*brinco, siglas);
 }
 
+MensagemBrinco MensagemSemDocumento(const QString& brinco, const TSiglaRastreabilidade& siglas) {
+    if (brinco == siglas.SB_EX) return {QStringLiteral("Animal sem Brinco - Exportável!"), true};
+    if (brinco == siglas.SB) return {QStringLiteral("Animal Sem Brinco!"), true};
+    if (brinco == siglas.NR) return {QStringLiteral("Animal Não Rastreado!"), true};
+    return {QStringLiteral("D.I.A. Não Localizado!"), false};
+}
+
 ResultadoDigitacao ValidarDigitacao(int atalhoAcionado, const QString& textoBrinco,
                                     const QString& textoCracha, const TSiglaRastreabilidade& siglas) {
     ResultadoDigitacao r;

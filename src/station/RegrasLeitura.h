@@ -119,6 +119,15 @@ ResultadoDigitacao ValidarDigitacao(int atalhoAcionado, const QString& textoBrin
 bool EhMarcador(const QString& brinco, const TSiglaRastreabilidade& siglas);
 bool EhMarcador(const Nullable<QString>& brinco, const TSiglaRastreabilidade& siglas);
 
+// Message of an accepted tag without document (ValidarBrinco step 10), by the tag: a marker
+// gets its own text in white; any other tag "D.I.A. Não Localizado!" in the colour the message
+// line already has (branco = false).
+struct MensagemBrinco {
+    QString texto;
+    bool branco = false;
+};
+MensagemBrinco MensagemSemDocumento(const QString& brinco, const TSiglaRastreabilidade& siglas);
+
 // ---- badge ----------------------------------------------------------------
 
 enum class PassoCracha {

@@ -261,3 +261,32 @@ TEST(MensagemRepeticao, Texto) {
 }
 
 } // namespace
+
+namespace {
+TEST(ConfirmaHabilitado, TodasAsCondicoes) {
+    Cenario base;
+    base.reg.quantidadeCbLote = 10;
+    base.reg.quantidadeCbAbatidaLote = 9;
+    EXPECT_TRUE(ConfirmaHabilitado(base.reg, base.par, base.op));
+    const std::function<void(Cenario&)> falhas[] = {
+        [](Cenario& c) { c.op.erroLeituraRFID = true; },
+        [](Cenario& c) { c.op.selecionouLoteAbate = false; },
+        [](Cenario& c) { c.op.leuBrinco = false; },
+        [](Cenario& c) { c.reg.quantidadeCbAbatidaLote = 10; },
+        [](Cenario& c) { c.op.leuCracha = false; },
+    };
+    for (const auto& f : falhas) {
+        Cenario c = base;
+        f(c);
+        EXPECT_FALSE(ConfirmaHabilitado(c.reg, c.par, c.op));
+    }
+    // The badge counts only where it is read here with method "C".
+    Cenario e = base;
+    e.op.leuCracha = false;
+    e.par.metodoIdentificaAnimalAbate = "E";
+    EXPECT_TRUE(ConfirmaHabilitado(e.reg, e.par, e.op));
+    e.par.metodoIdentificaAnimalAbate = "C";
+    e.par.pontoLeituraCracha = 2;
+    EXPECT_TRUE(ConfirmaHabilitado(e.reg, e.par, e.op));
+}
+} // namespace

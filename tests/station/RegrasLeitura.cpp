@@ -397,3 +397,24 @@ TEST(LeitorTecladoUSB, CodigoMuitoLongoENaoAscii) {
 }
 
 } // namespace
+
+namespace {
+TEST(MensagemSemDocumento, PorMarcador) {
+    TSiglaRastreabilidade s;
+    s.NR = "NAO";
+    const struct {
+        const char* brinco;
+        const char* texto;
+        bool branco;
+    } casos[] = {{"SB-EX", "Animal sem Brinco - Exportável!", true},
+                 {"SB", "Animal Sem Brinco!", true},
+                 {"NAO", "Animal Não Rastreado!", true},
+                 {"NR", "D.I.A. Não Localizado!", false},
+                 {"105500999999999", "D.I.A. Não Localizado!", false}};
+    for (const auto& c : casos) {
+        const MensagemBrinco m = MensagemSemDocumento(QString::fromUtf8(c.brinco), s);
+        EXPECT_EQ(m.texto, QString::fromUtf8(c.texto)) << c.brinco;
+        EXPECT_EQ(m.branco, c.branco) << c.brinco;
+    }
+}
+} // namespace
