@@ -8,7 +8,7 @@
 # Without a display it runs offscreen and saves a screenshot of the station.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${PCR_BUILD_DIR:-$here/build}
+build=${PCR_BUILD_DIR:-$here/build-demo}
 PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
 port=${PCR_DEMO_PGPORT:-55432}
 simport=${PCR_DEMO_SIMPORT:-18080}
@@ -42,8 +42,11 @@ if [ -n "$stop" ]; then
 fi
 
 bash "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target pcr_host PontoControleRastreabilidade
+echo "building (log: $build/build.log)"
+mkdir -p "$build"
+{ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPCR_BUILD_TESTS=OFF &&
+  cmake --build "$build" -j"$(nproc)" --target pcr_host PontoControleRastreabilidade reader-sim; } >"$build/build.log" 2>&1 ||
+  { tail -30 "$build/build.log"; exit 1; }
 
 mkdir -p "$demo" "$demo/etiquetas"
 chmod 700 "$demo"
@@ -54,6 +57,7 @@ if [ ! -f "$secrets" ]; then
     echo "SUPERPW=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
     echo "APPPW=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
     echo "ROLEPW=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
+    echo "ECOPW=$(head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
   } >"$secrets"
   umask 022
 fi
@@ -76,6 +80,7 @@ fi
 export PGHOST=127.0.0.1 PGPORT=$port PGUSER=pcr_admin PGPASSWORD=$SUPERPW PGDATABASE=postgres
 export VORTA_LOGIN=vorta_demo VORTA_LOGIN_PASSWORD=$APPPW
 export ECOTRACE_URL="http://127.0.0.1:$simport"
+export ECOTRACE_USUARIO=integracao@valedopantanal.com.br ECOTRACE_SENHA=$ECOPW
 if ! psql -tAc "SELECT 1 FROM pg_database WHERE datname = 'plant'" | grep -q 1; then
   echo "creating the demo plant database"
   bash "$here/db/create.sh" plant >"$demo/create.log" 2>&1 || { tail -20 "$demo/create.log"; exit 1; }
@@ -86,9 +91,10 @@ fi
 sim="$here/tools/ecotrace-sim/ecotrace_sim.py"
 if [ -f "$sim" ]; then
   if [ -f "$demo/sim.pid" ] && kill -0 "$(cat "$demo/sim.pid")" 2>/dev/null; then :; else
-    python3 "$sim" --port "$simport" --log "$demo/ecotrace-requests.jsonl" >"$demo/sim.out" 2>&1 &
+    python3 "$sim" --port "$simport" --email "$ECOTRACE_USUARIO" --password "$ECOTRACE_SENHA" \
+      --record "$demo/ecotrace-requests.jsonl" --quiet >"$demo/sim.out" 2>&1 &
     echo $! >"$demo/sim.pid"
-    sleep 0.5
+    for _ in $(seq 50); do grep -q LISTENING "$demo/sim.out" 2>/dev/null && break; sleep 0.1; done
   fi
 fi
 

@@ -2,6 +2,7 @@
 
 #include "forms/Dialogs.h"
 #include "forms/Pesquisas.h"
+#include "traceability/UCamposEcotrace.h"
 #include "module/Clock.h"
 #include "module/ConnectionText.h"
 #include "module/Settings.h"
@@ -24,6 +25,7 @@ QApplication* ownApp = nullptr;
 } // namespace
 
 void Module::load() {
+    CriarTabelasJSON(); // the service's column-to-member tables
     try {
         Settings::load();
     } catch (const AppError& e) {
@@ -114,4 +116,5 @@ void Module::LibExit() {
     LiberarPesquisas();
     delete Global_Library;
     Global_Library = nullptr;
+    LiberarTabelasJSON();
 }
