@@ -105,7 +105,7 @@ cat >"$demo/PontoControleRastreabilidade.ini" <<INI
 driver=QPSQL
 role_password=$ROLEPW
 [printer]
-system_printer_pdf=$demo/etiquetas/impressora-padrao.pdf
+system_printer_pdf=$demo/etiquetas/
 [notice]
 error_sound=$demo/erro.wav
 INI

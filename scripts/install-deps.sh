@@ -9,7 +9,7 @@ PKGS=(
   libcurl4-openssl-dev libssl-dev openssl ca-certificates
   libgtest-dev libgmock-dev
   postgresql-15 postgresql-client-15 postgresql-15-orafce
-  fonts-dejavu-core python3
+  fonts-dejavu-core python3 poppler-utils
 )
 missing=()
 for p in "${PKGS[@]}"; do
