@@ -1,5 +1,8 @@
 #include "forms/C_Global_Form7.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "module/Errors.h"
 
 #include <QAbstractItemView>
@@ -107,8 +110,9 @@ QToolButton* TCF_Global_Form7::addToolButton(const QString& name, const QString&
     QPalette p = b->palette();
     p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     b->setPalette(p);
-    b->setGeometry(Template_Separator1->width() + tag * ToolButtonWidth, 0, ToolButtonWidth,
-                   ToolButtonHeight);
+    // 70 px as designed, wider when the caption would not fit in the larger floor font.
+    const int width = std::max(ToolButtonWidth, QFontMetrics(bf).horizontalAdvance(caption) + 14);
+    b->setGeometry(Template_Separator1->width() + tag * ToolButtonWidth, 0, width, ToolButtonHeight);
     return b;
 }
 
