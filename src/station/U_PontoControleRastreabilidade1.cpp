@@ -1,13 +1,19 @@
 #include "station/U_PontoControleRastreabilidade1.h"
 
+#include "station/DemoDriver.h"
+
 #include "forms/Dialogs.h"
+#include "forms/NumEdit.h"
+#include "module/Errors.h"
 #include "module/Formats.h"
+#include "shared/ComDataPacket.h"
+#include "shared/ComLed.h"
+#include "shared/ComPort.h"
 
 #include <QAction>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -41,6 +47,7 @@ TF_PontoControleRastreabilidade1::TF_PontoControleRastreabilidade1(QWidget* pare
     setObjectName(QStringLiteral("F_PontoControleRastreabilidade1"));
     setWindowTitle(QStringLiteral("Ponto de Controle da Rastreabilidade #1"));
     criarControles();
+    criarEtiquetas();
     // The station's context menu has no shortcuts: the function keys belong to the dialogue.
     Localizar->setShortcut(QKeySequence());
     LimparFiltro->setShortcut(QKeySequence());
@@ -127,14 +134,25 @@ void TF_PontoControleRastreabilidade1::criarControles() {
                                      QStringLiteral("Emitir Última Etiqueta"));
     B_Impressora = addToolButton(QStringLiteral("B_Impressora"), QStringLiteral("Impressora"), 5);
     B_CarregarGRF = addToolButton(QStringLiteral("B_CarregarGRF"), QStringLiteral("Carregar GRF"), 6);
-    ComLed1 = new TComLed(ToolBar1);
+    ComLed1 = new ComLed(ToolBar1);
     ComLed1->setObjectName(QStringLiteral("ComLed1"));
     ComLed1->setProperty("Tag", 9);
-    ComLedRFID = new TComLed(ToolBar1);
+    ComLed1->setToolTip(QStringLiteral("Leitor Ativado"));
+    ComLed1->setGeometry(Template_Separator1->width() + 9 * ToolButtonWidth, 0, 26, ToolButtonHeight);
+    ComLedRFID = new ComLed(ToolBar1);
     ComLedRFID->setObjectName(QStringLiteral("ComLedRFID"));
     ComLedRFID->setProperty("Tag", 10);
-    ComLed1->move(Template_Separator1->width() + 9 * ToolButtonWidth, 0);
-    ComLedRFID->move(ComLed1->x() + ComLed1->width(), 0);
+    ComLedRFID->setToolTip(QStringLiteral("Leitor Ativado"));
+    ComLedRFID->setGeometry(ComLed1->x() + ComLed1->width(), 0, 26, ToolButtonHeight);
+
+    portaLeitor = new ::ComPort(QStringLiteral("ComPort"), this);
+    pacoteLeitor = new ::ComDataPacket(QStringLiteral("ComDataPacket"), this);
+    pacoteLeitor->setComPort(portaLeitor);
+    ComPortRFID = new ::ComPort(QStringLiteral("ComPortRFID"), this);
+    ComDataPacketRFID = new ::ComDataPacket(QStringLiteral("ComDataPacketRFID"), this);
+    ComDataPacketRFID->setComPort(ComPortRFID);
+    ComLed1->setComPort(portaLeitor);
+    ComLedRFID->setComPort(ComPortRFID);
 
     // Body: the station on the left, the generated sequences on the right.
     pnlCorpo = new QWidget(this);
@@ -212,7 +230,6 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     edtBrinco->setObjectName(QStringLiteral("edtBrinco"));
     edtBrinco->setGeometry(3, 3, 426, 54);
     edtBrinco->setFont(fonte(this, 24));
-    edtBrinco->setMaxLength(60);
     pnlAguardandoBrinco = new QLabel(QStringLiteral("Aguardando Leitura de Brinco ..."), pnlBrinco);
     pnlAguardandoBrinco->setObjectName(QStringLiteral("pnlAguardandoBrinco"));
     pnlAguardandoBrinco->setGeometry(pnlEdtBrinco->geometry());
@@ -424,12 +441,11 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     auto* lblSeq = criarTitulo(PanelSequenciaAbate, QStringLiteral("lblSequenciaAbate"),
                                QStringLiteral("Sequência"), QRect(2, 2, 110, 56));
     lblSeq->setFont(fonte(this, 12));
-    edtSequenciaAbate = new QLineEdit(PanelSequenciaAbate);
+    edtSequenciaAbate = new TNumEdit(PanelSequenciaAbate);
     edtSequenciaAbate->setObjectName(QStringLiteral("edtSequenciaAbate"));
     edtSequenciaAbate->setGeometry(114, 6, 168, 48);
     edtSequenciaAbate->setFont(fonte(this, 20));
-    edtSequenciaAbate->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edtSequenciaAbate->setValidator(new QIntValidator(0, 999999999, edtSequenciaAbate));
+    edtSequenciaAbate->setDecimals(0);
     pintar(edtSequenciaAbate, corBranco, corAzul);
     PanelSequenciaAbate->hide();
 
@@ -469,18 +485,71 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     TimerLimpaMensagem->setSingleShot(true);
     TimerLimpaMensagem->setInterval(2000);
 
-    // Nothing but the input fields takes the keyboard focus.
-    for (QWidget* w : {static_cast<QWidget*>(edtIdentificadorRFID)})
-        w->setFocusPolicy(Qt::ClickFocus);
-
     connect(B_Impressora, &QToolButton::clicked, this,
             [this] { indisponivel(QStringLiteral("Impressora")); });
     connect(B_CarregarGRF, &QToolButton::clicked, this,
             [this] { indisponivel(QStringLiteral("Carregar GRF")); });
     connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { indisponivel(QStringLiteral("Segunda Via")); });
+            [this] { protegido([this] { B_SegundaViaClick(); }); });
     connect(B_UltimaEtiqueta, &QToolButton::clicked, this,
-            [this] { indisponivel(QStringLiteral("Ultima Etiqueta")); });
+            [this] { protegido([this] { B_UltimaEtiquetaClick(); }); });
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { protegido([this] { btnConfirmaClick(); }); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { protegido([this] { B_PortaClick(); }); });
+    connect(btnLeitorRFID, &QToolButton::clicked, this,
+            [this] { protegido([this] { btnLeitorRFIDClick(); }); });
+    connect(TimerLimpaMensagem, &QTimer::timeout, this,
+            [this] { protegido([this] { TimerLimpaMensagemTimer(); }); });
+    connect(pacoteLeitor, &::ComDataPacket::packet, this,
+            [this](const QString& c) { protegido([this, c] { ComDataPacketPacket(c); }); });
+    connect(ComDataPacketRFID, &::ComDataPacket::packet, this,
+            [this](const QString& c) { protegido([this, c] { ComDataPacketRFIDPacket(c); }); });
+
+    // Edit-change events keep the reading state honest.
+    connect(edtBrinco, &QLineEdit::textChanged, this, [this] { operacaoTela.leuBrinco = false; });
+    connect(edtCracha, &QLineEdit::textChanged, this, [this] { operacaoTela.leuCracha = false; });
+    // A list's drop-down closing empties its search text; the check list takes the focus back.
+    connect(dblkDesclassificacao, &TCheckLista::closedUp, this, [this] {
+        pesquisaMotivo.clear();
+        if (dblkDesclassificacao->isEnabled() && dblkDesclassificacao->isVisible() && isActiveWindow())
+            dblkDesclassificacao->setFocus();
+    });
+}
+
+void TF_PontoControleRastreabilidade1::protegido(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AppError& e) {
+        if (!e.message().isEmpty()) Dialogs::error(e.message());
+    } catch (const std::exception& e) {
+        Dialogs::error(QString::fromUtf8(e.what()));
+    }
+}
+
+bool TF_PontoControleRastreabilidade1::modoAutomatico() const {
+    return Parametros.modoDesclassificacaoRastreab && *Parametros.modoDesclassificacaoRastreab == 2;
+}
+
+bool TF_PontoControleRastreabilidade1::ultimoFoiMarcador() const {
+    return Regras::EhMarcador(vDIAOld, SiglaRastreabilidade);
+}
+
+void TF_PontoControleRastreabilidade1::focar(QWidget* campo) {
+    for (QWidget* w = campo; w && w != this; w = w->parentWidget())
+        w->setEnabled(true);
+    campo->setFocus(Qt::OtherFocusReason);
+    // Without an active window Qt only remembers the focus; the entry step runs now all the same.
+    entrarCampo(campo);
+}
+
+void TF_PontoControleRastreabilidade1::recarregarLista(QComboBox* c,
+                                                       const QList<std::pair<double, QString>>& itens) {
+    const Nullable<double> atual = Lista::chave(c);
+    const QSignalBlocker b(c);
+    c->clear();
+    for (const auto& [id, texto] : itens)
+        c->addItem(texto, id);
+    c->setCurrentIndex(-1);
+    if (atual) Lista::selecionarChave(c, *atual);
 }
 
 void TF_PontoControleRastreabilidade1::pintar(QWidget* w, const QColor& fundo, const QColor& texto) {
@@ -571,6 +640,9 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
             ~Fim() { f = false; }
         } fim{mostrando};
         FormShow();
+        TCF_Single_Form7::setVisible(true);
+        DemoDriver::iniciarSeSolicitado(this);
+        return;
     } else if (!visible && isVisible()) {
         FormClose();
     }
@@ -584,14 +656,4 @@ void TF_PontoControleRastreabilidade1::keyPressEvent(QKeyEvent* e) {
         return;
     }
     TCF_Single_Form7::keyPressEvent(e);
-}
-
-bool TF_PontoControleRastreabilidade1::FormKeyDown(QKeyEvent* e) {
-    if (!KeyPreview) return false;
-    return TCF_Single_Form7::FormKeyDown(e);
-}
-
-bool TF_PontoControleRastreabilidade1::FormKeyPress(QKeyEvent* e) {
-    if (!KeyPreview) return false;
-    return TCF_Single_Form7::FormKeyPress(e);
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include "forms/C_Single_Form.h"
+#include "labels/EtiquetasEstacao.h"
+#include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/Registros.h"
+#include "station/RegrasLeitura.h"
 #include "station/U_PontoControleRastreabilidade1Controles.h"
 
 #include <QColor>
@@ -9,8 +12,13 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <functional>
+#include <memory>
 
+class ComDataPacket;
+class ComLed;
 class QDateEdit;
+class TNumEdit;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -22,7 +30,9 @@ class QToolButton;
 // time is identified, completed and registered, mostly without a mouse.
 //
 // The screen is split by topic over several files: controls and events (this
-// unit), start-up and layout (Inicio).
+// unit), start-up and layout (Inicio), lot and sequence (Lote), identification
+// (Identificacao), attributes (Atributos), confirmation (Confirmacao), keys and
+// the dialogue (Teclas), serial readers (Leitores).
 class TF_PontoControleRastreabilidade1 : public TCF_Single_Form7 {
     Q_OBJECT
 public:
@@ -58,13 +68,7 @@ public:
     bool vImprimiuEtiqueta = false;
     bool vReimprimirEtiquetaCouro = false;
     bool vReimprimirEtiquetaIdentificacao = false;
-    // Device settings of the workstation (reader types, second reader, serial ports).
-    struct {
-        bool Parametrizado = false;
-        QString TipoLeitor, TipoLeitor2;
-        int AtivaLeitor2 = 0;
-        int TerminalSemPortaSerial = 0;
-    } parametroPeriferico;
+    TParametrizacaoPeriferico parametroPeriferico;
     // Form-level key handling (the key preview): off while an input field has the focus.
     bool KeyPreview = true;
     // Q_TestaMetodo: whether the traceability service is registered (null = not open).
@@ -74,7 +78,13 @@ public:
     QToolButton *btnLeitorRFID = nullptr, *ToolButton1 = nullptr, *SpeedButton1 = nullptr,
                 *SpeedButton2 = nullptr, *B_UltimaEtiqueta = nullptr, *B_Impressora = nullptr,
                 *B_CarregarGRF = nullptr;
-    TComLed *ComLed1 = nullptr, *ComLedRFID = nullptr;
+    ComLed *ComLed1 = nullptr, *ComLedRFID = nullptr;
+    // Serial readers: the barcode reader (object names "ComPort"/"ComDataPacket", the
+    // sections of PORT.INI) and the RFID reader.
+    ::ComPort* portaLeitor = nullptr;
+    ::ComDataPacket* pacoteLeitor = nullptr;
+    ::ComPort* ComPortRFID = nullptr;
+    ::ComDataPacket* ComDataPacketRFID = nullptr;
 
     QWidget *pnlCorpo = nullptr, *pnlPrincipal = nullptr;
     QLabel *pnlAtalhoTipificacao = nullptr, *pnlAtalhoBrinco = nullptr, *pnlAtalhoLote = nullptr,
@@ -133,7 +143,7 @@ public:
     QFrame* pnlMensagem = nullptr;
     QLabel *lblMensagem = nullptr, *lblMensagemTecnica = nullptr;
     QFrame* PanelSequenciaAbate = nullptr;
-    QLineEdit* edtSequenciaAbate = nullptr;
+    TNumEdit* edtSequenciaAbate = nullptr;
 
     QFrame* pnlSequenciaGerada = nullptr;
     QLabel* lblSequenciasGeradas = nullptr;
@@ -152,13 +162,70 @@ public:
     void FecharListas();
     void AbrirLeitorCodigoBarras();
     void AbrirLeitorRFID();
-    void ConfigurarQuadroSequencias();
-    void AtualizarSequenciasGeradas();
-    void CarregarGeneros();
-    void AcionarAtalho();
-
     void FecharLeitorCodigoBarras();
     void FecharLeitorRFID();
+
+    // --- lot and sequence ---
+    void SelecionarLoteManual();
+    void SelecionarLoteEscala();
+    void RecarregarLote();
+    void CarregarSiglasRastreabilidade(const Nullable<double>& idLoteAbate);
+    void CalcularSequenciaAbate();
+    void LimparDadosAnimal();
+    void LimparLeituraRFID();
+    void ConfigurarQuadroSequencias();
+    void AtualizarSequenciasGeradas();
+    void CarregarCarimbos(const Nullable<double>& idLoteAbate);
+    void GuardarCarimbo();
+
+    // --- identification ---
+    // The ear-tag number of a code; null when the reading is abandoned (ambiguous short number).
+    Nullable<QString> NormalizarCodigoLido(const QString& codigo);
+    void ValidarDigitacao();
+    void ValidarBrinco(const QString& brinco);
+    void ValidarCracha(const QString& cracha);
+    void ProcessarLeituraRFID(const QString& pacote);
+    bool VerificarRFIDLote();
+
+    // --- attributes and classification ---
+    void CarregarValidacaoMotivos();
+    void CarregarGta();
+    void ConferirSexo();
+    void BuscarFaixaIdade();
+    void ConferirIdade();
+    void GuardarRaca();
+    void ConferirRaca();
+    void BuscarLinhaAbate();
+    void CarregarGeneros();
+    void GuardarGenero();
+    void GuardarTipificacao();
+    void GuardarQualidade();
+    void AplicarTipificacao();
+    void AplicarQualidade();
+    void MarcarDesclassificacaoManual();
+    void DesmarcarMotivos();
+    void AtualizarCoresDesclassificacao();
+
+    // --- confirmation and labels ---
+    void btnConfirmaClick();
+    void B_UltimaEtiquetaClick();
+    void B_SegundaViaClick();
+    // Enter in the screen: the second copy of the sequence typed, or the field hidden.
+    void ConfirmarSegundaVia();
+    TParametrosEtiquetaEstacao parametrosEtiqueta() const;
+    TRegistroEtiqueta registroEtiqueta() const;
+
+    // --- dialogue, keys and readers ---
+    void AcionarAtalho();
+    void ProcessarCodigoLido(const QString& codigo);
+    void ComDataPacketPacket(const QString& codigo);
+    void ComDataPacketRFIDPacket(const QString& pacote);
+    void B_PortaClick();
+    void btnLeitorRFIDClick();
+    void TimerLimpaMensagemTimer();
+    // Ctrl+Shift+B and Ctrl+Shift+D.
+    void CodigoBarrasManual();
+    void AlterarDataAbate();
 
     // --- helpers shared by the topic files ---
     QDate dataAbate() const;
@@ -174,30 +241,59 @@ public:
     // Shows a function that arrives with a later delivery, instead of pretending.
     void indisponivel(const QString& funcao);
 
-protected:
-    void setVisible(bool visible) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    bool FormKeyDown(QKeyEvent* e) override;
-    bool FormKeyPress(QKeyEvent* e) override;
-
     bool loteComSaldo() const;
     bool loteEsgotado() const;
+    bool leuBrinco() const { return operacaoTela.leuBrinco; }
+    bool modoAutomatico() const;
+    // vDIAOld is one of the lot's markers: the next animal keeps its attributes.
+    bool ultimoFoiMarcador() const;
+    // Captions of the lot panel from the lot part of the registration.
+    void escreverLote();
+    // The attribute fields of the animal, as states 0 and 1 and a lot choice clear them.
+    void limparCamposAnimal(bool brinco);
+    // Enables the field (and the panels around it) and gives it the focus.
+    void focar(QWidget* campo);
+    // Runs one handler of an event; an error goes to the error box, as the
+    // screen's default error display does.
+    void protegido(const std::function<void()>& f);
+    void recarregarLista(QComboBox* c, const QList<std::pair<double, QString>>& itens);
     void aplicarAlturaClassificacao();
     void abrirTestaMetodo();
     void carregarRacas();
     QStringList motivosDesclassificacao();
-    void carregarPeriferico();
     void abrirGraficosImpressora();
 
-    // CODIGO_RACA of each breed id (barcode R command); DESCRICAO of each manual motive.
+    // CODIGO_RACA of each breed id (barcode R command); SIGLA and DESCRICAO of the manual
+    // motives (type-ahead of the check list searches the descriptions).
     QHash<double, double> codigoRaca;
+    QStringList siglasMotivo;
     QHash<QString, QString> descricaoMotivo;
+    // The field whose entry step ran and whose exit step has not.
+    QWidget* campoAtivo = nullptr;
+    Regras::LeitorTecladoUSB leitorUSB;
+    std::unique_ptr<TTelaEtiquetas> telaEtiquetas;
+    std::unique_ptr<TEtiquetasEstacao> etiquetas;
     // Input fields (entry/exit/key handlers) and the designed geometry of the resized panels.
     QSet<QWidget*> campos;
     QHash<QWidget*, QRect> geometriaProjeto;
 
+protected:
+    void setVisible(bool visible) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool FormKeyDown(QKeyEvent* e) override;
+    bool FormKeyPress(QKeyEvent* e) override;
+
 private:
     void criarControles();
+    void criarEtiquetas();
+    void comEtiquetas(const std::function<void()>& f);
+    void entrarCampo(QWidget* campo);
+    void sairCampo(QWidget* campo);
+    // Enter or F1..F12 in a field (false: the key goes on to the field).
+    bool teclaCampo(QWidget* campo, QKeyEvent* e);
+    bool caractereCampo(QWidget* campo, QKeyEvent* e);
+    QString* pesquisaDe(QWidget* campo);
     QLabel* criarAtalho(QWidget* parent, const QString& nome, const QString& texto, const QRect& r);
     QFrame* criarPainel(QWidget* parent, const QString& nome, const QRect& r);
     QLabel* criarTitulo(QWidget* parent, const QString& nome, const QString& texto, const QRect& r);

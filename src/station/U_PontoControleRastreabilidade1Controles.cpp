@@ -185,20 +185,6 @@ void TCheckLista::changeEvent(QEvent* e) {
     QFrame::changeEvent(e);
 }
 
-TComLed::TComLed(QWidget* parent) : QLabel(parent) {
-    setToolTip(QStringLiteral("Leitor Ativado"));
-    setFixedSize(26, 26);
-    setAlignment(Qt::AlignCenter);
-    setLit(false);
-}
-
-void TComLed::setLit(bool on) {
-    lit = on;
-    setStyleSheet(QStringLiteral("QLabel { border: 2px solid #404040; border-radius: 9px; margin: 3px;"
-                                 " background: %1; }")
-                      .arg(on ? QStringLiteral("#00d000") : QStringLiteral("#204020")));
-}
-
 Nullable<double> Lista::chave(const QComboBox* c) {
     if (!c || c->currentIndex() < 0) return std::nullopt;
     const QVariant v = c->currentData(Qt::UserRole);

@@ -62,18 +62,6 @@ private:
     bool syncing = false;
 };
 
-// Reader lamp: green while its serial port is connected, dark otherwise.
-class TComLed : public QLabel {
-    Q_OBJECT
-public:
-    explicit TComLed(QWidget* parent = nullptr);
-    bool isLit() const { return lit; }
-    void setLit(bool on);
-
-private:
-    bool lit = false;
-};
-
 // Lookup lists hold the key of each row in Qt::UserRole.
 namespace Lista {
 Nullable<double> chave(const QComboBox* c);

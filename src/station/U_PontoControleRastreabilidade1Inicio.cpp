@@ -3,7 +3,13 @@
 
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
+#include "shared/ComLed.h"
 #include "shared/RotinasGerais.h"
+#include "shared/U_ParametrizacaoPeriferico.h"
+#include "station/ConsultasAtributos.h"
+#include "station/ConsultasConfirmacao.h"
+#include "station/RegrasConfirmacao.h"
+#include "station/RegrasLote.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -114,6 +120,7 @@ void TF_PontoControleRastreabilidade1::FormShow() {
     segundaVia = false;
     ultimaEtiqueta = false;
     PanelSequenciaAbate->hide();
+    leitorUSB.limpar();
     // 4, 5
     CarregarParametros();
     B_Impressora->setVisible(igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("E")) &&
@@ -123,7 +130,7 @@ void TF_PontoControleRastreabilidade1::FormShow() {
     carregarRacas();
     const QStringList motivos = motivosDesclassificacao();
     // 7, 8
-    carregarPeriferico();
+    parametroPeriferico = CarregaParametrizacaoPeriferico(int(empresa()), NomeEstacao());
     if (parametroPeriferico.TerminalSemPortaSerial == 0) {
         if (parametroPeriferico.TipoLeitor == QLatin1String("S")) AbrirLeitorCodigoBarras();
         if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
@@ -182,40 +189,27 @@ void TF_PontoControleRastreabilidade1::FormClose() {
 }
 
 void TF_PontoControleRastreabilidade1::abrirTestaMetodo() {
-    Query q(DBXConnection(),
-            QStringLiteral("select id_integracao_api from vorta_mat.integracao_api where nome = 'ECOTRACE'"));
-    q.exec();
-    testaMetodoAberto = !q.isEmpty();
+    testaMetodoAberto = Consultas::Q_TestaMetodo();
 }
 
 void TF_PontoControleRastreabilidade1::carregarRacas() {
-    Query q(DBXConnection(), QStringLiteral("SELECT * FROM VORTA_PEC.RACA ORDER BY DESCRICAO"));
-    q.exec();
-    const QSignalBlocker b(dblkRaca);
-    dblkRaca->clear();
+    QList<std::pair<double, QString>> itens;
     codigoRaca.clear();
-    for (; !q.eof(); q.next()) {
-        const double id = q.number("ID_RACA");
-        dblkRaca->addItem(q.text("DESCRICAO"), id);
-        if (q.hasField("CODIGO_RACA") && q.asDouble("CODIGO_RACA"))
-            codigoRaca.insert(id, *q.asDouble("CODIGO_RACA"));
+    for (const Consultas::LinhaRaca& r : Consultas::Q_Raca()) {
+        itens.append({r.idRaca, r.descricao});
+        codigoRaca.insert(r.idRaca, r.codigoRaca);
     }
-    dblkRaca->setCurrentIndex(-1);
+    recarregarLista(dblkRaca, itens);
 }
 
 QStringList TF_PontoControleRastreabilidade1::motivosDesclassificacao() {
-    Query q(DBXConnection(), QStringLiteral("SELECT SIGLA, SUBSTR(DESCRICAO, 1, 20) DESCRICAO\n"
-                                            "  FROM VORTA_PEC.MOTIVO_DESCLASSIFICACAO\n"
-                                            " WHERE VISIB_CALHA = 1 AND NVL(ATIVO, 1) = 1\n"
-                                            " ORDER BY SIGLA"));
-    q.exec();
-    QStringList out;
+    siglasMotivo.clear();
     descricaoMotivo.clear();
-    for (; !q.eof(); q.next()) {
-        out << q.text("SIGLA");
-        descricaoMotivo.insert(q.text("SIGLA"), q.text("DESCRICAO"));
+    for (const Consultas::LinhaMotivo& m : Consultas::Q_MotivoDesclassificacao()) {
+        siglasMotivo << m.sigla;
+        descricaoMotivo.insert(m.sigla, m.descricao);
     }
-    return out;
+    return siglasMotivo;
 }
 
 void TF_PontoControleRastreabilidade1::ConfigurarLayoutTela() {
@@ -280,6 +274,10 @@ void TF_PontoControleRastreabilidade1::aplicarAlturaClassificacao() {
 void TF_PontoControleRastreabilidade1::DesabilitarCampos() {
     // Leave the field first, so its exit step runs and focus does not wander
     // into the next field while they are disabled one by one.
+    if (QWidget* c = campoAtivo) {
+        sairCampo(c);
+        c->clearFocus();
+    }
     if (QWidget* f = focusWidget(); f && campos.contains(f)) f->clearFocus();
 
     for (int k = 112; k <= 123; ++k)
@@ -307,25 +305,16 @@ void TF_PontoControleRastreabilidade1::DesabilitarCampos() {
     aplicarAlturaClassificacao();
 }
 
-bool TF_PontoControleRastreabilidade1::loteComSaldo() const {
-    const auto& r = RegistroAbate;
-    return r.quantidadeCbAbatidaLote && r.quantidadeCbLote &&
-           *r.quantidadeCbAbatidaLote < *r.quantidadeCbLote;
-}
-
+// A lot without heads left (null counts read as 0, as the rules read them).
 bool TF_PontoControleRastreabilidade1::loteEsgotado() const {
-    const auto& r = RegistroAbate;
-    return r.quantidadeCbAbatidaLote && r.quantidadeCbLote &&
-           *r.quantidadeCbAbatidaLote >= *r.quantidadeCbLote;
+    return Regras::LoteEsgotado(RegistroAbate);
+}
+bool TF_PontoControleRastreabilidade1::loteComSaldo() const {
+    return !loteEsgotado();
 }
 
 void TF_PontoControleRastreabilidade1::HabilitarConfirma() {
-    const TOperacao& o = operacaoTela;
-    bool ok = !o.erroLeituraRFID && o.selecionouLoteAbate && o.leuBrinco && loteComSaldo();
-    if (igual(Parametros.pontoLeituraCracha, 1) &&
-        igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("C")))
-        ok = ok && o.leuCracha;
-    btnConfirma->setEnabled(ok);
+    btnConfirma->setEnabled(Regras::ConfirmaHabilitado(RegistroAbate, Parametros, operacaoTela));
     DestacarAtalhos();
 }
 

@@ -1,6 +1,8 @@
 // Start-up of the station screen against the demo plant.
 #include "TelaSuporte.h"
 
+#include "shared/ComLed.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -98,7 +100,9 @@ TEST_F(TelaTest, StartsWithEveryControlNamedAndTheDemoParameters) {
                          "COALESCE(ATIVO, 1) = 1")
             .toInt();
     EXPECT_GT(motivos, 0);
-    EXPECT_EQ(t->dblkDesclassificacao->count(), motivos);
+    // Read at show; the list itself is filled when the operator opens it.
+    EXPECT_EQ(t->siglasMotivo.size(), motivos);
+    EXPECT_EQ(t->dblkDesclassificacao->count(), 0);
     EXPECT_EQ(t->dblkRaca->count(), fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.RACA").toInt());
     const QStringList legenda = t->mmLegendaIdade->toPlainText().split('\n');
     EXPECT_EQ(legenda.size(), fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.IDADE").toInt());

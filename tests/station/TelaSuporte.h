@@ -1,23 +1,35 @@
 #pragma once
 // Helpers of the station screen tests: a fresh demo plant, the demo workstation's
 // name, and the screen shown offscreen and active, so focus and keys behave as
-// at the line.
+// at the line. Keys go where the operator's would: to the focused control of the
+// active window (the lot dialog while it is open).
 #include "TestDb.h"
 #include "forms/Dialogs.h"
+#include "module/Settings.h"
+#include "station/U_PontoControlePesquisaLote.h"
 #include "station/U_PontoControleRastreabilidade1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 class TelaTest : public DbTest {
 protected:
     std::unique_ptr<TF_PontoControleRastreabilidade1> tela;
+    QString pastaEtiquetas;
 
     void SetUp() override {
         qputenv("ClientName", "DEMO-ESTACAO");
         DbTest::SetUp();
+        // Labels go to PDF files; the traceability service is off unless a test turns it on.
+        pastaEtiquetas = tmp.path() + QStringLiteral("/etiquetas/");
+        QDir().mkpath(pastaEtiquetas);
+        Settings::useFile(writeTestSettings(tmp.path(), QStringLiteral("[printer]\nsystem_printer_pdf=%1\n")
+                                                            .arg(pastaEtiquetas)));
+        fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADO' WHERE NOME = 'ECOTRACE'");
         Dialogs::clearShown();
         Dialogs::setAutoAnswer(true);
     }
@@ -39,19 +51,105 @@ protected:
         QApplication::processEvents();
         return tela.get();
     }
-    // Station parameters of the demo company.
+    void fechar() {
+        tela->hide();
+        tela.reset();
+    }
+    // Station parameters of the demo company and devices of the demo workstation.
     void parametro(const QString& coluna, const QString& valorSql) {
         fresh->admin(QStringLiteral("UPDATE VORTA_PEC.PARAMETROS SET %1 = %2 WHERE CODIGO_EMPRESA = 1")
                          .arg(coluna, valorSql));
     }
     void dispositivo(const QString& coluna, const QString& valorSql) {
-        fresh->admin(
-            QStringLiteral("UPDATE VORTA_PCP.PARAMETRO_BALANCA SET %1 = %2 WHERE ESTACAO = 'DEMO-ESTACAO'")
-                .arg(coluna, valorSql));
+        fresh->admin(QStringLiteral("UPDATE VORTA_PCP.PARAMETRO_BALANCA SET %1 = %2 WHERE ESTACAO = 'DEMO-ESTACAO'")
+                         .arg(coluna, valorSql));
     }
     template <class T> T* controle(const char* nome) {
         T* w = tela->findChild<T*>(QString::fromLatin1(nome));
         EXPECT_NE(w, nullptr) << nome;
         return w;
     }
+
+    // --- the operator ---
+    QWidget* alvo() {
+        // A dialog that closed leaves no active window offscreen: the screen takes it back.
+        if (!QApplication::activeModalWidget() && !QApplication::activeWindow() && tela) {
+            QApplication::setActiveWindow(tela.get());
+            tela->activateWindow();
+        }
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) w = QApplication::activeWindow();
+        if (!w) return nullptr;
+        QWidget* f = w->focusWidget();
+        return f ? f : w;
+    }
+    void tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* w = alvo();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, k, m);
+    }
+    void digitar(const QString& texto) {
+        for (QChar c : texto) {
+            QWidget* w = alvo();
+            ASSERT_NE(w, nullptr);
+            QTest::keyClick(w, c.toLatin1());
+        }
+    }
+    // A keyboard-type reader: "X", the code, Enter.
+    void leitorTeclado(const QString& codigo) {
+        digitar(QStringLiteral("X") + codigo);
+        tecla(Qt::Key_Return);
+    }
+    // Ctrl+Shift+B with the box answered.
+    void manual(const QString& codigo) {
+        Dialogs::setNextAnswer(Dialogs::Ok, codigo);
+        tecla(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    // F3 and, in the lot dialog, the row chosen with the arrows and Enter (-1: Escape).
+    void escolherLote(int linha) {
+        QTimer::singleShot(0, [linha] {
+            auto* d = qobject_cast<TF_PontoControlePesquisaLote*>(QApplication::activeModalWidget());
+            if (!d) return;
+            if (linha < 0) {
+                QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+                return;
+            }
+            d->irParaLinha(linha);
+            QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Return);
+        });
+        tecla(Qt::Key_F3);
+    }
+
+    // --- what the screen shows ---
+    QString msg() const { return tela->lblMensagem->text(); }
+    QColor corMsg() const { return TF_PontoControleRastreabilidade1::corTexto(tela->lblMensagem); }
+    QColor atalho(int codigo) const { return TF_PontoControleRastreabilidade1::corFundo(tela->painelAtalho(codigo)); }
+    // Shortcut panels in the highlight colour.
+    QList<int> destacados() const {
+        QList<int> out;
+        for (int k = 112; k <= 123; ++k)
+            if (atalho(k) == TF_PontoControleRastreabilidade1::corDestaque) out << k;
+        return out;
+    }
+    bool vermelho(QWidget* w) const {
+        return TF_PontoControleRastreabilidade1::corFundo(w) == TF_PontoControleRastreabilidade1::corVermelho;
+    }
+
+    // --- what the database holds ---
+    QVariant valor(const QString& sql) const { return fresh->adminValue(sql); }
+    int contar(const QString& condicao) const {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE WHERE ") + condicao).toInt();
+    }
+    // Registrations made elsewhere (another station, earlier in the day).
+    void registrado(int lote, int sequencia, const QString& brinco, const QString& idDia = QStringLiteral("NULL")) {
+        fresh->admin(QStringLiteral("INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                                    "SEQUENCIA_ABATE, NUMERO_BRINCO, ID_DIA, SEXO) VALUES (CURRENT_DATE, 1, %1, %2, "
+                                    "'%3', %4, 'M')")
+                         .arg(lote)
+                         .arg(sequencia)
+                         .arg(brinco, idDia));
+    }
 };
+
+inline const QColor Branco(255, 255, 255);
+inline const QColor Vermelho(255, 0, 0);
