@@ -3,7 +3,7 @@
 # cluster with the demo plant and the traceability service simulator, and
 # opens the station screen through the host.
 #
-#   scripts/demo.sh [--screenshot FILE] [--script FILE] [--modeless] [--stop]
+#   scripts/demo.sh [--screenshot FILE] [--script FILE | --line] [--modeless] [--reset] [--stop]
 #
 # Without a display it runs offscreen and saves a screenshot of the station.
 set -euo pipefail
@@ -13,14 +13,16 @@ PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
 port=${PCR_DEMO_PGPORT:-55432}
 simport=${PCR_DEMO_SIMPORT:-18080}
 
-shot="" script="" modeless="" stop=""
+shot="" script="" modeless="" stop="" reset=""
 while [ $# -gt 0 ]; do
   case "$1" in
   --screenshot) shot=$2; shift 2 ;;
   --script) script=$2; shift 2 ;;
+  --line) script=$here/scripts/demo-line.txt; shift ;;
   --modeless) modeless=1; shift ;;
   --stop) stop=1; shift ;;
-  -h | --help) sed -n '2,9p' "$0"; exit 0 ;;
+  --reset) reset=1; shift ;;
+  -h | --help) sed -n "2,9p" "$0"; exit 0 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -81,6 +83,10 @@ export PGHOST=127.0.0.1 PGPORT=$port PGUSER=pcr_admin PGPASSWORD=$SUPERPW PGDATA
 export VORTA_LOGIN=vorta_demo VORTA_LOGIN_PASSWORD=$APPPW
 export ECOTRACE_URL="http://127.0.0.1:$simport"
 export ECOTRACE_USUARIO=integracao@valedopantanal.com.br ECOTRACE_SENHA=$ECOPW
+if [ -n "$reset" ]; then
+  echo "dropping the demo plant database"
+  psql -q -c "DROP DATABASE IF EXISTS plant WITH (FORCE)"
+fi
 if ! psql -tAc "SELECT 1 FROM pg_database WHERE datname = 'plant'" | grep -q 1; then
   echo "creating the demo plant database"
   bash "$here/db/create.sh" plant >"$demo/create.log" 2>&1 || { tail -20 "$demo/create.log"; exit 1; }
