@@ -98,7 +98,9 @@ void DemoDriver::executar(const QString& passo, int&) {
     if (cmd == QLatin1String("key")) {
         tecla(arg);
     } else if (cmd == QLatin1String("code")) {
-        for (QChar c : arg)
+        // The reader types its "X" first; a script may give it or leave it out.
+        const QString codigo = arg.startsWith('X', Qt::CaseInsensitive) ? arg : QStringLiteral("X") + arg;
+        for (QChar c : codigo)
             teclaTexto(c);
         enviar(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     } else if (cmd == QLatin1String("type")) {

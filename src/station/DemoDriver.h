@@ -9,7 +9,8 @@ class QWidget;
 // Plays a short scripted line on the station screen and saves screenshots, for
 // the demo without a display. One step a line ('#' starts a comment):
 //   key F3 | key Enter | key Ctrl+Shift+B     a key pressed on the active screen
-//   code X123456789012345                     a keyboard-type reader code (keys, then Enter)
+//   code X123456789012345                     a keyboard-type reader code (keys, then Enter;
+//                                             the leading X is typed when the script omits it)
 //   type 123                                  characters typed into the focused field
 //   packet 123456789012345                    a code from the serial barcode reader
 //   rfid E200001234567890                     a packet from the RFID reader

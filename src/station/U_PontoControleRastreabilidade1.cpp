@@ -132,8 +132,10 @@ void TF_PontoControleRastreabilidade1::criarControles() {
                                  QStringLiteral("Emitir segunda Via"));
     B_UltimaEtiqueta = addToolButton(QStringLiteral("B_UltimaEtiqueta"), QStringLiteral("Ultima Etiqueta"), 4,
                                      QStringLiteral("Emitir Última Etiqueta"));
-    B_Impressora = addToolButton(QStringLiteral("B_Impressora"), QStringLiteral("Impressora"), 5);
-    B_CarregarGRF = addToolButton(QStringLiteral("B_CarregarGRF"), QStringLiteral("Carregar GRF"), 6);
+    B_Impressora = addToolButton(QStringLiteral("B_Impressora"), QStringLiteral("Impressora"), 5,
+                                 QStringLiteral("Configurar Impressora"));
+    B_CarregarGRF = addToolButton(QStringLiteral("B_CarregarGRF"), QStringLiteral("Carregar GRF"), 6,
+                                  QStringLiteral("Carregar Arquivos GRF"));
     ComLed1 = new ComLed(ToolBar1);
     ComLed1->setObjectName(QStringLiteral("ComLed1"));
     ComLed1->setProperty("Tag", 9);
@@ -486,9 +488,9 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     TimerLimpaMensagem->setInterval(2000);
 
     connect(B_Impressora, &QToolButton::clicked, this,
-            [this] { indisponivel(QStringLiteral("Impressora")); });
+            [this] { protegido([this] { B_ImpressoraClick(); }); });
     connect(B_CarregarGRF, &QToolButton::clicked, this,
-            [this] { indisponivel(QStringLiteral("Carregar GRF")); });
+            [this] { protegido([this] { B_CarregarGRFClick(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this,
             [this] { protegido([this] { B_SegundaViaClick(); }); });
     connect(B_UltimaEtiqueta, &QToolButton::clicked, this,
@@ -623,11 +625,6 @@ void TF_PontoControleRastreabilidade1::mensagemTecnica(const QString& texto, con
     f.setPointSize(tamanho);
     lblMensagemTecnica->setFont(f);
     lblMensagemTecnica->setText(texto);
-}
-
-void TF_PontoControleRastreabilidade1::indisponivel(const QString& funcao) {
-    mensagemTecnica(funcao + QStringLiteral(": função ainda não disponível nesta versão do módulo."),
-                    corBranco, 11);
 }
 
 void TF_PontoControleRastreabilidade1::setVisible(bool visible) {

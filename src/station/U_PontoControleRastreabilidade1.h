@@ -221,6 +221,8 @@ public:
     void ComDataPacketPacket(const QString& codigo);
     void ComDataPacketRFIDPacket(const QString& pacote);
     void B_PortaClick();
+    void B_ImpressoraClick();
+    void B_CarregarGRFClick();
     void btnLeitorRFIDClick();
     void TimerLimpaMensagemTimer();
     // Ctrl+Shift+B and Ctrl+Shift+D.
@@ -238,8 +240,6 @@ public:
     static void pintar(QWidget* w, const QColor& fundo, const QColor& texto);
     static QColor corFundo(const QWidget* w);
     static QColor corTexto(const QWidget* w);
-    // Shows a function that arrives with a later delivery, instead of pretending.
-    void indisponivel(const QString& funcao);
 
     bool loteComSaldo() const;
     bool loteEsgotado() const;

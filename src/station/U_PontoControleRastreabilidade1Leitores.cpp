@@ -1,7 +1,8 @@
 // Serial readers of the station screen, their set-up buttons and the message timer.
 #include "station/U_PontoControleRastreabilidade1.h"
 
-#include "labels/ImpressaoGrf.h"
+#include "labels/U_ImpressaoGRF7.h"
+#include "labels/U_Impressora.h"
 #include "shared/ComDataPacket.h"
 #include "shared/ComPort.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
@@ -53,10 +54,15 @@ void TF_PontoControleRastreabilidade1::TimerLimpaMensagemTimer() {
 }
 
 void TF_PontoControleRastreabilidade1::abrirGraficosImpressora() {
-    try {
-        ImpressaoGrf::Q_GrfEstacao(FLayout_EXP_GRF);
-    } catch (const std::exception&) {
-        // Without the printer-graphics configuration there is nothing to load.
-        B_CarregarGRF->hide();
-    }
+    // Without the printer-graphics configuration there is nothing to load.
+    if (!GrfDisponivel(FLayout_EXP_GRF)) B_CarregarGRF->hide();
+}
+
+void TF_PontoControleRastreabilidade1::B_CarregarGRFClick() {
+    ::B_CarregarGRFClick(this, FLayout_EXP_GRF);
+}
+
+void TF_PontoControleRastreabilidade1::B_ImpressoraClick() {
+    SelecionarPortasImpressora(this, Parametros.imprimir_etiqueta_couro_p1.value_or(0),
+                               Parametros.portaImpressora, Parametros.portaImpressoraCouro);
 }

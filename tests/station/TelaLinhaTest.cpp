@@ -76,12 +76,13 @@ TEST_F(TelaTest, AnAnimalFromLotToRegistrationWithTheKeysAndTheKeyboardReader) {
     EXPECT_EQ(msg(), "CONFIRMADO!");
     EXPECT_EQ(t->lblMensagemTecnica->text(), "");
     EXPECT_EQ(contar("SEQUENCIA_ABATE = 3 AND DATA_ABATE = CURRENT_DATE"), 1);
-    const QString linha = valor("SELECT NUMERO_BRINCO || '|' || ID_DIA || '|' || CRACHA || '|' || SEXO || '|' || "
-                                "ID_IDADE || '|' || IDADE_MESES || '|' || ID_RACA || '|' || RESULTADO_CLASSIFICACAO "
-                                "|| '|' || MANUAL || '|' || ID_ESPECIE || '|' || ID_RECEBIMENTO_GADO || '|' || "
-                                "ID_LOTE_ABATE || '|' || ID_LINHA_ABATE || '|' || COALESCE(ID_TIPIFICACAO, 0) FROM "
-                                "VORTA_PEC.REGISTRO_ABATE WHERE SEQUENCIA_ABATE = 3 AND DATA_ABATE = CURRENT_DATE")
-                              .toString();
+    const QString linha =
+        valor("SELECT NUMERO_BRINCO || '|' || ID_DIA || '|' || CRACHA || '|' || SEXO || '|' || "
+              "ID_IDADE || '|' || IDADE_MESES || '|' || ID_RACA || '|' || RESULTADO_CLASSIFICACAO "
+              "|| '|' || MANUAL || '|' || ID_ESPECIE || '|' || ID_RECEBIMENTO_GADO || '|' || "
+              "ID_LOTE_ABATE || '|' || ID_LINHA_ABATE || '|' || COALESCE(ID_TIPIFICACAO, 0) FROM "
+              "VORTA_PEC.REGISTRO_ABATE WHERE SEQUENCIA_ABATE = 3 AND DATA_ABATE = CURRENT_DATE")
+            .toString();
     EXPECT_EQ(linha, "105500123400041|104|0003|M|3|27|1|EX|0|1|2|1|1|0");
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VORTA_PEC.HISTORICO_ANOMALIA H JOIN VORTA_PEC.REGISTRO_ABATE R ON "
                     "R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE WHERE R.SEQUENCIA_ABATE = 3")
@@ -130,18 +131,21 @@ TEST_F(TelaTest, MarkerAnimalThenATaggedOneKeepsAndThenReplacesTheAttributes) {
     tecla(Qt::Key_Return);
     leitorTeclado("900000"); // the reader's confirm code
     EXPECT_EQ(msg(), "CONFIRMADO!");
-    EXPECT_EQ(valor("SELECT NUMERO_BRINCO || '|' || COALESCE(ID_DIA, 0) || '|' || RESULTADO_CLASSIFICACAO || '|' || "
-                    "SEXO || '|' || ID_IDADE || '|' || ID_RACA FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = "
-                    "CURRENT_DATE AND SEQUENCIA_ABATE = 3")
-                  .toString(),
-              "SB|0|NR|M|3|1");
+    EXPECT_EQ(
+        valor(
+            "SELECT NUMERO_BRINCO || '|' || COALESCE(ID_DIA, 0) || '|' || RESULTADO_CLASSIFICACAO || '|' || "
+            "SEXO || '|' || ID_IDADE || '|' || ID_RACA FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = "
+            "CURRENT_DATE AND SEQUENCIA_ABATE = 3")
+            .toString(),
+        "SB|0|NR|M|3|1");
     // The lot's permits carry documents and UE disqualifies the marker: one history row.
-    EXPECT_EQ(valor("SELECT STRING_AGG(H.RESULTADO_CLASSIFICACAO || '/' || H.MOTIVO_DESCLASSIFICACAO || '/' || "
-                    "H.PONTO_CONTROLE, ',') FROM VORTA_PEC.HISTORICO_ANOMALIA H JOIN VORTA_PEC.REGISTRO_ABATE R ON "
-                    "R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE WHERE R.DATA_ABATE = CURRENT_DATE AND "
-                    "R.SEQUENCIA_ABATE = 3")
-                  .toString(),
-              "NE/SB/CAL");
+    EXPECT_EQ(
+        valor("SELECT STRING_AGG(H.RESULTADO_CLASSIFICACAO || '/' || H.MOTIVO_DESCLASSIFICACAO || '/' || "
+              "H.PONTO_CONTROLE, ',') FROM VORTA_PEC.HISTORICO_ANOMALIA H JOIN VORTA_PEC.REGISTRO_ABATE R ON "
+              "R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE WHERE R.DATA_ABATE = CURRENT_DATE AND "
+              "R.SEQUENCIA_ABATE = 3")
+            .toString(),
+        "NE/SB/CAL");
 
     // Next animal: the attributes of the marker animal stay, only the tag is asked for.
     EXPECT_EQ(t->edtBrinco->text(), "?");
@@ -156,15 +160,18 @@ TEST_F(TelaTest, MarkerAnimalThenATaggedOneKeepsAndThenReplacesTheAttributes) {
     EXPECT_EQ(t->lblDescricaoIdadeMeses->text(), "40");
     tecla(Qt::Key_F12);
     EXPECT_EQ(msg(), "CONFIRMADO!");
-    EXPECT_EQ(valor("SELECT NUMERO_BRINCO || '|' || ID_DIA || '|' || RESULTADO_CLASSIFICACAO || '|' || ID_IDADE FROM "
-                    "VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 4")
-                  .toString(),
-              "105500123400058|105|NE|4");
-    EXPECT_EQ(valor("SELECT STRING_AGG(H.RESULTADO_CLASSIFICACAO || '/' || H.MOTIVO_DESCLASSIFICACAO, ',') FROM "
-                    "VORTA_PEC.HISTORICO_ANOMALIA H JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = "
-                    "H.ID_REGISTRO_ABATE WHERE R.DATA_ABATE = CURRENT_DATE AND R.SEQUENCIA_ABATE = 4")
-                  .toString(),
-              "NE/CRONOL");
+    EXPECT_EQ(
+        valor(
+            "SELECT NUMERO_BRINCO || '|' || ID_DIA || '|' || RESULTADO_CLASSIFICACAO || '|' || ID_IDADE FROM "
+            "VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 4")
+            .toString(),
+        "105500123400058|105|NE|4");
+    EXPECT_EQ(
+        valor("SELECT STRING_AGG(H.RESULTADO_CLASSIFICACAO || '/' || H.MOTIVO_DESCLASSIFICACAO, ',') FROM "
+              "VORTA_PEC.HISTORICO_ANOMALIA H JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = "
+              "H.ID_REGISTRO_ABATE WHERE R.DATA_ABATE = CURRENT_DATE AND R.SEQUENCIA_ABATE = 4")
+            .toString(),
+        "NE/CRONOL");
     // After a tagged animal the next one starts clean.
     EXPECT_EQ(t->edtSexo->text(), "");
     EXPECT_EQ(t->edtIdade->text(), "");
@@ -172,7 +179,8 @@ TEST_F(TelaTest, MarkerAnimalThenATaggedOneKeepsAndThenReplacesTheAttributes) {
 
 TEST_F(TelaTest, TheLastHeadClosesTheLotAndAFurtherTagIsRefused) {
     // Lot 104: 6 heads, 5 already registered today by another station.
-    for (int s = 31; s <= 35; ++s) registrado(4, s, QStringLiteral("OUTRO%1").arg(s));
+    for (int s = 31; s <= 35; ++s)
+        registrado(4, s, QStringLiteral("OUTRO%1").arg(s));
     auto* t = abrir();
     escolherLote(3);
     EXPECT_EQ(t->lblDescricaoLote->text(), "4");
@@ -203,10 +211,12 @@ TEST_F(TelaTest, TheLastHeadClosesTheLotAndAFurtherTagIsRefused) {
 TEST_F(TelaTest, KeysInAnyOrderOnlyGuideTheOperator) {
     auto* t = abrir();
     const int antes = contar("1 = 1");
-    const Qt::Key teclas[] = {Qt::Key_F1, Qt::Key_F2, Qt::Key_F4,  Qt::Key_F5,     Qt::Key_F6, Qt::Key_F7,
-                              Qt::Key_F8, Qt::Key_F9, Qt::Key_F10, Qt::Key_F11,    Qt::Key_F12, Qt::Key_Return,
-                              Qt::Key_A,  Qt::Key_9,  Qt::Key_Escape, Qt::Key_Space};
-    for (Qt::Key k : teclas) tecla(k);
+    const Qt::Key teclas[] = {Qt::Key_F1,  Qt::Key_F2,  Qt::Key_F4,     Qt::Key_F5,
+                              Qt::Key_F6,  Qt::Key_F7,  Qt::Key_F8,     Qt::Key_F9,
+                              Qt::Key_F10, Qt::Key_F11, Qt::Key_F12,    Qt::Key_Return,
+                              Qt::Key_A,   Qt::Key_9,   Qt::Key_Escape, Qt::Key_Space};
+    for (Qt::Key k : teclas)
+        tecla(k);
     EXPECT_TRUE(t->isVisible());
     EXPECT_FALSE(t->operacaoTela.selecionouLoteAbate);
     tecla(Qt::Key_F12);

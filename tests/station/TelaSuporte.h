@@ -27,9 +27,10 @@ protected:
         // Labels go to PDF files; the traceability service is off unless a test turns it on.
         pastaEtiquetas = tmp.path() + QStringLiteral("/etiquetas/");
         QDir().mkpath(pastaEtiquetas);
-        Settings::useFile(writeTestSettings(tmp.path(), QStringLiteral("[printer]\nsystem_printer_pdf=%1\n")
-                                                            .arg(pastaEtiquetas)));
-        fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADO' WHERE NOME = 'ECOTRACE'");
+        Settings::useFile(writeTestSettings(
+            tmp.path(), QStringLiteral("[printer]\nsystem_printer_pdf=%1\n").arg(pastaEtiquetas)));
+        fresh->admin(
+            "UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADO' WHERE NOME = 'ECOTRACE'");
         Dialogs::clearShown();
         Dialogs::setAutoAnswer(true);
     }
@@ -61,8 +62,9 @@ protected:
                          .arg(coluna, valorSql));
     }
     void dispositivo(const QString& coluna, const QString& valorSql) {
-        fresh->admin(QStringLiteral("UPDATE VORTA_PCP.PARAMETRO_BALANCA SET %1 = %2 WHERE ESTACAO = 'DEMO-ESTACAO'")
-                         .arg(coluna, valorSql));
+        fresh->admin(
+            QStringLiteral("UPDATE VORTA_PCP.PARAMETRO_BALANCA SET %1 = %2 WHERE ESTACAO = 'DEMO-ESTACAO'")
+                .arg(coluna, valorSql));
     }
     template <class T> T* controle(const char* nome) {
         T* w = tela->findChild<T*>(QString::fromLatin1(nome));
@@ -123,7 +125,9 @@ protected:
     // --- what the screen shows ---
     QString msg() const { return tela->lblMensagem->text(); }
     QColor corMsg() const { return TF_PontoControleRastreabilidade1::corTexto(tela->lblMensagem); }
-    QColor atalho(int codigo) const { return TF_PontoControleRastreabilidade1::corFundo(tela->painelAtalho(codigo)); }
+    QColor atalho(int codigo) const {
+        return TF_PontoControleRastreabilidade1::corFundo(tela->painelAtalho(codigo));
+    }
     // Shortcut panels in the highlight colour.
     QList<int> destacados() const {
         QList<int> out;
@@ -138,16 +142,19 @@ protected:
     // --- what the database holds ---
     QVariant valor(const QString& sql) const { return fresh->adminValue(sql); }
     int contar(const QString& condicao) const {
-        return valor(QStringLiteral("SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE WHERE ") + condicao).toInt();
+        return valor(QStringLiteral("SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE WHERE ") + condicao)
+            .toInt();
     }
     // Registrations made elsewhere (another station, earlier in the day).
-    void registrado(int lote, int sequencia, const QString& brinco, const QString& idDia = QStringLiteral("NULL")) {
-        fresh->admin(QStringLiteral("INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
-                                    "SEQUENCIA_ABATE, NUMERO_BRINCO, ID_DIA, SEXO) VALUES (CURRENT_DATE, 1, %1, %2, "
-                                    "'%3', %4, 'M')")
-                         .arg(lote)
-                         .arg(sequencia)
-                         .arg(brinco, idDia));
+    void registrado(int lote, int sequencia, const QString& brinco,
+                    const QString& idDia = QStringLiteral("NULL")) {
+        fresh->admin(
+            QStringLiteral("INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
+                           "SEQUENCIA_ABATE, NUMERO_BRINCO, ID_DIA, SEXO) VALUES (CURRENT_DATE, 1, %1, %2, "
+                           "'%3', %4, 'M')")
+                .arg(lote)
+                .arg(sequencia)
+                .arg(brinco, idDia));
     }
 };
 

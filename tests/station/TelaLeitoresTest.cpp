@@ -1,0 +1,121 @@
+// Serial readers on pseudo-terminals: the barcode reader's codes, the RFID
+// reader's identifiers, reader noise, the lamps.
+#include "../shared/Pty.h"
+#include "TelaSuporte.h"
+
+#include "shared/ComLed.h"
+#include "shared/ComPort.h"
+
+#include <QFile>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using T = TF_PontoControleRastreabilidade1;
+
+class TelaLeitoresTest : public TelaTest {
+protected:
+    Pty codigoBarras, rfid;
+    void SetUp() override {
+        TelaTest::SetUp();
+        dispositivo("TERMINAL_SEM_PORTA_SERIAL", "0");
+        dispositivo("PORTA_LEITOR", QStringLiteral("'%1'").arg(codigoBarras.slavePath()));
+        dispositivo("PORTA_LEITOR_2", QStringLiteral("'%1'").arg(rfid.slavePath()));
+        dispositivo("ATIVA_LEITOR_2", "1");
+        // Settings files of the ports go to the test's own folder.
+        qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    }
+    void TearDown() override {
+        TelaTest::TearDown();
+        qunsetenv("TMPDIR");
+    }
+    // Waits until the screen shows the message (the bytes travel through the pty).
+    bool aguardar(const QString& texto) {
+        return QTest::qWaitFor([&] { return msg() == texto; }, 5000);
+    }
+};
+
+TEST_F(TelaLeitoresTest, BarcodeAndRfidReadersDriveTheScreen) {
+    auto* t = abrir();
+    EXPECT_TRUE(t->ComLed1->isLit());
+    EXPECT_TRUE(t->ComLedRFID->isLit());
+    escolherLote(0);
+
+    // Noise first: bytes of no tag, then a code longer than any tag and an empty packet. Each
+    // is taken as a tag without document; F2 asks for the tag again.
+    codigoBarras.send(QByteArray("\x01\x02\xff\xfe#'--\r"));
+    ASSERT_TRUE(aguardar(QStringLiteral("D.I.A. Não Localizado!")));
+    EXPECT_EQ(t->operacaoTela.atalhoAcionado, 116);
+    tecla(Qt::Key_F2);
+    codigoBarras.send(QByteArray(600, '9') + "\r\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t->edtBrinco->text().size() == 600; }, 5000));
+    EXPECT_EQ(msg(), QStringLiteral("D.I.A. Não Localizado!"));
+    tecla(Qt::Key_F2);
+    codigoBarras.send("105500123400058\r");
+    ASSERT_TRUE(aguardar(QStringLiteral("Brinco OK")));
+    EXPECT_EQ(t->edtBrinco->text(), "105500123400058");
+    EXPECT_EQ(t->operacaoTela.brincoManual, 0);
+    EXPECT_TRUE(t->btnConfirma->isEnabled());
+
+    // An RFID identifier already registered in the lot: red for two seconds, Confirm off.
+    fresh->admin(
+        "UPDATE VORTA_PEC.REGISTRO_ABATE SET TAG_RFID = 'E20000123456789' WHERE ID_REGISTRO_ABATE = 4");
+    rfid.send("E20000123456789XXXXX\r"); // 20 characters: the first 15 count
+    ASSERT_TRUE(aguardar(QStringLiteral("O Identificador RFID já foi lido neste lote!")));
+    EXPECT_EQ(t->edtIdentificadorRFID->text(), "E20000123456789");
+    EXPECT_TRUE(t->operacaoTela.erroLeituraRFID);
+    EXPECT_TRUE(vermelho(t->edtIdentificadorRFID));
+    EXPECT_FALSE(t->RegistroAbate.tagRFID);
+    EXPECT_FALSE(t->btnConfirma->isEnabled());
+    EXPECT_TRUE(t->TimerLimpaMensagem->isActive());
+    EXPECT_EQ(t->TimerLimpaMensagem->interval(), 2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t->operacaoTela.erroLeituraRFID; }, 4000));
+    EXPECT_EQ(msg(), "");
+    EXPECT_EQ(t->edtIdentificadorRFID->text(), "");
+    EXPECT_FALSE(vermelho(t->edtIdentificadorRFID));
+    EXPECT_TRUE(t->btnConfirma->isEnabled());
+
+    // A 40-character packet: characters 8 to 22.
+    rfid.send("0000000E20000999999999AAAAAAAAAAAAAAAAAA\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t->RegistroAbate.tagRFID.has_value(); }, 5000));
+    EXPECT_EQ(t->edtIdentificadorRFID->text(), "E20000999999999");
+
+    codigoBarras.send("G1\r");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t->DBLkGenero->currentIndex() >= 0; }, 5000));
+    tecla(Qt::Key_F10);
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Return);
+    codigoBarras.send("900000\r"); // the confirm code
+    ASSERT_TRUE(aguardar(QStringLiteral("CONFIRMADO!")));
+    EXPECT_EQ(
+        valor("SELECT NUMERO_BRINCO || '|' || TAG_RFID || '|' || MANUAL FROM VORTA_PEC.REGISTRO_ABATE WHERE "
+              "DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 3")
+            .toString(),
+        "105500123400058|E20000999999999|0");
+    EXPECT_EQ(t->edtIdentificadorRFID->text(), "?");
+
+    // Closing the screen closes the ports and keeps their settings.
+    ::ComPort* porta = t->portaLeitor;
+    t->hide();
+    EXPECT_FALSE(porta->connected());
+    EXPECT_FALSE(t->ComLed1->isLit());
+    QFile ini(tmp.path() + QStringLiteral("/KERVALDO/PORT.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QString conteudo = QString::fromUtf8(ini.readAll());
+    EXPECT_TRUE(conteudo.contains(QStringLiteral("[ComPort]"))) << conteudo.toStdString();
+    EXPECT_TRUE(conteudo.contains(QStringLiteral("[ComPortRFID]"))) << conteudo.toStdString();
+}
+
+TEST_F(TelaLeitoresTest, AStationWithoutSerialPortsOpensNoReader) {
+    dispositivo("TERMINAL_SEM_PORTA_SERIAL", "1");
+    auto* t = abrir();
+    EXPECT_EQ(t->parametroPeriferico.TipoLeitor, "S");
+    EXPECT_FALSE(t->ComLed1->isLit());
+    EXPECT_FALSE(t->ComLedRFID->isLit());
+    escolherLote(0);
+    codigoBarras.send("105500123400058\r");
+    QTest::qWait(300);
+    EXPECT_EQ(t->edtBrinco->text(), "?");
+}
