@@ -428,68 +428,46 @@ void TFMXEcoTrace::EnviaRequisicaoREST(TModoToken AModo, const QString& AMetodo,
 // ---------------------------------------------------------------------------
 // Steps per kind
 
-void TFMXEcoTrace::PassoCorrelacionamento(const QString& token, const QString& json) {
-    FIntegracao = tiCorrelacionamento;
-    FisMSGCodigoBarras = false;
+// Every kind but the sequence query posts its payload with the access token.
+void TFMXEcoTrace::PassoHTTP(TIntegracao kind, bool codigoBarras, QString (TFMXRecursosAPI::*recurso)(),
+                             const QString& token, const QString& json) {
+    FIntegracao = kind;
+    FisMSGCodigoBarras = codigoBarras;
     exigeVinculo();
-    FServico = FRecursoAPI->EnviaCorrelacionamentoAbate();
+    FServico = (FRecursoAPI.get()->*recurso)();
     EnviaRequisicaoHTTP(TModoToken::XAccessToken, token, json);
+}
+
+void TFMXEcoTrace::PassoCorrelacionamento(const QString& token, const QString& json) {
+    PassoHTTP(tiCorrelacionamento, false, &TFMXRecursosAPI::EnviaCorrelacionamentoAbate, token, json);
 }
 
 void TFMXEcoTrace::PassoClassificacao(const QString& token, const QString& json) {
-    FIntegracao = tiClassificacaoAbate;
-    FisMSGCodigoBarras = false;
-    exigeVinculo();
-    FServico = FRecursoAPI->EnviaClassificacaoAbate();
-    EnviaRequisicaoHTTP(TModoToken::XAccessToken, token, json);
+    PassoHTTP(tiClassificacaoAbate, false, &TFMXRecursosAPI::EnviaClassificacaoAbate, token, json);
 }
 
 void TFMXEcoTrace::PassoCodigoBarras(const QString& token, const QString& json) {
-    FIntegracao = tiCodigoDeBarra;
-    FisMSGCodigoBarras = true;
-    exigeVinculo();
-    FServico = FRecursoAPI->SolicitaCodigoBarras();
-    EnviaRequisicaoHTTP(TModoToken::XAccessToken, token, json);
+    PassoHTTP(tiCodigoDeBarra, true, &TFMXRecursosAPI::SolicitaCodigoBarras, token, json);
 }
 
 void TFMXEcoTrace::PassoEscala(const QString& token, const QString& json) {
-    FIntegracao = tiEscalaAbate;
-    FisMSGCodigoBarras = false;
-    exigeVinculo();
-    FServico = FRecursoAPI->EscalaAbate();
-    EnviaRequisicaoHTTP(TModoToken::XAccessToken, token, json);
+    PassoHTTP(tiEscalaAbate, false, &TFMXRecursosAPI::EscalaAbate, token, json);
 }
 
 void TFMXEcoTrace::PassoPesoResgate(const QString& token, const QString& json) {
-    FIntegracao = tiPesoResgate;
-    FisMSGCodigoBarras = false;
-    exigeVinculo();
-    FServico = FRecursoAPI->AtualizaPesoResgate();
-    EnviaRequisicaoHTTP(TModoToken::XAccessToken, token, json);
+    PassoHTTP(tiPesoResgate, false, &TFMXRecursosAPI::AtualizaPesoResgate, token, json);
 }
 
 void TFMXEcoTrace::PassoAtualizaPeso(const QString& token, const QString& json) {
-    FIntegracao = tiAtualizaPeso;
-    FisMSGCodigoBarras = false;
-    exigeVinculo();
-    FServico = FRecursoAPI->AtualizaPeso();
-    EnviaRequisicaoHTTP(TModoToken::XAccessToken, token, json);
+    PassoHTTP(tiAtualizaPeso, false, &TFMXRecursosAPI::AtualizaPeso, token, json);
 }
 
 void TFMXEcoTrace::PassoCancelaPeso(const QString& token, const QString& json) {
-    FIntegracao = tiCancelaPeso;
-    FisMSGCodigoBarras = false;
-    exigeVinculo();
-    FServico = FRecursoAPI->CancelaPeso();
-    EnviaRequisicaoHTTP(TModoToken::XAccessToken, token, json);
+    PassoHTTP(tiCancelaPeso, false, &TFMXRecursosAPI::CancelaPeso, token, json);
 }
 
 void TFMXEcoTrace::PassoCancelaPesoMorto(const QString& token, const QString& json) {
-    FIntegracao = tiCancelaPesoMorto;
-    FisMSGCodigoBarras = false;
-    exigeVinculo();
-    FServico = FRecursoAPI->CancelaPesoMorto();
-    EnviaRequisicaoHTTP(TModoToken::XAccessToken, token, json);
+    PassoHTTP(tiCancelaPesoMorto, false, &TFMXRecursosAPI::CancelaPesoMorto, token, json);
 }
 
 void TFMXEcoTrace::PassoConsultaSequencialIA(const QString& token, const QString& json) {
