@@ -476,7 +476,7 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     gridSequenciasGeradas->verticalHeader()->hide();
     gridSequenciasGeradas->horizontalHeader()->setStretchLastSection(true);
     gridSequenciasGeradas->setFont(fonte(this, 10, false));
-    const int larguras[] = {50, 45, 150, 75, 70, 40};
+    const int larguras[] = {45, 40, 135, 85, 80, 40};
     for (int i = 0; i < 6; ++i)
         gridSequenciasGeradas->setColumnWidth(i, larguras[i]);
     q->addWidget(gridSequenciasGeradas);

@@ -63,13 +63,15 @@ void TF_PontoControleRastreabilidade1::CarregarGeneros() {
     for (const Consultas::ItemLista& i :
          Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
         itens.append({i.id, i.descricao});
-    const QSignalBlocker b(DBLkGenero);
-    DBLkGenero->clear();
-    for (const auto& [id, texto] : itens)
-        DBLkGenero->addItem(texto, id);
-    DBLkGenero->setCurrentIndex(-1);
+    // The list keeps its own choice; the registration loses a gender the new list lacks.
+    recarregarLista(DBLkGenero, itens);
     Nullable<double>& genero = RegistroAbate.especie.idEspecieGado;
-    if (genero && int(*genero) > 0 && !Lista::selecionarChave(DBLkGenero, *genero)) genero.reset();
+    if (genero && int(*genero) > 0) {
+        bool presente = false;
+        for (const auto& i : itens)
+            presente = presente || i.first == *genero;
+        if (!presente) genero.reset();
+    }
 }
 
 void TF_PontoControleRastreabilidade1::GuardarGenero() {
