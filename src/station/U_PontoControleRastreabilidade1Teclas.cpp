@@ -10,6 +10,7 @@
 #include "station/ConsultasAtributos.h"
 #include "station/RegrasAtributos.h"
 
+#include <QAbstractItemView>
 #include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -451,6 +452,12 @@ void TF_PontoControleRastreabilidade1::AlterarDataAbate() {
 bool TF_PontoControleRastreabilidade1::eventFilter(QObject* watched, QEvent* event) {
     if (TCF_Single_Form7::eventFilter(watched, event)) return true;
     if (!watched->isWidgetType()) return false;
+    if (event->type() == QEvent::Hide) {
+        // A list's drop-down closing empties its search text.
+        for (QComboBox* c : {dblkRaca, DBLkGenero, dblkCarimbo, DBLkTipificacao, DBLkQualidade})
+            if (c->view() && watched == c->view()->parentWidget()) pesquisaDe(c)->clear();
+        return false;
+    }
     auto* w = static_cast<QWidget*>(watched);
     if (!campos.contains(w)) return false;
     switch (event->type()) {
