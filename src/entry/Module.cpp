@@ -2,13 +2,13 @@
 
 #include "forms/Dialogs.h"
 #include "forms/Pesquisas.h"
-#include "traceability/UCamposEcotrace.h"
 #include "module/Clock.h"
 #include "module/ConnectionText.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 #include "station/U_PontoControleRastreabilidade1.h"
+#include "traceability/UCamposEcotrace.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -102,7 +102,7 @@ TEST_F(TelaTest, AnAnimalFromLotToRegistrationWithTheKeysAndTheKeyboardReader) {
     EXPECT_EQ(destacados(), QList<int>{113});
     EXPECT_EQ(t->gridSequenciasGeradas->item(0, 0)->text(), "3");
     EXPECT_EQ(t->gridSequenciasGeradas->item(0, 2)->text(), "105500123400041");
-        EXPECT_EQ(t->gridSequenciasGeradas->rowCount(), 3);
+    EXPECT_EQ(t->gridSequenciasGeradas->rowCount(), 3);
     // The lists lose the previous animal's choices.
     EXPECT_EQ(t->DBLkGenero->currentIndex(), -1);
     EXPECT_EQ(t->dblkCarimbo->currentIndex(), -1);
