@@ -62,28 +62,28 @@ TEST_P(GoldenPayload, BuildsExpectedBytes) {
     QFile in(dir.filePath("input.json")), exp(dir.filePath("expected.txt"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     ASSERT_TRUE(exp.open(QIODevice::ReadOnly));
-    const QJsonObject spec = QJsonDocument::fromJson(in.readAll()).object();
+    const QJsonObject caso = QJsonDocument::fromJson(in.readAll()).object();
     TMemDataSet ds;
     QStringList tipos;
-    for (const auto& c : spec["columns"].toArray()) {
+    for (const auto& c : caso["columns"].toArray()) {
         ds.AddField(c[0].toString(), tipoDe(c[1].toString()));
         tipos << c[1].toString();
     }
-    for (const auto& r : spec["rows"].toArray()) {
+    for (const auto& r : caso["rows"].toArray()) {
         QVariantList row;
         const QJsonArray a = r.toArray();
         for (int i = 0; i < a.size(); ++i)
             row << valorDe(a[i], tipos.value(i));
         ds.AppendRow(row);
     }
-    ds.MoveTo(spec["row"].toInt(0));
-    const TListaCampos* lista = listaPorNome(spec["list"].toString());
+    ds.MoveTo(caso["row"].toInt(0));
+    const TListaCampos* lista = listaPorNome(caso["list"].toString());
     ASSERT_NE(lista, nullptr);
     QString texto;
-    if (spec["mode"].toString() == "lista")
+    if (caso["mode"].toString() == "lista")
         texto = GeraJSONLista(&ds, lista);
-    else if (spec.contains("notas"))
-        texto = GeraJSONRegistro(&ds, lista, spec["notas"].toString(), true);
+    else if (caso.contains("notas"))
+        texto = GeraJSONRegistro(&ds, lista, caso["notas"].toString(), true);
     else
         texto = GeraJSONRegistro(&ds, lista);
     EXPECT_EQ(texto.toUtf8(), exp.readAll());
