@@ -34,7 +34,10 @@ pgdata="$demo/pgdata"
 if [ "$(id -u)" -eq 0 ]; then
   # The server runs as postgres, which must reach the data folder.
   mkdir -p "$demo"
-  if ! runuser -u postgres -- test -x "$demo"; then pgdata=/var/lib/postgresql/pcr-demo/pgdata; fi
+  # One cluster per demo folder, so its secrets always match it.
+  if ! runuser -u postgres -- test -x "$demo"; then
+    pgdata=/var/lib/postgresql/pcr-demo-$(printf %s "$demo" | md5sum | cut -c1-8)/pgdata
+  fi
 fi
 
 if [ -n "$stop" ]; then
