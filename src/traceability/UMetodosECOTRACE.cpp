@@ -481,6 +481,14 @@ void TFMXEcoTrace::PassoConsultaSequencialIA(const QString& token, const QString
 // ---------------------------------------------------------------------------
 // Attempt loop
 
+// The payload could not be built: the call is logged and not sent.
+bool TFMXEcoTrace::JSONNaoGerado(const QString& metodo) {
+    GravaLogEcotrace(QStringLiteral("Problema com a geração do JSON em ") + metodo,
+                     QStringLiteral("{\"msg\":\"Não foi possível gerar o JSON em ") + metodo +
+                         QStringLiteral(".\",\"success\":false}"));
+    return false;
+}
+
 bool TFMXEcoTrace::Tentativas(const QString& APayload, const std::function<void(const QString&)>& APasso,
                               bool relanca) {
     for (int tentativa = 1;; ++tentativa) {
@@ -707,12 +715,7 @@ bool TFMXEcoTrace::AtualizaPesoResgateEcotraceMETODO(TDataSet* ADataSet) {
     exigeVinculo();
     FRecursoAPI->AtualizaPesoResgate();
     const QString payload = GeraJSONRegistro(ADataSet, CamposPesoResgate);
-    if (payload.isEmpty()) {
-        GravaLogEcotrace(QStringLiteral("Problema com a geração do JSON em AtualizaPesoResgateMETODO"),
-                         QStringLiteral("{\"msg\":\"Não foi possível gerar o JSON em "
-                                        "AtualizaPesoResgateMETODO.\",\"success\":false}"));
-        return false;
-    }
+    if (payload.isEmpty()) return JSONNaoGerado(QStringLiteral("AtualizaPesoResgateMETODO"));
     return Tentativas(
         payload, [this, &payload](const QString& token) { PassoPesoResgate(token, payload); }, false);
 }
@@ -722,12 +725,7 @@ bool TFMXEcoTrace::AtualizaPesoEcotraceMETODO(TDataSet* ADataSet) {
     exigeVinculo();
     FRecursoAPI->AtualizaPeso();
     const QString payload = GeraJSONRegistro(ADataSet, CamposAtualizaPeso);
-    if (payload.isEmpty()) {
-        GravaLogEcotrace(QStringLiteral("Problema com a geração do JSON em AtualizaPesoResgateMETODO"),
-                         QStringLiteral("{\"msg\":\"Não foi possível gerar o JSON em "
-                                        "AtualizaPesoResgateMETODO.\",\"success\":false}"));
-        return false;
-    }
+    if (payload.isEmpty()) return JSONNaoGerado(QStringLiteral("AtualizaPesoResgateMETODO"));
     return Tentativas(
         payload, [this, &payload](const QString& token) { PassoAtualizaPeso(token, payload); }, false);
 }
@@ -739,12 +737,7 @@ bool TFMXEcoTrace::CancelaPesoEcotraceMETODO(TDataSet* ADataSet) {
     FRestClient.Metodo = QStringLiteral("POST");
     if (ADataSet) ADataSet->Last();
     const QString payload = GeraJSONRegistro(ADataSet, CamposCancelaPeso);
-    if (payload.isEmpty()) {
-        GravaLogEcotrace(QStringLiteral("Problema com a geração do JSON em CancelaPesoMETODO"),
-                         QStringLiteral("{\"msg\":\"Não foi possível gerar o JSON em "
-                                        "CancelaPesoMETODO.\",\"success\":false}"));
-        return false;
-    }
+    if (payload.isEmpty()) return JSONNaoGerado(QStringLiteral("CancelaPesoMETODO"));
     return Tentativas(
         payload, [this, &payload](const QString& token) { PassoCancelaPeso(token, payload); }, false);
 }

@@ -108,6 +108,7 @@ private:
     std::unique_ptr<class TFMXAutenticacao> NovaAutenticacao(int AIdApi) const;
 
     // One step per kind: sets the kind, looks the resource up, sends.
+    bool JSONNaoGerado(const QString& metodo);
     void PassoHTTP(TIntegracao kind, bool codigoBarras, QString (TFMXRecursosAPI::*recurso)(),
                    const QString& token, const QString& json);
     void PassoCorrelacionamento(const QString& token, const QString& json);
