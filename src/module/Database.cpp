@@ -293,11 +293,15 @@ void Query::exec() {
 }
 
 namespace {
-// Reads a value with the module's typing rules: whole numbers of up to 8 digits
-// become integers, other numbers doubles.
+// The module's typing rules: whole numbers of up to 8 digits are integers,
+// other numbers doubles.
+bool readsAsInt(const QSqlField& f) {
+    return f.metaType().id() == QMetaType::Double && f.precision() == 0 && f.length() > 0 && f.length() <= 8;
+}
+
 QVariant typed(const QVariant& v, const QSqlField& f) {
     if (f.metaType().id() == QMetaType::Double) {
-        if (f.precision() == 0 && f.length() > 0 && f.length() <= 8) {
+        if (readsAsInt(f)) {
             if (v.isNull()) return QVariant(QMetaType::fromType<int>());
             return QVariant(int(std::llround(v.toDouble())));
         }
@@ -312,8 +316,7 @@ QVariant typed(const QVariant& v, const QSqlField& f) {
     return v;
 }
 QMetaType typedType(const QSqlField& f) {
-    if (f.metaType().id() == QMetaType::Double && f.precision() == 0 && f.length() > 0 && f.length() <= 8)
-        return QMetaType::fromType<int>();
+    if (readsAsInt(f)) return QMetaType::fromType<int>();
     if (f.metaType().id() == QMetaType::LongLong) return QMetaType::fromType<double>();
     return f.metaType();
 }
