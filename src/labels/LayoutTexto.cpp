@@ -45,13 +45,25 @@ QString sqlFinal(const QString& S, const QString& sqlLayout) {
     return S + QStringLiteral("   FROM (") + sqlLayout + ')';
 }
 
-QString sqlFinalPostgres(const QString& S, const QString& sqlLayout, const QStringList& colunas) {
-    QStringList nomes;
-    for (const QString& c : colunas)
-        nomes << '"' + QString(c).replace('"', QStringLiteral("\"\"")) + '"';
+QString sqlFinalPostgres(const QString& S, const QString& sqlLayout, const QStringList& colunas,
+                         const QList<QMetaType>& tipos) {
+    QStringList nomes, valores;
+    bool algumTexto = false;
+    for (int i = 0; i < colunas.size(); ++i) {
+        const QString n = '"' + QString(colunas[i]).replace('"', QStringLiteral("\"\"")) + '"';
+        nomes << n;
+        // Oracle keeps no empty text: an empty value is NULL and pads to nothing.
+        const bool texto = i < tipos.size() && tipoColunaLayout(tipos[i]) == TTipoColunaLayout::Texto;
+        algumTexto = algumTexto || texto;
+        valores << (texto ? QStringLiteral("CASE WHEN LENGTH(%1) > 0 THEN %1 END %1").arg(n) : n);
+    }
     // A line break before the alias keeps it out of a trailing line comment.
-    const QString fonte = QStringLiteral("(") + sqlLayout + QStringLiteral("\n) PCR_LAYOUT (") +
-                          nomes.join(QStringLiteral(", ")) + ')';
+    QString fonte = QStringLiteral("(") + sqlLayout + QStringLiteral("\n) PCR_LAYOUT (") +
+                    nomes.join(QStringLiteral(", ")) + ')';
+    if (algumTexto)
+        fonte = QStringLiteral("(SELECT ") + valores.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+                sqlLayout + QStringLiteral("\n) PCR_FONTE (") + nomes.join(QStringLiteral(", ")) +
+                QStringLiteral(")) PCR_LAYOUT");
     const QString texto = S.isEmpty() ? QStringLiteral("SELECT NULL LINHA FROM ") + fonte
                                       : S + QStringLiteral("   FROM ") + fonte;
     return SqlDialect::translate(texto, SqlDialectKind::PostgreSQL);
@@ -170,7 +182,9 @@ void ImprimirLayoutTexto(TConsultaEtiqueta& Consulta, const QString& Porta, doub
             c.nome = textoCampo(campos, "NOME");
             TTipoColunaLayout tipo = TTipoColunaLayout::Outro;
             if (c.tipo == QLatin1String("V")) {
-                const int i = int(colunas.indexOf(c.conteudo.toUpper()));
+                int i = int(colunas.indexOf(c.conteudo));
+                for (int j = 0; i < 0 && j < colunas.size(); ++j)
+                    if (colunas[j].compare(c.conteudo, Qt::CaseInsensitive) == 0) i = j;
                 if (i < 0) throw DbError(QStringLiteral("Campo '%1' não encontrado").arg(c.conteudo));
                 tipo = tipoColunaLayout(tipos[i]);
             }
@@ -180,7 +194,7 @@ void ImprimirLayoutTexto(TConsultaEtiqueta& Consulta, const QString& Porta, doub
 
     Consulta.setSql(LayoutTexto::sqlFinal(S, sqlLayout));
     Query q(DBXConnection(), Consulta.sql());
-    q.setPostgresSql(LayoutTexto::sqlFinalPostgres(S, sqlLayout, colunas));
+    q.setPostgresSql(LayoutTexto::sqlFinalPostgres(S, sqlLayout, colunas, tipos));
     Consulta.bindEm(q);
     q.exec();
 

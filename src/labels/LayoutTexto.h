@@ -39,8 +39,10 @@ QString literal(const QString& x);
 QString sqlFinal(const QString& S, const QString& sqlLayout);
 // The same for PostgreSQL, translated: the derived table is named and its
 // columns are renamed to the names the first run reported, so the quoted
-// column names of the fields resolve as they do on Oracle.
-QString sqlFinalPostgres(const QString& S, const QString& sqlLayout, const QStringList& colunas);
+// column names of the fields resolve as they do on Oracle; text columns
+// (by tipos) give NULL for an empty value, as Oracle stores no empty text.
+QString sqlFinalPostgres(const QString& S, const QString& sqlLayout, const QStringList& colunas,
+                         const QList<QMetaType>& tipos = {});
 // The Q_Campos statement.
 QString sqlCampos();
 // The group of a result column: its name up to the first underscore.

@@ -207,7 +207,8 @@ bool TParametrosEtiquetaList::Imprimir(const QString& Porta, double IdLayout) {
                 throw AppError(QStringLiteral("Parâmetro (") + nome +
                                QStringLiteral(") informado no SQL do Layout de Etiqueta (") + id +
                                QStringLiteral(") não previsto na Rotina de Impressão"));
-        for (const QString& nome : nomes) {
+        // Each spelling of a name in the text is its own placeholder to the driver.
+        for (const QString& nome : SqlDialect::bindNames(sql)) {
             const PParametrosEtiqueta p = GetParam(nome);
             dados.bind(nome, valorTipado(p->valor, p->tipoDados));
         }
@@ -263,8 +264,13 @@ std::vector<TParametrosEtiqueta> TConsultaEtiqueta::parametros() const {
 }
 
 void TConsultaEtiqueta::bindEm(Query& q) const {
-    for (const auto& p : parametros())
-        q.bind(p.nome, EtiquetaZPL::valorTipado(p.valor, p.tipoDados));
+    // Bound under every spelling the text uses, as the driver matches them exactly.
+    for (const QString& n : SqlDialect::bindNames(texto))
+        for (const auto& v : valores)
+            if (v.nome.toUpper() == n.toUpper()) {
+                q.bind(n, EtiquetaZPL::valorTipado(v.valor, v.tipoDados));
+                break;
+            }
 }
 
 bool ImprimirEtiquetaZPL(const TConsultaEtiqueta& Consulta, const QString& Porta, double IdLayout) {

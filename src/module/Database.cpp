@@ -1,10 +1,12 @@
 #include "module/Database.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimeZone>
 #include <QUrl>
 #include <libpq-fe.h>
 
@@ -125,6 +127,14 @@ void Database::open() {
         throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: ") + msg);
     }
     inTx = false;
+    if (dialect() == SqlDialectKind::PostgreSQL) {
+        try {
+            setSessionTimeZone(d);
+        } catch (...) {
+            d.close();
+            throw;
+        }
+    }
     if (afterConnect) {
         connecting = true;
         try {
@@ -136,6 +146,44 @@ void Database::open() {
         }
         connecting = false;
     }
+}
+
+QStringList Database::stationTimeZones(const QDateTime& now) {
+    QStringList zones;
+    const QByteArray id = QTimeZone::systemTimeZoneId();
+    if (!id.isEmpty()) zones << QString::fromUtf8(id);
+    // A fixed offset as POSIX writes it (hours west of UTC) when the server does
+    // not know the name.
+    const int east = now.offsetFromUtc();
+    const int west = -east;
+    const QString abbrev = QStringLiteral("%1%2%3")
+                               .arg(east < 0 ? '-' : '+')
+                               .arg(qAbs(east) / 3600, 2, 10, QLatin1Char('0'))
+                               .arg(qAbs(east) % 3600 / 60, 2, 10, QLatin1Char('0'));
+    zones << QStringLiteral("<%1>%2%3:%4")
+                 .arg(abbrev)
+                 .arg(west < 0 ? QStringLiteral("-") : QString())
+                 .arg(qAbs(west) / 3600)
+                 .arg(qAbs(west) % 3600 / 60, 2, 10, QLatin1Char('0'));
+    return zones;
+}
+
+// On PostgreSQL the session's TimeZone decides what SYSDATE (LOCALTIMESTAMP)
+// gives; the station's own zone makes it the station's local clock, as the
+// clock check and the slaughter date expect. Oracle's SYSDATE is the server's
+// clock whatever the session says.
+void Database::setSessionTimeZone(QSqlDatabase& d) {
+    QString lastError;
+    for (const QString& zone : stationTimeZones(QDateTime::currentDateTime())) {
+        QSqlQuery q(d);
+        if (q.prepare(QStringLiteral("SELECT set_config('TimeZone', $1, false)"))) {
+            q.addBindValue(zone);
+            if (q.exec()) return;
+        }
+        lastError = errorText(q.lastError());
+        // A refused name leaves the transaction block clean: set_config runs alone.
+    }
+    throw DbError(QStringLiteral("Não foi possível ajustar o fuso horário da sessão: ") + lastError);
 }
 
 void Database::close() {
@@ -207,9 +255,7 @@ Query::Query(Database& d, const QString& sql) : db(d), sqlText(sql) {}
 Query::Query(Database& d, const QStringList& lines) : db(d), sqlText(lines.join('\n')) {}
 
 void Query::bind(const QString& name, const QVariant& value) {
-    QString n = name.toUpper();
-    if (n.startsWith(':')) n = n.mid(1);
-    binds[n] = value;
+    binds[name.startsWith(':') ? name.mid(1) : name] = value;
 }
 
 void Query::bindNull(const QString& name, QMetaType type) {
@@ -227,8 +273,11 @@ bool Query::next() {
 }
 
 int Query::fieldIndex(const QString& name) const {
-    const QString n = name.toUpper();
-    return int(names.indexOf(n));
+    const int exact = int(names.indexOf(name));
+    if (exact >= 0) return exact;
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
 }
 
 QVariant Query::value(int index) const {
@@ -299,7 +348,7 @@ bool readsAsInt(const QSqlField& f) {
     return f.metaType().id() == QMetaType::Double && f.precision() == 0 && f.length() > 0 && f.length() <= 8;
 }
 
-QVariant typed(const QVariant& v, const QSqlField& f) {
+QVariant typed(const QVariant& v, const QSqlField& f, bool emptyIsNull) {
     if (f.metaType().id() == QMetaType::Double) {
         if (readsAsInt(f)) {
             if (v.isNull()) return QVariant(QMetaType::fromType<int>());
@@ -313,12 +362,43 @@ QVariant typed(const QVariant& v, const QSqlField& f) {
         return QVariant(double(v.toLongLong()));
     }
     if (v.isNull() && !v.metaType().isValid()) return QVariant(f.metaType());
+    if (emptyIsNull && v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        return QVariant(QMetaType::fromType<QString>());
     return v;
 }
 QMetaType typedType(const QSqlField& f) {
     if (readsAsInt(f)) return QMetaType::fromType<int>();
     if (f.metaType().id() == QMetaType::LongLong) return QMetaType::fromType<double>();
     return f.metaType();
+}
+
+// What Oracle reports for a column PostgreSQL named: it folds unquoted names to
+// lower case where Oracle folds them to upper case. A lower-case name counts as
+// quoted only when the statement wrote it quoted.
+QString oracleColumnName(const QString& server, const QStringList& quoted) {
+    static const QRegularExpression plain(QStringLiteral("^[a-z_][a-z0-9_$#]*$"));
+    if (!plain.match(server).hasMatch() || quoted.contains(server)) return server;
+    return server.toUpper();
+}
+
+// Oracle's driver takes a placeholder's value only under its exact spelling
+// and refuses a statement with a placeholder left without one (ORA-01008).
+void checkBinds(const QString& sql, const QMap<QString, QVariant>& binds) {
+    for (const QString& n : SqlDialect::bindNames(sql)) {
+        if (binds.contains(n)) continue;
+        QString hint;
+        for (auto it = binds.keyBegin(); it != binds.keyEnd(); ++it)
+            if (it->compare(n, Qt::CaseInsensitive) == 0)
+                hint = QStringLiteral(" (informado como :%1)").arg(*it);
+        throw DbError(QStringLiteral("ORA-01008: not all variables bound: :%1%2").arg(n, hint));
+    }
+}
+
+// An empty text is NULL on Oracle; PostgreSQL would keep it.
+QVariant boundForPostgres(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString && !v.isNull() && v.toString().isEmpty())
+        return QVariant(QMetaType::fromType<QString>());
+    return v;
 }
 } // namespace
 
@@ -335,11 +415,17 @@ void Query::run() {
         throw DbError(QStringLiteral("Conexão com o banco de dados fechada."), true);
     }
     const SqlDialectKind kind = db.dialect();
+    const bool pg = kind == SqlDialectKind::PostgreSQL;
+    // The Oracle text is checked on every driver, so that the tests on
+    // PostgreSQL catch what Oracle would refuse.
+    checkBinds(sqlText, binds);
     PreparedSql ps;
-    if (kind == SqlDialectKind::PostgreSQL && !pgText.isEmpty())
+    if (pg && !pgText.isEmpty()) {
+        checkBinds(pgText, binds);
         ps = SqlDialect::prepare(pgText, kind, false);
-    else
+    } else {
         ps = SqlDialect::prepare(sqlText, kind);
+    }
 
     QSqlQuery q(db.qt());
     q.setForwardOnly(true);
@@ -352,9 +438,8 @@ void Query::run() {
             throw DbError(errorText(e), db.connectionLost());
         }
         for (const QString& n : ps.bindNames) {
-            if (!binds.contains(n)) throw DbError(QStringLiteral("Parâmetro '%1' não informado").arg(n));
-            if (kind == SqlDialectKind::PostgreSQL)
-                q.addBindValue(binds.value(n));
+            if (pg)
+                q.addBindValue(boundForPostgres(binds.value(n)));
             else
                 q.bindValue(":" + n, binds.value(n));
         }
@@ -362,22 +447,29 @@ void Query::run() {
     }
     if (!ok) {
         const QSqlError e = q.lastError();
-        const bool lost = kind == SqlDialectKind::PostgreSQL ? db.connectionLost() : oracleLost(e);
+        const bool lost = pg ? db.connectionLost() : oracleLost(e);
         throw DbError(errorText(e), lost);
     }
     affected = q.numRowsAffected();
     if (q.isSelect()) {
         const QSqlRecord rec = q.record();
+        const QStringList quoted = pg ? SqlDialect::quotedNames(ps.text) : QStringList();
         for (int i = 0; i < rec.count(); ++i) {
-            names << rec.fieldName(i).toUpper();
-            serverNames << rec.fieldName(i);
+            const QString server = rec.fieldName(i);
+            const QString name = pg ? oracleColumnName(server, quoted) : server;
+            // A repeated name is renamed NAME_1, NAME_2… so every column can be found.
+            QString unique = name;
+            for (int k = 1; fieldIndex(unique) >= 0; ++k)
+                unique = name + '_' + QString::number(k);
+            names << unique;
+            serverNames << server;
             types << typedType(rec.field(i));
         }
         while (q.next()) {
             QVariantList row;
             row.reserve(rec.count());
             for (int i = 0; i < rec.count(); ++i)
-                row << typed(q.value(i), rec.field(i));
+                row << typed(q.value(i), rec.field(i), pg);
             rows.push_back(std::move(row));
         }
         if (q.lastError().isValid()) throw DbError(errorText(q.lastError()), db.connectionLost());

@@ -54,11 +54,16 @@ public:
     // True while the after-connect step runs (no reconnection from inside it).
     bool isConnecting() const { return connecting; }
 
+    // The zones tried for a PostgreSQL session, best first: the operating
+    // system's zone name, then its offset at `now` as a fixed POSIX zone.
+    static QStringList stationTimeZones(const QDateTime& now);
+
     QSqlDatabase qt() const;
     QString connectionName() const { return name; }
     int fetchRows() const { return 300; }
 
 private:
+    void setSessionTimeZone(QSqlDatabase& d);
     QString name;
     QString drv = QStringLiteral("QPSQL");
     QMap<QString, QString> prm;
@@ -82,8 +87,12 @@ public:
     // Text to run on PostgreSQL when the Oracle text has no translation.
     void setPostgresSql(const QString& sql) { pgText = sql; }
 
-    // Binds are matched without regard to case. A null is typed: pass
-    // QVariant(QMetaType::fromType<double>()) or use bindNull.
+    // Binds follow Oracle's driver: a value reaches the placeholder written
+    // with exactly the same name (":empresa" is not ":EMPRESA"), and every
+    // placeholder of the text needs one, or the statement is refused with
+    // ORA-01008 before it runs. A null is typed: pass
+    // QVariant(QMetaType::fromType<double>()) or use bindNull. On PostgreSQL an
+    // empty text is bound as NULL, as Oracle stores it.
     void bind(const QString& name, const QVariant& value);
     void bindNull(const QString& name, QMetaType type = QMetaType::fromType<QString>());
     template <class T> void bind(const QString& name, const Nullable<T>& v) {
@@ -98,7 +107,10 @@ public:
     void exec();
     int numRowsAffected() const { return affected; }
 
-    // Result rows (upper-cased column names; lookups ignore case).
+    // Result rows. Column names as Oracle reports them: unquoted names upper
+    // case, quoted ones as written (PostgreSQL's lower-case folding is undone);
+    // a repeated name becomes NAME_1, NAME_2… Lookups try the exact name, then
+    // ignore case. On PostgreSQL an empty text comes back as null, as on Oracle.
     int rowCount() const { return int(rows.size()); }
     bool isEmpty() const { return rows.empty(); }
     bool eof() const { return cur >= int(rows.size()); }
@@ -108,7 +120,7 @@ public:
     int at() const { return cur; }
     const QStringList& fieldNames() const { return names; }
     // The names exactly as the server reported them (PostgreSQL folds unquoted
-    // names to lower case), for statements that quote a result column.
+    // names to lower case), for statements run on it that quote a result column.
     const QStringList& serverFieldNames() const { return serverNames; }
     int fieldCount() const { return int(names.size()); }
     int fieldIndex(const QString& name) const; // -1 when absent

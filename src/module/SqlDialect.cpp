@@ -206,9 +206,29 @@ void aliasSubqueries(std::vector<Token>& toks) {
     }
 }
 
+int prevSignificant(const std::vector<Token>& t, int from) {
+    for (int i = from; i >= 0; --i)
+        if (significant(t[i])) return i;
+    return -1;
+}
+
+bool symbolIs(const std::vector<Token>& t, int i, const char* s) {
+    return i >= 0 && i < int(t.size()) && t[i].kind == Tok::Symbol && t[i].text == QLatin1String(s);
+}
+
+// Oracle's '' is NULL. A '' joined with || stays: Oracle's || skips NULLs, and
+// PostgreSQL's NULL || x would lose x.
+bool emptyLiteralIsNull(const std::vector<Token>& toks, int i) {
+    if (toks[i].kind != Tok::String || toks[i].text != QLatin1String("''")) return false;
+    return !symbolIs(toks, prevSignificant(toks, i - 1), "|") &&
+           !symbolIs(toks, nextSignificant(toks, i + 1), "|");
+}
+
 void rewriteForPostgres(std::vector<Token>& toks) {
     unwrapBlock(toks);
     aliasSubqueries(toks);
+    for (int i = 0; i < int(toks.size()); ++i)
+        if (emptyLiteralIsNull(toks, i)) toks[i] = {Tok::Word, QStringLiteral("NULL")};
     std::vector<Token> out;
     out.reserve(toks.size());
     for (int i = 0; i < int(toks.size()); ++i) {
@@ -263,6 +283,14 @@ void rewriteForPostgres(std::vector<Token>& toks) {
     toks = std::move(out);
 }
 
+// Qt's drivers look for ":name" in comments too and would count a placeholder
+// the server never sees; a blank after the colon keeps the comment's meaning.
+void quietComments(std::vector<Token>& toks) {
+    static const QRegularExpression colon(QStringLiteral(":(?=[A-Za-z0-9_])"));
+    for (auto& t : toks)
+        if (t.kind == Tok::Comment && t.text.contains(':')) t.text.replace(colon, QStringLiteral(": "));
+}
+
 } // namespace
 
 QString SqlDialect::translate(const QString& oracleSql, SqlDialectKind kind) {
@@ -274,16 +302,17 @@ QString SqlDialect::translate(const QString& oracleSql, SqlDialectKind kind) {
 
 PreparedSql SqlDialect::prepare(const QString& oracleSql, SqlDialectKind kind, bool translate) {
     PreparedSql r;
+    auto toks = tokenize(oracleSql);
+    quietComments(toks);
     if (kind == SqlDialectKind::Oracle) {
-        r.text = oracleSql;
+        r.text = join(toks);
         r.bindNames = bindNames(oracleSql);
         return r;
     }
-    auto toks = tokenize(oracleSql);
     if (translate) rewriteForPostgres(toks);
     for (auto& t : toks) {
         if (t.kind != Tok::Bind) continue;
-        const QString name = t.text.mid(1).toUpper();
+        const QString name = t.text.mid(1);
         int idx = r.bindNames.indexOf(name);
         if (idx < 0) {
             r.bindNames << name;
@@ -299,7 +328,17 @@ QStringList SqlDialect::bindNames(const QString& sql) {
     QStringList names;
     for (const auto& t : tokenize(sql))
         if (t.kind == Tok::Bind) {
-            const QString n = t.text.mid(1).toUpper();
+            const QString n = t.text.mid(1);
+            if (!names.contains(n)) names << n;
+        }
+    return names;
+}
+
+QStringList SqlDialect::quotedNames(const QString& sql) {
+    QStringList names;
+    for (const auto& t : tokenize(sql))
+        if (t.kind == Tok::QuotedIdent && t.text.size() >= 2 && t.text.endsWith('"')) {
+            const QString n = t.text.mid(1, t.text.size() - 2);
             if (!names.contains(n)) names << n;
         }
     return names;

@@ -9,7 +9,7 @@ enum class SqlDialectKind { Oracle, PostgreSQL };
 // one number).
 struct PreparedSql {
     QString text;
-    QStringList bindNames; // upper-cased, one entry per distinct placeholder number
+    QStringList bindNames; // as written, one entry per distinct placeholder number
 };
 
 // Statements are written once in the plants' Oracle SQL. For PostgreSQL the few
@@ -20,6 +20,9 @@ public:
     static QString translate(const QString& oracleSql, SqlDialectKind kind);
     // Oracle text → driver text with positional binds for PostgreSQL, named for Oracle.
     static PreparedSql prepare(const QString& oracleSql, SqlDialectKind kind, bool translate = true);
-    // Names of the binds (upper-cased, first appearance order, no repeats).
+    // Names of the binds exactly as written (first appearance order, no
+    // repeats). Literals, quoted names, comments and "::" hold none.
     static QStringList bindNames(const QString& sql);
+    // Names of the result columns written as quoted identifiers, without quotes.
+    static QStringList quotedNames(const QString& sql);
 };

@@ -149,7 +149,7 @@ void SetarDataUtilizacaoLayout(double idLayout) {
             QStringList{QStringLiteral(" begin "),
                         QStringLiteral("   vorta_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "),
                         QStringLiteral(" end; ")});
-    q.bind("ID_LAYOUT_EXP", idLayout);
+    q.bind("id_layout_exp", idLayout);
     q.exec();
 }
 

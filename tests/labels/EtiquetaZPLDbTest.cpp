@@ -193,4 +193,18 @@ TEST_F(EtiquetaZPLTest, QueryCarrierHandsOverWhatWasSet) {
     EXPECT_EQ(ler(porta), QByteArray("e1\r\n"));
 }
 
+TEST_F(EtiquetaZPLTest, ColumnsAsTheServerNamesThemAndEverySpellingBound) {
+    // A quoted mixed-case alias keeps its spelling (and fills <<NOME>> too, as any
+    // field found in its exact case is replaced in every case); a repeated alias gets _1, _2;
+    // :id and :ID are two placeholders to the driver, each bound from the one parameter.
+    layout("SELECT 'Ana' \"Nome\", 'a' N, 'b' N, 'c' N FROM DUAL WHERE :id = 1 AND :ID = 1",
+           "<<Nome>>|<<NOME>>|<<N>>|<<N_1>>|<<N_2>>");
+    FabricaTeste fab;
+    fab.porta("ZEBRA");
+    TParametrosEtiquetaList l;
+    l.Add({"Id", 1, QMetaType::fromType<int>()});
+    l.Imprimir("ZEBRA", 50);
+    EXPECT_EQ(QString::fromUtf8(fab.recebido("ZEBRA")), QStringLiteral("Ana|Ana|a|b|c\r\n"));
+}
+
 } // namespace

@@ -93,6 +93,22 @@ TEST_F(LayoutTextoTest, NumbersQuotesNullsAndRowsInOrder) {
     EXPECT_TRUE(carimbado(60));
 }
 
+TEST_F(LayoutTextoTest, EmptyTextsAndAQuotedMixedCaseAliasAsOnOracle) {
+    // '' is NULL on Oracle: an empty constant, an empty text value and a number
+    // without a format add nothing; "Nome" resolves as written.
+    layout("SELECT TRIM('   ') AS \"VAZIO\", 7 AS \"NUM\", 'x' AS \"Nome\" FROM DUAL",
+           {{1, "C", {}, 2, "A"},
+            {1, "C", {}, 5, ""},
+            {1, "V", {}, 5, "VAZIO"},
+            {1, "V", {}, 5, "NUM"},
+            {1, "V", {}, 3, "Nome"},
+            {1, "C", {}, 1, "B"}});
+    TConsultaEtiqueta c = consultaDoLayout(60);
+    const QString porta = arquivo("vazios.txt");
+    ImprimirLayoutTexto(c, porta, 60);
+    EXPECT_EQ(ler(porta), QByteArray("A x  B\r\n"));
+}
+
 TEST_F(LayoutTextoTest, LayoutWithoutFieldsPrintsAnEmptyLinePerRow) {
     layout("SELECT 1 A FROM DUAL UNION ALL SELECT 2 FROM DUAL", {});
     TConsultaEtiqueta c = consultaDoLayout(60);

@@ -154,6 +154,12 @@ TEST(LayoutTextoSql, PostgresTextNamesTheDerivedTable) {
               "SELECT RPAD(\"A\", 2) AS X1   FROM (SELECT a FROM t -- fim\n) PCR_LAYOUT (\"A\")");
     EXPECT_EQ(LayoutTexto::sqlFinalPostgres("", "SELECT SYSDATE D FROM DUAL", {"D"}),
               "SELECT NULL LINHA FROM (SELECT LOCALTIMESTAMP(0) D FROM DUAL\n) PCR_LAYOUT (\"D\")");
+    // Text columns give NULL for an empty value, as Oracle has it.
+    EXPECT_EQ(LayoutTexto::sqlFinalPostgres("SELECT RPAD(\"T\", 2) AS X1", "SELECT 1 N, 'a' T FROM DUAL",
+                                            {"N", "T"},
+                                            {QMetaType::fromType<int>(), QMetaType::fromType<QString>()}),
+              "SELECT RPAD(\"T\", 2) AS X1   FROM (SELECT \"N\", CASE WHEN LENGTH(\"T\") > 0 THEN \"T\" END "
+              "\"T\" FROM (SELECT 1 N, 'a' T FROM DUAL\n) PCR_FONTE (\"N\", \"T\")) PCR_LAYOUT");
 }
 
 TEST(LayoutTextoLinhas, GroupsByAliasAndTrims) {

@@ -75,7 +75,7 @@ TEST_F(Session, ValuesFollowTheTypingRules) {
 
 TEST_F(Session, BindsAreValuesNeverStatementText) {
     Query q(db(), "SELECT CAST(:v AS VARCHAR(100)) AS V, CAST(:n AS NUMERIC) AS N FROM DUAL");
-    q.bind("V", QString("x'); DROP TABLE y; --"));
+    q.bind("v", QString("x'); DROP TABLE y; --"));
     q.bindNull("n", QMetaType::fromType<double>());
     q.exec();
     EXPECT_EQ(q.text("V"), "x'); DROP TABLE y; --");

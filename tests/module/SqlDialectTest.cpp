@@ -47,17 +47,42 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"SELECT * FROM (SELECT A FROM T) X JOIN (SELECT B FROM U) ON 1 = 1",
                     "SELECT * FROM (SELECT A FROM T) X JOIN (SELECT B FROM U) Q_SUB1 ON 1 = 1"},
         DialectCase{"SELECT * FROM (SELECT A FROM T)", "SELECT * FROM (SELECT A FROM T) Q_SUB1"},
-        DialectCase{"SELECT A FROM T MINUS SELECT A FROM U", "SELECT A FROM T EXCEPT SELECT A FROM U"}));
+        DialectCase{"SELECT A FROM T MINUS SELECT A FROM U", "SELECT A FROM T EXCEPT SELECT A FROM U"},
+        // Oracle's '' is NULL, unless || joins it (Oracle's || skips NULLs)
+        DialectCase{"SELECT CASE WHEN A = 1 THEN 'X' ELSE '' END B, 'it''s', '''' FROM T",
+                    "SELECT CASE WHEN A = 1 THEN 'X' ELSE NULL END B, 'it''s', '''' FROM T"},
+        DialectCase{"SELECT '' || A, A || '' FROM T", "SELECT '' || A, A || '' FROM T"}));
 
 TEST(SqlDialect, NamedBindsBecomePositionalOnPostgres) {
-    const PreparedSql p =
-        SqlDialect::prepare("SELECT * FROM T WHERE A = :id AND B = :Nome AND C = :ID AND D = ':lit' -- :x\n",
-                            SqlDialectKind::PostgreSQL);
+    // Names keep their spelling: :id and :ID are two placeholders, as for Oracle's driver.
+    const PreparedSql p = SqlDialect::prepare(
+        "SELECT * FROM T WHERE A = :id AND B = :Nome AND C = :ID AND E = :id AND D = ':lit' -- :x\n",
+        SqlDialectKind::PostgreSQL);
     EXPECT_EQ(p.text.toStdString(),
-              "SELECT * FROM T WHERE A = $1 AND B = $2 AND C = $1 AND D = ':lit' -- :x\n");
-    EXPECT_EQ(p.bindNames, (QStringList{"ID", "NOME"}));
-    // PL/SQL assignment and numeric binds
-    EXPECT_EQ(SqlDialect::bindNames("x := :1 || :a"), (QStringList{"1", "A"}));
+              "SELECT * FROM T WHERE A = $1 AND B = $2 AND C = $3 AND E = $1 AND D = ':lit' -- : x\n");
+    EXPECT_EQ(p.bindNames, (QStringList{"id", "Nome", "ID"}));
+}
+
+TEST(SqlDialect, DriversSeeNoPlaceholderInComments) {
+    const QString sql = QStringLiteral("SELECT 1 /* :a */ FROM T -- hh:mm\nWHERE A = :b");
+    EXPECT_EQ(SqlDialect::prepare(sql, SqlDialectKind::PostgreSQL).text.toStdString(),
+              "SELECT 1 /* : a */ FROM T -- hh: mm\nWHERE A = $1");
+    EXPECT_EQ(SqlDialect::prepare(sql, SqlDialectKind::Oracle).text.toStdString(),
+              "SELECT 1 /* : a */ FROM T -- hh: mm\nWHERE A = :b");
+}
+
+TEST(SqlDialect, PlaceholdersAreNeverTakenFromLiteralsCommentsOrCasts) {
+    const struct {
+        const char* sql;
+        QStringList names;
+    } cases[] = {
+        {"x := :1 || :a", {"1", "a"}},
+        {"SELECT ':x', \"a:b\", TO_CHAR(D, 'hh24:mi:ss') FROM T", {}},
+        {"SELECT A::int, B /* :c */ FROM T -- :d\nWHERE E = :Empresa AND F = :Empresa", {"Empresa"}},
+        {"/*PRG #8445*/ SELECT 1 FROM T WHERE A = :a_1 AND B = :A_1", {"a_1", "A_1"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlDialect::bindNames(QString::fromUtf8(c.sql)), c.names) << c.sql;
 }
 
 TEST(SqlDialect, BlockWithSeveralStatementsIsRefused) {

@@ -1,0 +1,63 @@
+// The database layer gives the PostgreSQL path Oracle's rules: binds matched by
+// their exact spelling, column names as Oracle reports them, '' as NULL.
+#include "TestDb.h"
+
+#include <gtest/gtest.h>
+
+class OracleRules : public DbTest {};
+
+TEST_F(OracleRules, PlaceholdersTakeValuesOnlyUnderTheirOwnSpelling) {
+    const QString sql = QStringLiteral("BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:empresa); END;");
+    const struct {
+        const char* bound; // nullptr: nothing bound
+        bool runs;
+    } cases[] = {
+        {"empresa", true}, {":empresa", true}, {"EMPRESA", false}, {"Empresa", false}, {nullptr, false}};
+    for (const auto& c : cases) {
+        Query q(db(), sql);
+        if (c.bound) q.bind(QString::fromLatin1(c.bound), 4.0);
+        if (c.runs) {
+            EXPECT_NO_THROW(q.exec()) << c.bound;
+            continue;
+        }
+        try {
+            q.exec();
+            ADD_FAILURE() << "ran with the placeholder bound as " << (c.bound ? c.bound : "nothing");
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith("ORA-01008")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(":empresa")) << e.message().toStdString();
+        }
+    }
+}
+
+TEST_F(OracleRules, LiteralsCommentsAndCastsNeedNoValue) {
+    Query q(db(), "SELECT ':x' A, CAST('1' AS INTEGER) B /* :y */, TO_CHAR(SYSDATE, 'hh24:mi') C -- :z\n"
+                  "  FROM DUAL WHERE 1 = :um AND :um = 1");
+    q.bind("um", 1);
+    q.exec();
+    EXPECT_EQ(q.text("A"), ":x");
+}
+
+TEST_F(OracleRules, ColumnNamesAsOracleReportsThem) {
+    Query q(db(),
+            "SELECT 1 a, 2 \"Nome\", 3 \"Ab Cd\", 4 \"lower\", 5 X1, 6 x1, 7 X1, 8 \"X1_1x\" FROM DUAL");
+    q.exec();
+    EXPECT_EQ(q.fieldNames(), (QStringList{"A", "Nome", "Ab Cd", "lower", "X1", "X1_1", "X1_2", "X1_1x"}));
+    EXPECT_EQ(q.value("Nome").toInt(), 2);
+    EXPECT_EQ(q.value("NOME").toInt(), 2); // lookups ignore case
+    EXPECT_EQ(q.value("x1_2").toInt(), 7);
+}
+
+TEST_F(OracleRules, EmptyTextIsNull) {
+    // A bound empty text, an empty literal and an empty result are NULL, as on Oracle.
+    Query q(db(), "SELECT CASE WHEN CAST(:t AS VARCHAR(10)) IS NULL THEN 1 ELSE 0 END BOUND_NULL,\n"
+                  "       '' LITERAL, RPAD('', 3) PADDED_LITERAL, TRIM('  ') TRIMMED, RPAD('a', 3) PADDED\n"
+                  "  FROM DUAL");
+    q.bind("t", QString(""));
+    q.exec();
+    EXPECT_EQ(q.value("BOUND_NULL").toInt(), 1);
+    for (const char* c : {"LITERAL", "PADDED_LITERAL", "TRIMMED"})
+        EXPECT_TRUE(q.isNull(QLatin1String(c)))
+            << c << " = '" << q.text(QLatin1String(c)).toStdString() << "'";
+    EXPECT_EQ(q.text("PADDED"), "a  ");
+}
