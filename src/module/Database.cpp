@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 #include <QUrl>
-#include <libpq-fe.h>
+#include <dlfcn.h>
 
 namespace Secrets {
 namespace {
@@ -44,6 +44,21 @@ bool oracleLost(const QSqlError& e) {
     for (const auto& k : codes)
         if (c == k || c == "ORA-" + k.rightJustified(5, '0')) return true;
     return false;
+}
+
+// PQstatus(conn) == CONNECTION_BAD, asked of the libpq that Qt's PostgreSQL
+// driver has loaded, so that building the module needs no PostgreSQL client
+// library (an Oracle-only build). Unknown when libpq is not there.
+bool postgresConnectionBad(void* conn) {
+    using Status = int (*)(const void*);
+    static Status status = nullptr;
+    if (!status) {
+        if (void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD))
+            status = reinterpret_cast<Status>(dlsym(lib, "PQstatus"));
+        if (!status) return false;
+    }
+    constexpr int connectionBad = 1; // ConnStatusType's CONNECTION_BAD, fixed in libpq's ABI
+    return status(conn) == connectionBad;
 }
 
 struct ServerName {
@@ -208,8 +223,8 @@ bool Database::connectionLost() const {
     if (dialect() == SqlDialectKind::PostgreSQL) {
         QVariant h = d.driver()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0) {
-            PGconn* c = *static_cast<PGconn* const*>(h.data());
-            return c == nullptr || PQstatus(c) == CONNECTION_BAD;
+            void* c = *static_cast<void* const*>(h.data());
+            return c == nullptr || postgresConnectionBad(c);
         }
         return false;
     }
