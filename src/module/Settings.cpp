@@ -7,8 +7,14 @@
 #include <QSettings>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 
 namespace {
+// Readers on other threads (the service sender, the local log) share the file.
+std::recursive_mutex& guard() {
+    static std::recursive_mutex m;
+    return m;
+}
 std::unique_ptr<QSettings>& store() {
     static std::unique_ptr<QSettings> s;
     return s;
@@ -43,6 +49,7 @@ void Settings::load() {
     if (!fi.isReadable())
         throw AppError(QStringLiteral("Arquivo de configuração sem permissão de leitura: %1").arg(p));
     auto s = std::make_unique<QSettings>(p, QSettings::IniFormat);
+    std::lock_guard<std::recursive_mutex> lock(guard());
     if (s->status() != QSettings::NoError)
         throw AppError(QStringLiteral("Arquivo de configuração inválido: %1").arg(p));
     store() = std::move(s);
@@ -51,10 +58,12 @@ void Settings::load() {
 }
 
 bool Settings::loaded() {
+    std::lock_guard<std::recursive_mutex> lock(guard());
     return store() != nullptr;
 }
 
 QVariant Settings::value(const QString& key, const QVariant& def) {
+    std::lock_guard<std::recursive_mutex> lock(guard());
     if (!store()) return def;
     return store()->value(key, def);
 }
@@ -65,6 +74,9 @@ QString Settings::text(const QString& key, const QString& def) {
 
 void Settings::useFile(const QString& p) {
     overridePath() = p;
-    store().reset();
+    {
+        std::lock_guard<std::recursive_mutex> lock(guard());
+        store().reset();
+    }
     if (!p.isEmpty()) load();
 }

@@ -55,7 +55,7 @@ double TGlobal_Library::companyFromParam(const QString& value) {
     return ok ? d : 0.0;
 }
 
-void TGlobal_Library::prepareSession(Database& db) {
+void TGlobal_Library::PreparaSessao(Database& db) {
     Query role(db, roleStatement(Settings::rolePassword()));
     role.exec();
     Query nls(db, QStringLiteral("BEGIN VORTA.SET_NLS_PARAMETERS; END;"));
@@ -67,7 +67,7 @@ void TGlobal_Library::prepareSession(Database& db) {
 
 void TGlobal_Library::DBXConnectionAfterConnect(Database& db) {
     if (ePDVOFFLine) return;
-    prepareSession(db);
+    PreparaSessao(db);
 }
 
 void TGlobal_Library::SQLconectionThreadsBeforeConnect(Database& db) {
@@ -88,7 +88,31 @@ void TGlobal_Library::SQLconectionThreadsBeforeConnect(Database& db) {
 
 void TGlobal_Library::SQLconectionThreadsAfterConnect(Database& db) {
     if (ePDVOFFLine) return;
-    prepareSession(db);
+    PreparaSessao(db);
+}
+
+Database* TGlobal_Library::ConexaoAutonoma() {
+    if (!DBXConnection.isOpen()) return nullptr;
+    // The second connection takes the main one's parameters (plus its own driver
+    // option): a new DBSyncXE means reopening it.
+    auto semOpcao = [](QMap<QString, QString> p) {
+        p.remove(QStringLiteral("EnableBCD"));
+        return p;
+    };
+    if (SQLconectionThreads.isOpen() && !SQLconectionThreads.connectionLost() &&
+        (ePDVOFFLine || semOpcao(SQLconectionThreads.params()) == semOpcao(DBXConnection.params())))
+        return &SQLconectionThreads;
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    if (falhaAutonoma && agora - falhaAutonoma < 60000) return nullptr;
+    try {
+        SQLconectionThreads.close();
+        SQLconectionThreads.open();
+        falhaAutonoma = 0;
+        return &SQLconectionThreads;
+    } catch (const std::exception&) {
+        falhaAutonoma = agora;
+        return nullptr;
+    }
 }
 
 void TGlobal_Library::SetEmpresa(double codigo_empresa) {

@@ -15,6 +15,16 @@ public:
     bool ePDVOFFLine = false;
 
     void SetEmpresa(double codigo_empresa);
+
+    // The second connection, for rows that must outlive the main connection's
+    // transaction (the service call log, as an autonomous transaction does on
+    // Oracle). Opened on first use with the main connection's parameters and
+    // reopened when they change; null when it cannot be opened (then not
+    // tried again for a minute).
+    Database* ConexaoAutonoma();
+    // Role, language settings and company on a connection of the module's own
+    // (the service sender's, on its thread).
+    static void PreparaSessao(Database& db);
     void SaveLog(const QString& msg, const QString& Nome);
 
     // The role statement for a password; raises AppError when the password
@@ -28,7 +38,8 @@ public:
     static void setExecutableFolder(const QString& folder);
 
 private:
-    void prepareSession(Database& db);
+    qint64 falhaAutonoma = 0; // msecs since epoch of the last failed open
+
     void DBXConnectionAfterConnect(Database& db);
     void SQLconectionThreadsBeforeConnect(Database& db);
     void SQLconectionThreadsAfterConnect(Database& db);

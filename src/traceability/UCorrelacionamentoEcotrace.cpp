@@ -1,9 +1,14 @@
 #include "traceability/UCorrelacionamentoEcotrace.h"
 
+#include "module/LogLocal.h"
 #include "traceability/UCamposEcotrace.h"
+#include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UDataSet.h"
+#include "traceability/UDeDadosParaJSON.h"
 #include "traceability/UFMXAutenticacao.h"
 #include "traceability/UMetodosECOTRACE.h"
+
+#include <memory>
 
 bool IntegracaoEcotraceAtiva(Database& db) {
     Query q(db, SqlTestaMetodo);
@@ -51,8 +56,51 @@ QString SqlCorrelacionamento() {
         .join('\n');
 }
 
-void EnviaCorrelacionamentoEcotrace(Database& db, int codigoEmpresa, double idLoteAbate,
-                                    double idRegistroAbate) {
+const QString OrientacaoInacessivel = QStringLiteral(
+    "Animal NÃO registrado: o serviço de rastreabilidade não respondeu. Tecle F12 para tentar de "
+    "novo; se continuar, avise a TI.");
+const QString OrientacaoRecusada =
+    QStringLiteral("Animal NÃO registrado: o serviço de rastreabilidade recusou o registro. Confira os dados "
+                   "do animal e avise a TI.");
+const QString OrientacaoFalha = QStringLiteral(
+    "Animal NÃO registrado: a integração com o serviço de rastreabilidade está mal configurada. Avise a TI.");
+const QString OrientacaoPendente =
+    QStringLiteral("Serviço de rastreabilidade fora do ar: animal registrado em contingência; o envio será "
+                   "refeito automaticamente.");
+
+QString TextoProgressoCorrelacionamento(int tentativa, int total) {
+    return QStringLiteral("Enviando ao serviço de rastreabilidade%1 tentativa %2 de %3")
+        .arg(QChar(0x2026))
+        .arg(tentativa)
+        .arg(total);
+}
+
+namespace {
+
+struct TCorrelacao {
+    QString identificador;
+    std::unique_ptr<Query> q;
+};
+
+TCorrelacao LeCorrelacionamento(Database& db, double idLoteAbate, double idRegistroAbate) {
+    TCorrelacao c;
+    c.q = std::make_unique<Query>(db, SqlCorrelacionamento());
+    c.q->bind(QStringLiteral("id_lote_abate_1"), idLoteAbate);
+    c.q->bind(QStringLiteral("id_lote_abate_2"), idLoteAbate);
+    c.q->bind(QStringLiteral("id_registro_abate"), idRegistroAbate);
+    c.q->exec();
+    c.q->first();
+    const QString lote = c.q->text(QStringLiteral("nr_lote_abate"));
+    const qint64 seq = c.q->asInt(QStringLiteral("nr_sequencial")).value_or(0);
+    c.identificador = QStringLiteral("Lote %1 - Sequêncial %2").arg(lote).arg(seq);
+    return c;
+}
+
+} // namespace
+
+bool EnviaCorrelacionamentoEcotrace(Database& db, int codigoEmpresa, double idLoteAbate,
+                                    double idRegistroAbate, const TOpcoesCorrelacionamento& opcoes,
+                                    TEnvioCorrelacionamento* envio) {
     TFMXAutenticacao aut(&db, codigoEmpresa, QStringLiteral("ECOTRACE"), 0);
     bool ok = false;
     const int porta = aut.PORTA().toInt(&ok);
@@ -61,36 +109,126 @@ void EnviaCorrelacionamentoEcotrace(Database& db, int codigoEmpresa, double idLo
     TFMXEcoTrace cliente(aut.HOST(), porta);
     cliente.SetCodigoEmpresaAutenticacao(codigoEmpresa);
     cliente.SetSQLConexao(&db);
+    int tentativas = 0;
+    cliente.SetProgresso([&](int tentativa, int total) {
+        tentativas = tentativa;
+        if (opcoes.progresso) opcoes.progresso(TextoProgressoCorrelacionamento(tentativa, total));
+    });
 
-    Query q(db, SqlCorrelacionamento());
-    q.bind(QStringLiteral("id_lote_abate_1"), idLoteAbate);
-    q.bind(QStringLiteral("id_lote_abate_2"), idLoteAbate);
-    q.bind(QStringLiteral("id_registro_abate"), idRegistroAbate);
-    q.exec();
-    q.first();
-    const QString lote = q.text(QStringLiteral("nr_lote_abate"));
-    const qint64 seq = q.asInt(QStringLiteral("nr_sequencial")).value_or(0);
-    cliente.SetIdentificador(QStringLiteral("Lote %1 - Sequêncial %2").arg(lote).arg(seq));
-
-    TQueryDataSet ds(q);
-    cliente.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds);
+    TCorrelacao c = LeCorrelacionamento(db, idLoteAbate, idRegistroAbate);
+    cliente.SetIdentificador(c.identificador);
+    TQueryDataSet ds(*c.q);
+    const auto anota = [&](TTipoFalha falha) {
+        if (!envio) return;
+        envio->identificador = c.identificador;
+        envio->payload = cliente.UltimoPayload();
+        envio->falha = falha;
+        envio->tentativas = tentativas;
+    };
+    try {
+        const bool enviado = cliente.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds);
+        anota(TTipoFalha::Nenhuma);
+        if (!enviado && envio && envio->payload.isEmpty()) {
+            // Not sent before any attempt (resource not registered): what would have gone out.
+            try {
+                ds.First();
+                envio->payload = GeraJSONRegistro(&ds, CamposCorrelacionamento);
+            } catch (const AppError&) {
+                envio->payload.clear();
+            }
+        }
+        return enviado;
+    } catch (const EFalhaServico& e) {
+        anota(e.tipo());
+        throw;
+    } catch (...) {
+        anota(TTipoFalha::Erro);
+        throw;
+    }
 }
 
 TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codigoEmpresa, double idLoteAbate,
                                                          double idRegistroAbate, int sequenciaLote,
-                                                         int& LoteCorrelacionamentoEcoTrace) {
+                                                         int& LoteCorrelacionamentoEcoTrace,
+                                                         const TOpcoesCorrelacionamento& opcoes) {
     TResultadoCorrelacionamento r;
+    TEnvioCorrelacionamento envio;
+    bool contingencia = false;
+    const auto pendente = [&](int tentativas, const QString& motivo) {
+        GravaPendenteEcotrace(db, idRegistroAbate, codigoEmpresa, envio.identificador, envio.payload,
+                              tentativas, motivo);
+        LogLocal::escreve(
+            QStringLiteral("ecotrace"),
+            QStringLiteral("Correlacionamento [%1]: registrado em contingência, envio pendente (%2)")
+                .arg(envio.identificador, motivo));
+        r.sucesso = true;
+        r.situacao = TSituacaoCorrelacionamento::Pendente;
+        r.mensagem = motivo;
+        r.orientacao = OrientacaoPendente;
+    };
     try {
         r.integracaoAtiva = IntegracaoEcotraceAtiva(db);
         if (!r.integracaoAtiva) return r;
         LoteCorrelacionamentoEcoTrace = sequenciaLote;
-        EnviaCorrelacionamentoEcotrace(db, codigoEmpresa, idLoteAbate, idRegistroAbate);
+        contingencia = ContingenciaEcotraceAtiva(db);
+        if (contingencia && PendentesEcotrace(db) > 0) {
+            // Older correlations still wait for the service: this one goes behind them, in order.
+            TCorrelacao c = LeCorrelacionamento(db, idLoteAbate, idRegistroAbate);
+            TQueryDataSet ds(*c.q);
+            envio.identificador = c.identificador;
+            envio.payload = GeraJSONRegistro(&ds, CamposCorrelacionamento);
+            pendente(0, QStringLiteral("Aguardando o envio dos correlacionamentos anteriores."));
+            return r;
+        }
+        const bool enviado =
+            EnviaCorrelacionamentoEcotrace(db, codigoEmpresa, idLoteAbate, idRegistroAbate, opcoes, &envio);
+        if (!enviado && contingencia && !envio.payload.isEmpty()) {
+            // Not sendable now (resource not registered): in contingency the trace is kept, not dropped.
+            pendente(0, QStringLiteral("Correlacionamento não enviado: recurso não cadastrado."));
+            return r;
+        }
+        r.situacao = TSituacaoCorrelacionamento::Enviada;
+    } catch (const EFalhaServico& e) {
+        r.mensagem = e.message();
+        if (e.tipo() == TTipoFalha::Inacessivel && contingencia && !envio.payload.isEmpty()) {
+            try {
+                pendente(envio.tentativas, e.message());
+                return r;
+            } catch (const AppError& g) {
+                r.mensagem = g.message();
+            } catch (const std::exception& g) {
+                r.mensagem = QString::fromUtf8(g.what());
+            }
+            r.sucesso = false;
+            r.situacao = TSituacaoCorrelacionamento::Falha;
+            r.orientacao = OrientacaoFalha;
+            return r;
+        }
+        r.sucesso = false;
+        switch (e.tipo()) {
+        case TTipoFalha::Recusa:
+            r.situacao = TSituacaoCorrelacionamento::Recusada;
+            r.orientacao = OrientacaoRecusada;
+            break;
+        case TTipoFalha::Inacessivel:
+            r.situacao = TSituacaoCorrelacionamento::Inacessivel;
+            r.orientacao = OrientacaoInacessivel;
+            break;
+        default:
+            r.situacao = TSituacaoCorrelacionamento::Falha;
+            r.orientacao = OrientacaoFalha;
+            break;
+        }
     } catch (const AppError& e) {
         r.sucesso = false;
         r.mensagem = e.message();
+        r.situacao = TSituacaoCorrelacionamento::Falha;
+        r.orientacao = OrientacaoFalha;
     } catch (const std::exception& e) {
         r.sucesso = false;
         r.mensagem = QString::fromUtf8(e.what());
+        r.situacao = TSituacaoCorrelacionamento::Falha;
+        r.orientacao = OrientacaoFalha;
     }
     return r;
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "module/Database.h"
+#include "traceability/UFalhaServico.h"
 
 #include <QString>
+#include <functional>
 
 // The station's report of each new slaughter registration to the traceability
 // service. Runs on the registration's connection inside its open transaction,
@@ -15,24 +17,67 @@ bool IntegracaoEcotraceAtiva(Database& db);
 // Q_Correlacionamento (binds id_lote_abate_1, id_lote_abate_2, id_registro_abate).
 QString SqlCorrelacionamento();
 
+struct TOpcoesCorrelacionamento {
+    // Told before each attempt with the text for the message line
+    // (TextoProgressoCorrelacionamento). Runs on the caller's thread between
+    // attempts; the caller paints it without processing events.
+    std::function<void(const QString&)> progresso;
+};
+
+// What the correlation left behind, beyond success or failure.
+struct TEnvioCorrelacionamento {
+    QString identificador; // "Lote … - Sequêncial …"
+    QString payload;       // what was (or would have been) sent; empty when it could not be built
+    TTipoFalha falha = TTipoFalha::Nenhuma;
+    int tentativas = 0; // attempts made
+};
+
 // Sends the correlation of one registration; raises AppError with the message
-// of the failure (settings, port, query, or the last of three failed attempts).
-void EnviaCorrelacionamentoEcotrace(Database& db, int codigoEmpresa, double idLoteAbate,
-                                    double idRegistroAbate);
+// of the failure (settings, port, query, or the last of three failed attempts;
+// an EFalhaServico says whether the service was unreachable or refused).
+// Returns false when nothing was sent and the registration may commit (the
+// resource is not registered or the payload could not be built: logged).
+bool EnviaCorrelacionamentoEcotrace(Database& db, int codigoEmpresa, double idLoteAbate,
+                                    double idRegistroAbate, const TOpcoesCorrelacionamento& opcoes = {},
+                                    TEnvioCorrelacionamento* envio = nullptr);
 
 inline const QString MensagemFalhaCorrelacionamento =
     QStringLiteral("Falha na Integração Ecotrace - Correlacionamento");
+// "Enviando ao serviço de rastreabilidade… tentativa 2 de 3"
+QString TextoProgressoCorrelacionamento(int tentativa, int total);
+
+enum class TSituacaoCorrelacionamento {
+    Desligada,   // no ECOTRACE row: nothing sent, commit
+    Enviada,     // accepted by the service (or, as the Part says, not sendable and logged): commit
+    Pendente,    // contingency: the service could not be reached; the correlation waits in the outbox: commit
+    Recusada,    // the service refused it: roll back
+    Inacessivel, // the service could not be reached (contingency off): roll back
+    Falha        // configuration or database failure: roll back
+};
 
 struct TResultadoCorrelacionamento {
     bool integracaoAtiva = false; // false: no ECOTRACE row, nothing was sent
     bool sucesso = true;          // false: roll the registration back
-    QString mensagem;             // the failure's text (for "Mensagem Técnica: ")
+    QString mensagem; // the failure's text (for "Mensagem Técnica: "), the service's own on a refusal
+    TSituacaoCorrelacionamento situacao = TSituacaoCorrelacionamento::Desligada;
+    QString orientacao; // what the operator does next (empty when nothing needs doing)
 };
 
 // The confirmation's correlation step: checks the switch, sets
 // LoteCorrelacionamentoEcoTrace to the lot sequence shown on the screen and
-// sends the correlation. Never raises; on failure the caller shows
-// MensagemFalhaCorrelacionamento in red, highlights F12 and rolls back.
+// sends the correlation. With the plant's contingency switch on, a service
+// that cannot be reached (not one that refuses) leaves the correlation pending
+// in the outbox, in the same transaction, and the registration commits; while
+// older correlations are pending a new one goes straight behind them. Never
+// raises; on failure the caller shows MensagemFalhaCorrelacionamento in red,
+// highlights F12 and rolls back.
 TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codigoEmpresa, double idLoteAbate,
                                                          double idRegistroAbate, int sequenciaLote,
-                                                         int& LoteCorrelacionamentoEcoTrace);
+                                                         int& LoteCorrelacionamentoEcoTrace,
+                                                         const TOpcoesCorrelacionamento& opcoes = {});
+
+// The operator's next step after each outcome.
+extern const QString OrientacaoInacessivel;
+extern const QString OrientacaoRecusada;
+extern const QString OrientacaoFalha;
+extern const QString OrientacaoPendente;

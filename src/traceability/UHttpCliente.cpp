@@ -69,9 +69,10 @@ int aoConectar(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
-QString textoErro(CURLcode rc, const char* errbuf, const QString& url) {
+QString textoErro(CURLcode rc, const char* errbuf, const QString& origem, const QString& url) {
     const QString detalhe = QString::fromUtf8(errbuf).trimmed();
     const QString d = detalhe.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detalhe;
+    const QString baixo = d.toLower();
     switch (rc) {
     case CURLE_COULDNT_CONNECT:
         return QStringLiteral("Socket Error # 10061 Connection refused. (%1)").arg(d);
@@ -86,17 +87,56 @@ QString textoErro(CURLcode rc, const char* errbuf, const QString& url) {
         return QStringLiteral("Connect timed out.");
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
         return QStringLiteral(
                    "Falha na conexão segura com o serviço: certificado do servidor não reconhecido (%1)")
             .arg(d);
+    case CURLE_SSL_CONNECT_ERROR:
+        // A plain-HTTP server answers the TLS greeting with text.
+        if (baixo.contains(QLatin1String("wrong version number")) ||
+            baixo.contains(QLatin1String("packet length too long")) ||
+            baixo.contains(QLatin1String("http request")))
+            return QStringLiteral("O servidor %1 não respondeu com conexão segura (HTTPS): confira se o "
+                                  "endereço do serviço deve começar com http:// (%2)")
+                .arg(origem, d);
+        if (baixo.contains(QLatin1String("certificate")))
+            return QStringLiteral(
+                       "Falha na conexão segura com o serviço: certificado do servidor não reconhecido (%1)")
+                .arg(d);
+        return QStringLiteral("Falha na conexão segura com o serviço (%1)").arg(d);
+    case CURLE_UNSUPPORTED_PROTOCOL: // the URL was checked before: here the reply is at fault
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("O servidor %1 respondeu algo que não é HTTP: confira o endereço e a porta do "
+                              "serviço (%2)")
+            .arg(origem, d);
     case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
         return QStringLiteral("URL inválida: %1").arg(url);
     default:
         return d;
     }
+}
+
+bool temControle(const QByteArray& b) {
+    for (char c : b)
+        if ((uchar(c) < 0x20 && c != '\t') || c == 0x7f) return true;
+    return false;
+}
+
+// A URL curl would refuse, or one that is not http(s), is a configuration fault
+// and is reported as such before any traffic.
+void verificaUrl(const QString& url) {
+    const QByteArray b = url.toUtf8();
+    const auto invalida = [&url] { return EHttpConfiguracao(QStringLiteral("URL inválida: %1").arg(url)); };
+    if (temControle(b)) throw invalida();
+    CURLU* u = curl_url();
+    if (!u) throw invalida();
+    const CURLUcode rc = curl_url_set(u, CURLUPART_URL, b.constData(), 0);
+    char* esquema = nullptr;
+    if (rc == CURLUE_OK) curl_url_get(u, CURLUPART_SCHEME, &esquema, 0);
+    const QString e = esquema ? QString::fromLatin1(esquema).toLower() : QString();
+    curl_free(esquema);
+    curl_url_cleanup(u);
+    if (rc != CURLUE_OK || (e != QLatin1String("http") && e != QLatin1String("https"))) throw invalida();
 }
 
 } // namespace
@@ -114,21 +154,45 @@ THttpCliente::THttpCliente() {
     if (Settings::loaded()) ArquivoCA = Settings::text(QStringLiteral("ecotrace/ca_file"));
 }
 
+void THttpCliente::DefinePrazo(int ms) {
+    prazoMs = ms;
+    prazo = QDeadlineTimer(ms);
+}
+
+void THttpCliente::LimpaPrazo() {
+    prazoMs = 0;
+    prazo = QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+void THttpCliente::AdicionaHeader(const QByteArray& nome, const QByteArray& valor) {
+    if (nome.isEmpty() || temControle(nome) || nome.contains(':') || temControle(valor))
+        throw AppError(
+            QStringLiteral("Cabeçalho HTTP \"%1\" recusado: contém quebra de linha ou caractere de "
+                           "controle.")
+                .arg(QString::fromLatin1(nome.left(64)).remove(QRegularExpression("[\\x00-\\x1f]"))));
+    headers.append({nome, valor});
+}
+
 QString THttpCliente::ResolveUrl(const QString& url) const {
     if (url.contains(QLatin1String("://"))) return url;
-    if (ultimaOrigem.isEmpty()) throw EHttpTransporte(QStringLiteral("URL sem servidor: %1").arg(url));
+    if (ultimaOrigem.isEmpty()) throw EHttpConfiguracao(QStringLiteral("URL sem servidor: %1").arg(url));
     return ultimaOrigem + (url.startsWith('/') ? url : '/' + url);
 }
 
 THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPedida,
                                     const QByteArray& corpo) {
     const QString url = ResolveUrl(urlPedida);
+    verificaUrl(url);
     {
         static const QRegularExpression origem(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/?#]*)"));
         const auto m = origem.match(url);
         if (m.hasMatch()) ultimaOrigem = m.captured(1);
     }
     Metodo = metodo;
+    ultimaUrl = url;
+    const QString tempoEsgotado =
+        QStringLiteral("Tempo esgotado: o serviço não respondeu por completo em %1 ms.").arg(prazoMs);
+    if (!prazo.isForever() && prazo.hasExpired()) throw EHttpTransporte(tempoEsgotado);
 
     CURL* h = curl_easy_init();
     if (!h) throw EHttpTransporte(QStringLiteral("Não foi possível iniciar o cliente HTTP."));
@@ -153,13 +217,19 @@ THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPed
     const QByteArray urlBytes = url.toUtf8();
     const QByteArray metodoBytes = metodo.toUpper().toLatin1();
 
+    long conectar = long(ConnectTimeout);
+    if (!prazo.isForever()) {
+        const long resta = long(qMax<qint64>(1, prazo.remainingTime()));
+        conectar = qMin(conectar, resta);
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, resta);
+    }
     curl_easy_setopt(h, CURLOPT_URL, urlBytes.constData());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(ConnectTimeout));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, conectar);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray ca = ArquivoCA.toLocal8Bit();
@@ -184,19 +254,29 @@ THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPed
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, lista);
 
     curl_multi_add_handle(multi, h);
-    bool lido = false;
+    enum { Nada, Silencio, Prazo, Cancelado } parou = Nada;
     int rodando = 1;
     while (rodando) {
         CURLMcode mc = curl_multi_perform(multi, &rodando);
         if (mc != CURLM_OK) break;
         if (!rodando) break;
+        if (Cancelar && Cancelar->load()) {
+            parou = Cancelado;
+            break;
+        }
+        if (!prazo.isForever() && prazo.hasExpired()) {
+            parou = Prazo;
+            break;
+        }
         if (t.conectado && t.ultimaAtividade.elapsed() > ReadTimeout) {
-            lido = true;
+            parou = Silencio;
             break;
         }
         curl_multi_poll(multi, nullptr, 0, 20, nullptr);
     }
-    if (lido) throw EHttpTransporte(QStringLiteral("Read timed out."));
+    if (parou == Cancelado) throw EHttpTransporte(QStringLiteral("Envio cancelado."));
+    if (parou == Prazo) throw EHttpTransporte(tempoEsgotado);
+    if (parou == Silencio) throw EHttpTransporte(QStringLiteral("Read timed out."));
 
     CURLcode rc = CURLE_OK;
     int restantes = 0;
@@ -205,9 +285,11 @@ THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPed
     if (t.excedeu)
         throw EHttpTransporte(
             QStringLiteral("Resposta do serviço maior que o limite de %1 bytes.").arg(TamanhoMaximoResposta));
-    if (rc == CURLE_OPERATION_TIMEDOUT && t.conectado)
-        throw EHttpTransporte(QStringLiteral("Read timed out."));
-    if (rc != CURLE_OK) throw EHttpTransporte(textoErro(rc, errbuf, url));
+    if (rc == CURLE_OPERATION_TIMEDOUT) {
+        if (!prazo.isForever() && prazo.hasExpired()) throw EHttpTransporte(tempoEsgotado);
+        if (t.conectado) throw EHttpTransporte(QStringLiteral("Read timed out."));
+    }
+    if (rc != CURLE_OK) throw EHttpTransporte(textoErro(rc, errbuf, ultimaOrigem, url));
 
     THttpResposta r;
     long status = 0;

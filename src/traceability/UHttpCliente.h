@@ -2,9 +2,11 @@
 #include "module/Errors.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <atomic>
 
 // The server answered with an error status; the body is kept for the caller.
 class EHttpProtocolo : public AppError {
@@ -29,6 +31,12 @@ public:
     using AppError::AppError;
 };
 
+// The request cannot be made as configured (a URL that is not one, no server).
+class EHttpConfiguracao : public AppError {
+public:
+    using AppError::AppError;
+};
+
 struct THttpResposta {
     int status = 0;
     QString statusLine;
@@ -38,8 +46,10 @@ struct THttpResposta {
 };
 
 // Blocking HTTP/HTTPS client on libcurl. Connect and read time-outs (the read
-// time-out is the longest silence once connected); HTTPS verifies the server
-// against the system trust store or the CA file of the module settings
+// time-out is the longest silence once connected) and, when set, a deadline
+// that bounds everything a request does (connect, send, the whole reply), so a
+// server that trickles its answer cannot hold the caller. HTTPS verifies the
+// server against the system trust store or the CA file of the module settings
 // ("ecotrace/ca_file"). A path without scheme and host goes to the server of
 // the previous request, as a browser-style client does.
 class THttpCliente {
@@ -53,8 +63,16 @@ public:
     // Method of the last request sent (Get/Post/Put set it); the caller may set it.
     QString Metodo = QStringLiteral("GET");
 
+    // Every request until LimpaPrazo ends by this deadline (ms from now).
+    void DefinePrazo(int ms);
+    void LimpaPrazo();
+    // Set by another thread to end a request in flight ("Envio cancelado.").
+    const std::atomic<bool>* Cancelar = nullptr;
+
     void LimpaHeaders() { headers.clear(); }
-    void AdicionaHeader(const QByteArray& nome, const QByteArray& valor) { headers.append({nome, valor}); }
+    // A name or value holding a line break or another control character would
+    // add headers of its own: refused with AppError (the value is not shown).
+    void AdicionaHeader(const QByteArray& nome, const QByteArray& valor);
     const QList<QPair<QByteArray, QByteArray>>& Headers() const { return headers; }
 
     // Status outside 2xx raises EHttpProtocolo; the reply text is returned.
@@ -67,9 +85,14 @@ public:
 
     // The URL a request to url goes to.
     QString ResolveUrl(const QString& url) const;
+    // The URL of the last request sent (for logs; query strings included).
+    QString UltimaUrl() const { return ultimaUrl; }
 
 private:
     QString enviaComStatus(const QString& metodo, const QString& url, const QByteArray& corpo);
     QList<QPair<QByteArray, QByteArray>> headers;
     QString ultimaOrigem; // scheme://host[:port] of the previous request
+    QString ultimaUrl;
+    QDeadlineTimer prazo{QDeadlineTimer::Forever};
+    int prazoMs = 0;
 };

@@ -1,11 +1,16 @@
 #include "traceability/UMetodosECOTRACE.h"
 
 #include "module/Clock.h"
+#include "module/LogLocal.h"
+#include "module/Mascara.h"
+#include "module/Settings.h"
+#include "module/U_Global_Library.h"
 #include "traceability/UBancoAlias.h"
 #include "traceability/UCamposEcotrace.h"
 #include "traceability/UDeDadosParaJSON.h"
 #include "traceability/UFMXAutenticacao.h"
 #include "traceability/UJSON.h"
+#include "traceability/UPontoSalvamento.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,29 +93,6 @@ qint64 inteiroDaColuna(TDataSet& ds, const QString& coluna) {
     return qint64(std::llround(d));
 }
 
-class Savepoint {
-public:
-    explicit Savepoint(Database& db)
-        : db(db), ativo(db.dialect() == SqlDialectKind::PostgreSQL && db.inTransaction()) {
-        if (ativo) Query(db, QStringLiteral("SAVEPOINT PCR_LOG_ECOTRACE")).exec();
-    }
-    void libera() {
-        if (ativo) Query(db, QStringLiteral("RELEASE SAVEPOINT PCR_LOG_ECOTRACE")).exec();
-        ativo = false;
-    }
-    ~Savepoint() {
-        if (!ativo) return;
-        try {
-            Query(db, QStringLiteral("ROLLBACK TO SAVEPOINT PCR_LOG_ECOTRACE")).exec();
-        } catch (...) {
-        }
-    }
-
-private:
-    Database& db;
-    bool ativo;
-};
-
 } // namespace
 
 TFMXEcoTrace::TFMXEcoTrace(const QString&, int) {
@@ -118,6 +100,13 @@ TFMXEcoTrace::TFMXEcoTrace(const QString&, int) {
     FRestClient.ReadTimeout = 1000;
     FRESTClient.ConnectTimeout = 1000;
     FRESTClient.ReadTimeout = 1000;
+    FPrazoTentativaMs =
+        qMax(100, Settings::value(QStringLiteral("ecotrace/prazo_tentativa_ms"), 2500).toInt());
+}
+
+void TFMXEcoTrace::SetCancelar(const std::atomic<bool>* c) {
+    FRestClient.Cancelar = c;
+    FRESTClient.Cancelar = c;
 }
 
 TFMXEcoTrace::~TFMXEcoTrace() {
@@ -147,15 +136,14 @@ void TFMXEcoTrace::exigeVinculo() const {
     if (!FRecursoAPI) throw AppError(QStringLiteral("Cliente Ecotrace sem conexão com o banco de dados."));
 }
 
+QStringList TFMXEcoTrace::Segredos() const {
+    QStringList l = FTokens;
+    if (!FSenha.isEmpty()) l << FSenha;
+    return l;
+}
+
 QString TFMXEcoTrace::Mascara(QString texto) const {
-    for (const QString& t : FTokens)
-        if (t.size() >= 4) texto.replace(t, QStringLiteral("****"));
-    if (FSenha.size() >= 4) {
-        texto.replace(FSenha, QStringLiteral("****"));
-        const QString escapada = EscreveTextoJSON(FSenha).mid(1).chopped(1);
-        if (escapada != FSenha) texto.replace(escapada, QStringLiteral("****"));
-    }
-    return texto;
+    return MascaraSegredos(texto, Segredos());
 }
 
 std::unique_ptr<TFMXAutenticacao> TFMXEcoTrace::NovaAutenticacao(int AIdApi) const {
@@ -189,18 +177,52 @@ QString TFMXEcoTrace::SqlLog() {
         .join('\n');
 }
 
+namespace {
+const char* nomeDoTipo(TIntegracao t) {
+    static const char* nomes[] = {"Correlacionamento", "ClassificacaoAbate", "CodigoDeBarras",
+                                  "PesoResgate",       "EscalaAbate",        "CancelaPeso",
+                                  "CancelaPesoMorto",  "AtualizaPeso",       "ConsultaSequencialIA"};
+    return nomes[int(t)];
+}
+} // namespace
+
+void TFMXEcoTrace::RegistraLocal(const QString& AEnvio, const QString& ARetorno, const QString& situacao) {
+    QString t = QStringLiteral("%1 [%2]").arg(
+        QLatin1String(nomeDoTipo(FIntegracao)),
+        FIntegracao == tiCodigoDeBarra ? FSeqCodBarras + FBandaCodBarras + FLoteCodBarras : FIdentificador);
+    if (FTotalTentativas > 0)
+        t += QStringLiteral(" tentativa %1 de %2, %3 ms")
+                 .arg(FTentativa)
+                 .arg(FTotalTentativas)
+                 .arg(FRelogioTentativa.isValid() ? FRelogioTentativa.elapsed() : 0);
+    t += QStringLiteral(": ") + situacao;
+    const QString url =
+        FIntegracao == tiConsultaSequencialIA ? FRESTClient.UltimaUrl() : FRestClient.UltimaUrl();
+    if (!url.isEmpty()) t += QStringLiteral("\nURL: ") + url;
+    t += QStringLiteral("\nEnviado: ") + AEnvio;
+    t += QStringLiteral("\nResposta: ") + ARetorno;
+    if (!FRespostaCompleta.isEmpty() && FRespostaCompleta != ARetorno)
+        t += QStringLiteral("\nTexto completo: ") + FRespostaCompleta;
+    LogLocal::escreve(QStringLiteral("ecotrace"), t, Segredos());
+}
+
 void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetorno) {
-    if (ARetorno.trimmed().isEmpty()) return;
+    QString situacaoLocal = QStringLiteral("sem resposta para registrar");
     try {
+        if (ARetorno.trimmed().isEmpty()) {
+            RegistraLocal(AEnvio, ARetorno, situacaoLocal);
+            return;
+        }
         Database* db = nullptr;
         bool porAlias = false;
         if (!FDataBaseNameLog.isEmpty()) {
             db = &BancoAlias::Banco(FDataBaseNameLog);
             porAlias = true;
         } else if (FIsDBX && FSQLConnection) {
-            db = FSQLConnection;
-        } else {
-            return;
+            db = FConexaoLog;
+            if (!db && Global_Library && FSQLConnection == &Global_Library->DBXConnection)
+                db = Global_Library->ConexaoAutonoma();
+            if (!db) db = FSQLConnection;
         }
         const QString envio = Mascara(AEnvio);
         const QString retorno = Mascara(ARetorno);
@@ -222,6 +244,11 @@ void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetor
                                                                    : QStringLiteral("Executada");
         if (FIntegracao == tiCodigoDeBarra && situacao == QLatin1String("Executada"))
             mensagem = QStringLiteral("Código Solicitado com Sucesso");
+        situacaoLocal = situacao;
+        if (!db) {
+            RegistraLocal(envio, retorno, situacao + QStringLiteral(" (sem conexão para o log do banco)"));
+            return;
+        }
 
         const int id = FRecursoAPI ? FRecursoAPI->ULTIMOIDINTEGRACAO() : 0;
         Query q(*db, SqlLog());
@@ -240,11 +267,17 @@ void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetor
         q.bind(QStringLiteral("mensagem_retorno"), mensagem);
         // On PostgreSQL a failed statement spoils the open transaction: fence the
         // log row so that its failure leaves the caller's work intact.
-        Savepoint sp(*db);
+        TPontoSalvamento sp(*db);
         q.exec();
         sp.libera();
+        RegistraLocal(envio, retorno, situacao);
+    } catch (const std::exception& e) {
+        // The log never fails the call it records; the local log says the row is missing.
+        const auto* app = dynamic_cast<const AppError*>(&e);
+        RegistraLocal(Mascara(AEnvio), Mascara(ARetorno),
+                      situacaoLocal + QStringLiteral(" (log do banco não gravado: %1)")
+                                          .arg(Mascara(app ? app->message() : QString::fromUtf8(e.what()))));
     } catch (...) {
-        // The log never fails the call it records.
     }
 }
 
@@ -256,15 +289,19 @@ QString TFMXEcoTrace::MontaJSONErro(const QString& AMensagem) {
 // Logins
 
 namespace {
-QString tokenDaResposta(const QString& resposta) {
-    QJsonObject o;
-    if (!leObjeto(resposta, o))
-        throw AppError(
-            QStringLiteral("Resposta de autenticação inválida: o serviço não respondeu um objeto JSON."));
-    if (!o.contains(QStringLiteral("token")))
-        throw AppError(QStringLiteral("Campo \"token\" não encontrado na resposta de autenticação."));
-    return textoJson(o.value(QStringLiteral("token")));
+
+// "success" false, as the log reads it (boolean or text).
+bool sucessoFalso(const QJsonObject& o) {
+    return o.contains(QStringLiteral("success")) && textoJson(o.value(QStringLiteral("success"))) == "false";
 }
+
+// The service's own words in a reply object.
+QString mensagemDoObjeto(const QJsonObject& o, const QString& texto) {
+    for (const char* m : {"msg", "error", "message", "code"})
+        if (o.contains(QLatin1String(m))) return textoJson(o.value(QLatin1String(m)));
+    return texto;
+}
+
 } // namespace
 
 QString TFMXEcoTrace::AutenticacaoEcoTraceMETODO() {
@@ -283,21 +320,54 @@ QString TFMXEcoTrace::AutenticacaoEcoTraceMETODO() {
             recebeu = true;
         } catch (const std::exception& e) {
             const auto* app = dynamic_cast<const AppError*>(&e);
+            const auto* http = dynamic_cast<const EHttpProtocolo*>(&e);
             const QString msg = mensagemSocket(app ? app->message() : QString::fromUtf8(e.what()));
+            FRespostaCompleta = http ? Mascara(http->bodyText()) : QString();
             GravaLogEcotrace(
                 QStringLiteral(
                     "Não foi possível autenticar o serviço. Verifique as credenciais cadastradas. "),
-                QStringLiteral("{\"msg\": \"%1\", \"success\": false}").arg(Mascara(msg)));
+                QStringLiteral("{\"msg\": \"%1\", \"success\": false}").arg(Mascara(TextoLegivel(msg))));
+            FRespostaCompleta.clear();
         }
     }
     if (recebeu && !resposta.isEmpty()) {
         try {
             token = tokenDaResposta(resposta);
-            FTokens << token;
         } catch (const AppError&) {
             token.clear();
         }
     }
+    return token;
+}
+
+QString TFMXEcoTrace::tokenDaResposta(const QString& resposta) {
+    QJsonObject o;
+    if (!leObjeto(resposta, o))
+        throw EFalhaServico(
+            TTipoFalha::Inacessivel,
+            Mascara(QStringLiteral("Resposta de autenticação inválida: o serviço não respondeu "
+                                   "um objeto JSON (%1)")
+                        .arg(TextoLegivel(resposta, 120))),
+            Mascara(resposta));
+    if (!o.contains(QStringLiteral("token"))) {
+        if (sucessoFalso(o))
+            throw EFalhaServico(TTipoFalha::Recusa,
+                                Mascara(QStringLiteral("Autenticação falhou: ") +
+                                        TextoLegivel(mensagemDoObjeto(o, resposta))),
+                                Mascara(resposta));
+        throw EFalhaServico(TTipoFalha::Inacessivel,
+                            QStringLiteral("Campo \"token\" não encontrado na resposta de autenticação."),
+                            Mascara(resposta));
+    }
+    const QString token = textoJson(o.value(QStringLiteral("token")));
+    FTokens << token;
+    // The token becomes a request header: a line break in it would add headers of the sender's choosing.
+    for (QChar c : token)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            throw EFalhaServico(
+                TTipoFalha::Erro,
+                QStringLiteral("Token recusado: o serviço de autenticação devolveu um token com "
+                               "quebra de linha ou caractere de controle."));
     return token;
 }
 
@@ -313,20 +383,26 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO() {
         resposta = FRestClient.Post(aut->BASEURL() + QStringLiteral("/Ecotrace/Autenticacao"), corpo);
     } catch (const EHttpProtocolo& e) {
         const QString texto = e.bodyText();
+        const TTipoFalha tipo = TipoFalhaDoStatus(e.status());
         QJsonObject o;
         if (leObjeto(texto, o)) {
-            if (o.contains(QStringLiteral("error"))) throw AppError(Mascara(textoJson(o.value("error"))));
-            if (o.contains(QStringLiteral("message"))) throw AppError(Mascara(textoJson(o.value("message"))));
+            for (const char* m : {"error", "message"})
+                if (o.contains(QLatin1String(m)))
+                    throw EFalhaServico(tipo, Mascara(TextoLegivel(textoJson(o.value(QLatin1String(m))))),
+                                        Mascara(texto));
         }
-        throw AppError(
-            Mascara(QStringLiteral("Autenticação falhou: ") + (texto.isEmpty() ? e.message() : texto)));
+        throw EFalhaServico(tipo,
+                            Mascara(QStringLiteral("Autenticação falhou: ") +
+                                    TextoLegivel(texto.isEmpty() ? e.message() : texto)),
+                            Mascara(texto));
+    } catch (const EHttpTransporte& e) {
+        throw EFalhaServico(TTipoFalha::Inacessivel,
+                            Mascara(QStringLiteral("Autenticação falhou: ") + mensagemSocket(e.message())));
     } catch (const AppError& e) {
-        throw AppError(Mascara(QStringLiteral("Autenticação falhou: ") + mensagemSocket(e.message())));
+        throw EFalhaServico(TTipoFalha::Erro, Mascara(QStringLiteral("Autenticação falhou: ") + e.message()));
     }
     if (resposta.isEmpty()) return QString();
-    const QString token = tokenDaResposta(resposta);
-    FTokens << token;
-    return token;
+    return tokenDaResposta(resposta);
 }
 
 QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA() {
@@ -339,24 +415,29 @@ QString TFMXEcoTrace::AutenticacaoExceptionEcoTraceMETODO_IA() {
     try {
         r = FRESTClient.Executa(QStringLiteral("POST"),
                                 juntaUrl(aut->BASEURL(), QStringLiteral("/auth/get-token")), corpo);
+    } catch (const EHttpTransporte& e) {
+        throw EFalhaServico(TTipoFalha::Inacessivel, Mascara(e.message()));
     } catch (const AppError& e) {
-        throw AppError(Mascara(e.message()));
+        throw EFalhaServico(TTipoFalha::Erro, Mascara(e.message()));
     }
     const QString conteudo = r.texto();
     if (r.status != 200) {
+        const TTipoFalha tipo = TipoFalhaDoStatus(r.status);
         if (conteudo.isEmpty())
-            throw AppError(
+            throw EFalhaServico(
+                tipo,
                 QStringLiteral("Autenticação falhou. Código: %1 Mensagem:  Erro desconhecido").arg(r.status));
         QJsonObject o;
         const QString msg = leObjeto(conteudo, o) && o.contains(QStringLiteral("message"))
                                 ? textoJson(o.value("message"))
                                 : conteudo;
-        throw AppError(
-            Mascara(QStringLiteral("Autenticação falhou. Código: %1 Mensagem: ").arg(r.status) + msg));
+        throw EFalhaServico(
+            tipo,
+            Mascara(QStringLiteral("Autenticação falhou. Código: %1 Mensagem: ").arg(r.status) +
+                    TextoLegivel(msg)),
+            Mascara(conteudo));
     }
-    const QString token = tokenDaResposta(conteudo);
-    FTokens << token;
-    return token;
+    return tokenDaResposta(conteudo);
 }
 
 // ---------------------------------------------------------------------------
@@ -366,17 +447,21 @@ void TFMXEcoTrace::EnviaRequisicaoHTTP(TModoToken AModo, const QString& AToken, 
     FRestClient.LimpaHeaders();
     FRestClient.AdicionaHeader("Cache-Control", "no-cache");
     FRestClient.AdicionaHeader("Content-type", "application/json");
-    if (AModo == TModoToken::XAccessToken)
-        FRestClient.AdicionaHeader("x-access-token", AToken.toUtf8());
-    else
-        FRestClient.AdicionaHeader("Authorization", "Bearer " + AToken.toUtf8());
+    try {
+        if (AModo == TModoToken::XAccessToken)
+            FRestClient.AdicionaHeader("x-access-token", AToken.toUtf8());
+        else
+            FRestClient.AdicionaHeader("Authorization", "Bearer " + AToken.toUtf8());
+    } catch (const AppError& e) {
+        throw EFalhaServico(TTipoFalha::Erro, e.message());
+    }
     const QByteArray corpo = AJSON.toUtf8();
     const auto prefixa = [this](const QString& m) {
         return FIntegracao == tiEscalaAbate ? PrefixoEscala + '\r' + m : m;
     };
     const QString metodo = FRestClient.Metodo.toUpper();
     if (metodo != QLatin1String("GET") && metodo != QLatin1String("POST") && metodo != QLatin1String("PUT"))
-        throw AppError(QStringLiteral("Método HTTP não suportado: %1").arg(metodo));
+        throw EFalhaServico(TTipoFalha::Erro, QStringLiteral("Método HTTP não suportado: %1").arg(metodo));
     try {
         if (metodo == QLatin1String("GET"))
             FMSGRetorno = FRestClient.Get(FServico + '?' + AJSON);
@@ -385,9 +470,13 @@ void TFMXEcoTrace::EnviaRequisicaoHTTP(TModoToken AModo, const QString& AToken, 
         else
             FMSGRetorno = FRestClient.Put(FServico, corpo);
     } catch (const EHttpProtocolo& e) {
-        throw AppError(Mascara(prefixa(mensagemDoCorpo(e, {"error", "message", "code"}))));
+        throw EFalhaServico(TipoFalhaDoStatus(e.status()),
+                            Mascara(prefixa(TextoLegivel(mensagemDoCorpo(e, {"error", "message", "code"})))),
+                            Mascara(e.bodyText()), false, e.status());
+    } catch (const EHttpTransporte& e) {
+        throw EFalhaServico(TTipoFalha::Inacessivel, Mascara(prefixa(mensagemSocket(e.message()))));
     } catch (const AppError& e) {
-        throw AppError(Mascara(prefixa(mensagemSocket(e.message()))));
+        throw EFalhaServico(TTipoFalha::Erro, Mascara(prefixa(e.message())));
     }
 }
 
@@ -396,31 +485,35 @@ void TFMXEcoTrace::EnviaRequisicaoREST(TModoToken AModo, const QString& AMetodo,
     FRESTClient.LimpaHeaders();
     const auto aut = NovaAutenticacao(FIdApiIntegracao);
     QString url = juntaUrl(aut->BASEURL(), FServico);
-    if (AModo == TModoToken::XAccessToken)
-        FRESTClient.AdicionaHeader("x-access-token", AToken.toUtf8());
-    else
-        FRESTClient.AdicionaHeader("Authorization", "Bearer " + AToken.toUtf8());
     THttpResposta r;
     try {
+        if (AModo == TModoToken::XAccessToken)
+            FRESTClient.AdicionaHeader("x-access-token", AToken.toUtf8());
+        else
+            FRESTClient.AdicionaHeader("Authorization", "Bearer " + AToken.toUtf8());
         if (AMetodo.toUpper() == QLatin1String("GET")) {
             r = FRESTClient.Executa(QStringLiteral("GET"), url + '?' + AJSON, QByteArray());
         } else {
             FRESTClient.AdicionaHeader("Content-Type", "application/json");
             r = FRESTClient.Executa(AMetodo.toUpper(), url, AJSON.toUtf8());
         }
+    } catch (const EHttpTransporte& e) {
+        throw EFalhaServico(TTipoFalha::Inacessivel, Mascara(e.message()));
     } catch (const AppError& e) {
-        throw AppError(Mascara(e.message()));
+        throw EFalhaServico(TTipoFalha::Erro, Mascara(e.message()));
     }
     const QString conteudo = r.texto();
     if (r.status != 200) {
         const QString inicio =
             QStringLiteral("O Serviço (%1) falhou. Código: %2 Mensagem: ").arg(FServico).arg(r.status);
-        if (conteudo.isEmpty()) throw AppError(inicio + QStringLiteral("Erro desconhecido"));
+        if (conteudo.isEmpty())
+            throw EFalhaServico(TipoFalhaDoStatus(r.status), inicio + QStringLiteral("Erro desconhecido"));
         QJsonObject o;
         const QString msg = leObjeto(conteudo, o) && o.contains(QStringLiteral("message"))
                                 ? textoJson(o.value("message"))
                                 : conteudo;
-        throw AppError(Mascara(inicio + msg));
+        throw EFalhaServico(TipoFalhaDoStatus(r.status), Mascara(inicio + TextoLegivel(msg)),
+                            Mascara(conteudo));
     }
     FMSGRetorno = conteudo;
 }
@@ -489,23 +582,78 @@ bool TFMXEcoTrace::JSONNaoGerado(const QString& metodo) {
     return false;
 }
 
+void TFMXEcoTrace::IniciaTentativa(int tentativa, int total) {
+    FTentativa = tentativa;
+    FTotalTentativas = total;
+    FRelogioTentativa.start();
+    FRespostaCompleta.clear();
+    FRestClient.DefinePrazo(FPrazoTentativaMs);
+    FRESTClient.DefinePrazo(FPrazoTentativaMs);
+    if (FProgresso) FProgresso(tentativa, total);
+}
+
+void TFMXEcoTrace::FimTentativa() {
+    FRestClient.LimpaPrazo();
+    FRESTClient.LimpaPrazo();
+    FTentativa = FTotalTentativas = 0;
+    FRelogioTentativa.invalidate();
+    FRespostaCompleta.clear();
+}
+
+void TFMXEcoTrace::VerificaResposta(const QString& AResposta) const {
+    QJsonObject o;
+    if (!leObjeto(AResposta, o))
+        throw EFalhaServico(TTipoFalha::Inacessivel,
+                            Mascara(QStringLiteral("O serviço respondeu sem o JSON esperado: ") +
+                                    (AResposta.trimmed().isEmpty() ? QStringLiteral("resposta vazia")
+                                                                   : TextoLegivel(AResposta))),
+                            Mascara(AResposta));
+    if (sucessoFalso(o))
+        throw EFalhaServico(TTipoFalha::Recusa, Mascara(TextoLegivel(mensagemDoObjeto(o, AResposta))),
+                            Mascara(AResposta), true);
+}
+
 bool TFMXEcoTrace::Tentativas(const QString& APayload, const std::function<void(const QString&)>& APasso,
                               bool relanca) {
+    FUltimaFalha = TTipoFalha::Nenhuma;
+    FUltimaMensagem.clear();
+    FUltimaRecusaDoPayload = false;
     for (int tentativa = 1;; ++tentativa) {
+        IniciaTentativa(tentativa, FMaximoTentativas);
         QString mensagem;
+        TTipoFalha tipo = TTipoFalha::Erro;
+        bool definitiva = false;
+        bool autenticou = false;
+        int status = 0;
         try {
             const QString token = AutenticacaoExceptionEcoTraceMETODO();
+            autenticou = true;
             APasso(token);
+            VerificaResposta(FMSGRetorno);
             GravaLogEcotrace(APayload, FMSGRetorno);
+            FimTentativa();
             return true;
+        } catch (const EFalhaServico& e) {
+            tipo = e.tipo();
+            mensagem = e.message();
+            definitiva = e.definitiva();
+            status = e.status();
+            FRespostaCompleta = e.textoCompleto();
         } catch (const AppError& e) {
-            mensagem = Mascara(e.message());
+            mensagem = Mascara(TextoLegivel(e.message()));
+            FRespostaCompleta = Mascara(e.message());
         } catch (const std::exception& e) {
-            mensagem = Mascara(QString::fromUtf8(e.what()));
+            mensagem = Mascara(TextoLegivel(QString::fromUtf8(e.what())));
         }
-        GravaLogEcotrace(APayload, MontaJSONErro(mensagem));
-        if (tentativa >= 3) {
-            if (relanca) throw AppError(mensagem);
+        // A refusal is logged with the service's own reply; any other failure with the error built here.
+        GravaLogEcotrace(APayload, definitiva ? FMSGRetorno : MontaJSONErro(mensagem));
+        FimTentativa();
+        FUltimaFalha = tipo;
+        FUltimaMensagem = mensagem;
+        // The operation itself turned the payload down (not the login, not a token problem).
+        FUltimaRecusaDoPayload = tipo == TTipoFalha::Recusa && autenticou && status != 401 && status != 403;
+        if (definitiva || tentativa >= FMaximoTentativas) {
+            if (relanca) throw EFalhaServico(tipo, mensagem, QString(), definitiva);
             return false;
         }
     }
@@ -516,6 +664,9 @@ bool TFMXEcoTrace::Tentativas(const QString& APayload, const std::function<void(
 
 bool TFMXEcoTrace::EnviaCorrelacionamentoAbateEcotraceMETODO(TDataSet* ADataSet) {
     FIntegracao = tiCorrelacionamento;
+    FUltimoPayload.clear();
+    FUltimaFalha = TTipoFalha::Nenhuma;
+    FUltimaMensagem.clear();
     const QString envioFalha =
         QStringLiteral("Problema com a geração do JSON em EnviaCorrelacionamentoAbateMETODO");
     QString payload;
@@ -524,6 +675,7 @@ bool TFMXEcoTrace::EnviaCorrelacionamentoAbateEcotraceMETODO(TDataSet* ADataSet)
         FRecursoAPI->EnviaCorrelacionamentoAbate();
         FRestClient.Metodo = QStringLiteral("POST");
         payload = GeraJSONRegistro(ADataSet, CamposCorrelacionamento);
+        FUltimoPayload = payload;
     } catch (const AppError& e) {
         GravaLogEcotrace(envioFalha, QStringLiteral("{\"msg\":\"") + Mascara(e.message()) +
                                          QStringLiteral("\",\"success\":\"false\"}"));
@@ -535,8 +687,16 @@ bool TFMXEcoTrace::EnviaCorrelacionamentoAbateEcotraceMETODO(TDataSet* ADataSet)
                                         "EnviaCorrelacionamentoAbateMETODO.\",\"success\":\"false\"}"));
         return false;
     }
+    return EnviaCorrelacionamentoJSON(payload, true);
+}
+
+bool TFMXEcoTrace::EnviaCorrelacionamentoJSON(const QString& APayload, bool relanca) {
+    FIntegracao = tiCorrelacionamento;
+    FUltimoPayload = APayload;
+    FRestClient.Metodo = QStringLiteral("POST");
     return Tentativas(
-        payload, [this, &payload](const QString& token) { PassoCorrelacionamento(token, payload); }, true);
+        APayload, [this, &APayload](const QString& token) { PassoCorrelacionamento(token, APayload); },
+        relanca);
 }
 
 bool TFMXEcoTrace::EnviaClassificaoAbateEcotraceMETODO(TDataSet* ADataSet) {
@@ -650,9 +810,10 @@ bool TFMXEcoTrace::SolicitaCodigoBarrasEcotraceMETODO(TDataSet* ADataSet) {
     while (!ADataSet->Eof()) {
         try {
             const QString payload = GeraJSONRegistro(ADataSet, CamposCodigoBarras);
-            for (int tentativa = 1; tentativa <= 3 && !payload.isEmpty(); ++tentativa) {
+            for (int tentativa = 1; tentativa <= FMaximoTentativas && !payload.isEmpty(); ++tentativa) {
                 QString consulta, resposta;
                 bool chegou = false;
+                IniciaTentativa(tentativa, FMaximoTentativas);
                 try {
                     // The query string (and the identifier it fills) first, so that
                     // even a failed login is logged against this row.
@@ -663,13 +824,24 @@ bool TFMXEcoTrace::SolicitaCodigoBarrasEcotraceMETODO(TDataSet* ADataSet) {
                     PassoCodigoBarras(token, consulta);
                     resposta = FMSGRetorno;
                     chegou = true;
+                    VerificaResposta(resposta);
                     GravaCodigoBarrasEcotrace(
                         resposta, int(inteiroDaColuna(*ADataSet, QStringLiteral("ID_CARCACA_PESAGEM"))));
                     GravaLogEcotrace(consulta, resposta);
+                    FimTentativa();
                     algum = true;
                     break;
+                } catch (const EFalhaServico& e) {
+                    FRespostaCompleta = e.textoCompleto();
+                    GravaLogEcotrace(chegou ? resposta : consulta,
+                                     e.definitiva() ? resposta : MontaJSONErro(e.message()));
+                    FimTentativa();
+                    if (e.definitiva()) break;
                 } catch (const AppError& e) {
-                    GravaLogEcotrace(chegou ? resposta : consulta, MontaJSONErro(Mascara(e.message())));
+                    FRespostaCompleta = Mascara(e.message());
+                    GravaLogEcotrace(chegou ? resposta : consulta,
+                                     MontaJSONErro(Mascara(TextoLegivel(e.message()))));
+                    FimTentativa();
                 }
             }
         } catch (const AppError& e) {
@@ -764,15 +936,24 @@ bool TFMXEcoTrace::ConsultaSequencialMETODO_IA(const QDateTime& ADataAbate, cons
     const QString consulta = QStringLiteral("sequenceNr=") + ASequencia + QStringLiteral("&sideNr=") +
                              QString::number(ABanda) + QStringLiteral("&slaughterDt=") +
                              ADataAbate.toString(QStringLiteral("yyyy-MM-dd"));
-    for (int tentativa = 1; tentativa <= 3; ++tentativa) {
+    for (int tentativa = 1; tentativa <= FMaximoTentativas; ++tentativa) {
+        IniciaTentativa(tentativa, FMaximoTentativas);
         try {
             const QString token = AutenticacaoExceptionEcoTraceMETODO_IA();
             PassoConsultaSequencialIA(token, consulta);
+            VerificaResposta(FMSGRetorno);
             GravaLogEcotrace(consulta, FMSGRetorno);
+            FimTentativa();
             ARetorno = FMSGRetorno;
             return true;
+        } catch (const EFalhaServico& e) {
+            FRespostaCompleta = e.textoCompleto();
+            GravaLogEcotrace(consulta, e.definitiva() ? FMSGRetorno : MontaJSONErro(e.message()));
+            FimTentativa();
+            if (e.definitiva()) return false;
         } catch (const AppError& e) {
-            GravaLogEcotrace(consulta, MontaJSONErro(Mascara(e.message())));
+            GravaLogEcotrace(consulta, MontaJSONErro(Mascara(TextoLegivel(e.message()))));
+            FimTentativa();
         }
     }
     return false;

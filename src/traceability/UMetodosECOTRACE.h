@@ -2,11 +2,14 @@
 #include "module/Database.h"
 #include "traceability/UDataSet.h"
 #include "traceability/UFMXRecursosAPI.h"
+#include "traceability/UFalhaServico.h"
 #include "traceability/UHttpCliente.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -27,6 +30,11 @@ enum class TModoToken { XAccessToken, Bearer };
 // Client of the Ecotrace traceability service: one routine per operation, each
 // building its payload from dataset rows, logging in before every attempt,
 // sending, and writing one call-log row per attempt (up to three attempts).
+//
+// Every attempt (login and request together) ends by a deadline; every call
+// also goes to the local log "ecotrace" with the whole reply. A 200 reply
+// that is not a JSON object is a failed attempt; one whose "success" is false
+// is the service refusing the payload (no further attempt, not accepted).
 class TFMXEcoTrace {
 public:
     // The host and port given are not used: addresses come from the registry
@@ -61,6 +69,30 @@ public:
     void SetMSGRetorno(const QString& v) { FMSGRetorno = v; }
     QString MSGRetorno() const { return FMSGRetorno; }
     TIntegracao Integracao() const { return FIntegracao; }
+
+    // Told before each attempt of an operation (1-based, out of the maximum).
+    // Runs on the calling thread, between attempts: nothing else is running.
+    using TProgresso = std::function<void(int tentativa, int total)>;
+    void SetProgresso(TProgresso p) { FProgresso = std::move(p); }
+    void SetMaximoTentativas(int n) { FMaximoTentativas = qMax(1, n); }
+    int MaximoTentativas() const { return FMaximoTentativas; }
+    // Deadline of one attempt, login included (setting ecotrace/prazo_tentativa_ms, default 2500).
+    void SetPrazoTentativaMs(int ms) { FPrazoTentativaMs = ms; }
+    int PrazoTentativaMs() const { return FPrazoTentativaMs; }
+    // Where the call log goes when bound to a connection. Unset: the session's
+    // second connection when bound to its main one (rows outlive a rolled-back
+    // registration), else the bound connection.
+    void SetConexaoLog(Database* db) { FConexaoLog = db; }
+    // Another thread may set it to end a call in flight.
+    void SetCancelar(const std::atomic<bool>* c);
+    // The payload of the last operation built (what was, or would be, sent).
+    const QString& UltimoPayload() const { return FUltimoPayload; }
+    // How the last operation's last attempt failed (Nenhuma when accepted).
+    TTipoFalha UltimaFalha() const { return FUltimaFalha; }
+    const QString& UltimaMensagem() const { return FUltimaMensagem; }
+    // The last failure was the operation refusing the payload itself (a
+    // "success": false, or a 4xx other than 401/403 after a good login).
+    bool UltimaRecusaDoPayload() const { return FUltimaRecusaDoPayload; }
     TFMXRecursosAPI* RecursoAPI() const { return FRecursoAPI.get(); }
     // The HTTP transport of every operation but the IA query.
     THttpCliente& RestClient() { return FRestClient; }
@@ -69,6 +101,10 @@ public:
 
     // --- operations ---
     bool EnviaCorrelacionamentoAbateEcotraceMETODO(TDataSet* ADataSet);
+    // The correlation of a payload built before (a pending one, sent again as
+    // it was): the attempts as above; raises EFalhaServico after the last one
+    // when relanca, else returns false.
+    bool EnviaCorrelacionamentoJSON(const QString& APayload, bool relanca);
     bool EnviaClassificaoAbateEcotraceMETODO(TDataSet* ADataSet);
     bool SolicitaCodigoBarrasEcotraceMETODO(TDataSet* ADataSet);
     bool EscalaAbateEcotraceMETODO(TDataSet* ADataSet, TDataSet* ANotaFiscalDS);
@@ -99,11 +135,21 @@ public:
 
 private:
     void exigeVinculo() const;
-    // Runs up to three attempts of one payload: login, the kind's step, log.
-    // True on the first accepted attempt; after the third failure raises the
-    // last error when relanca, else returns false.
+    // Runs the attempts of one payload: login, the kind's step, the reply
+    // check, log. True on the first accepted attempt; after the last failure
+    // (or a refusal) raises EFalhaServico when relanca, else returns false.
     bool Tentativas(const QString& APayload, const std::function<void(const QString&)>& APasso, bool relanca);
+    // The reply of an operation: not a JSON object → failed attempt;
+    // "success" false → refusal.
+    void VerificaResposta(const QString& AResposta) const;
+    void IniciaTentativa(int tentativa, int total);
+    void FimTentativa();
+    void RegistraLocal(const QString& AEnvio, const QString& ARetorno, const QString& situacao);
     QString Mascara(QString texto) const;
+    QStringList Segredos() const;
+    // The "token" of a login reply; a refusal, a reply that is not the
+    // service's, or a token that cannot go into a header raise EFalhaServico.
+    QString tokenDaResposta(const QString& resposta);
     QString LoginBody(bool comCnpj, const class TFMXAutenticacao& aut) const;
     std::unique_ptr<class TFMXAutenticacao> NovaAutenticacao(int AIdApi) const;
 
@@ -141,4 +187,17 @@ private:
     THttpCliente FRESTClient;
     QStringList FTokens; // tokens received by this client: masked in every text it logs or raises
     QString FSenha;      // password of the last login: masked the same way
+
+    TProgresso FProgresso;
+    int FMaximoTentativas = 3;
+    int FPrazoTentativaMs = 2500;
+    Database* FConexaoLog = nullptr;
+    QString FUltimoPayload;
+    TTipoFalha FUltimaFalha = TTipoFalha::Nenhuma;
+    QString FUltimaMensagem;
+    bool FUltimaRecusaDoPayload = false;
+    // What the call log adds to the local log while an attempt runs.
+    int FTentativa = 0, FTotalTentativas = 0;
+    QElapsedTimer FRelogioTentativa;
+    QString FRespostaCompleta;
 };

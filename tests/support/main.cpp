@@ -1,4 +1,7 @@
+#include "module/LogLocal.h"
+
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Every test binary gets a widget application, so screen tests can run
@@ -6,6 +9,9 @@
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Local logs go to a folder of the run, never to the user's own.
+    QTemporaryDir logs;
+    LogLocal::definePasta(logs.filePath(QStringLiteral("log")));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -17,15 +17,6 @@ using LoginTest = EcotraceTest;
 using OperacaoTest = EcotraceTest;
 using FalhaTest = EcotraceTest;
 
-QString mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 TEST_F(LoginTest, StrictLoginSendsTheExactBodyAndHeaders) {
     Simulador& s = iniciaSimulador();
     const QString token = novoCliente().AutenticacaoExceptionEcoTraceMETODO();
@@ -57,7 +48,8 @@ TEST_F(LoginTest, StrictLoginFailuresCarryTheirMessage) {
         {R"({"match":"login","times":1,"no_token":true})",
          QString::fromUtf8("Campo \"token\" não encontrado na resposta de autenticação.")},
         {R"({"match":"login","times":1,"not_json":true})",
-         QString::fromUtf8("Resposta de autenticação inválida: o serviço não respondeu um objeto JSON.")},
+         QString::fromUtf8("Resposta de autenticação inválida: o serviço não respondeu um objeto JSON "
+                           "(Service Unavailable)")},
         {R"({"match":"login","times":1,"drop":"close"})",
          QString::fromUtf8("Autenticação falhou: Connection Closed Gracefully.")},
         {R"({"match":"login","times":1,"drop":"reset"})",
@@ -454,16 +446,23 @@ TEST_F(FalhaTest, BrokenRepliesAreLoggedFailuresNeverCrashes) {
     }
 }
 
-TEST_F(FalhaTest, NonJsonReplyIsAcceptedAndLoggedAsPlainText) {
+// A 200 reply that is not the service's JSON (a proxy's page) is a failed attempt.
+TEST_F(FalhaTest, NonJsonReplyIsAFailedAttempt) {
     Simulador& s = iniciaSimulador();
     s.regra(R"({"match":"operation","not_json":true})");
     TMemDataSet ds = correlacionamentoDataSet();
-    EXPECT_TRUE(novoCliente().EnviaCorrelacionamentoAbateEcotraceMETODO(&ds));
+    TFMXEcoTrace& cli = novoCliente();
+    EXPECT_EQ(mensagemDe([&] { cli.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds); }),
+              QString::fromUtf8("O serviço respondeu sem o JSON esperado: Service Unavailable"));
+    EXPECT_EQ(cli.UltimaFalha(), TTipoFalha::Inacessivel);
+    EXPECT_EQ(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate").size(), 3);
     const auto l = logs();
-    ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0].jsonRetorno, std::nullopt);
-    EXPECT_EQ(l[0].mensagem, "<html><body>Service Unavailable</body></html>");
-    EXPECT_EQ(l[0].situacao, QString::fromUtf8("Falha na Execução"));
+    ASSERT_EQ(l.size(), 3u);
+    for (const auto& x : l) {
+        EXPECT_EQ(x.situacao, QString::fromUtf8("Falha na Execução"));
+        EXPECT_EQ(x.mensagem,
+                  QString::fromUtf8("O serviço respondeu sem o JSON esperado: Service Unavailable"));
+    }
 }
 
 TEST_F(FalhaTest, NoPasswordOrTokenReachesTheLog) {

@@ -59,10 +59,9 @@ TEST_F(CorrelacionamentoTest, RefusalRollsTheRegistrationBackAndARetrySucceeds) 
     EXPECT_TRUE(r.integracaoAtiva);
     EXPECT_FALSE(r.sucesso);
     EXPECT_EQ(r.mensagem, QString::fromUtf8("Serviço indisponível"));
-    EXPECT_EQ(logs().size(), 3u); // visible inside the transaction...
     db().rollback();
     EXPECT_EQ(registros(900), 0);
-    EXPECT_TRUE(logs().empty()); // ...and gone with it
+    EXPECT_EQ(logs().size(), 3u); // the log rows outlive the rolled-back registration
     EXPECT_EQ(s.requisicoes("/Ecotrace/Autenticacao").size(), 3);
 
     db().beginTransaction();
@@ -71,7 +70,7 @@ TEST_F(CorrelacionamentoTest, RefusalRollsTheRegistrationBackAndARetrySucceeds) 
     EXPECT_TRUE(r.sucesso) << r.mensagem.toStdString();
     db().commit();
     EXPECT_EQ(registros(901), 1);
-    EXPECT_EQ(logs().size(), 1u);
+    EXPECT_EQ(logs().size(), 4u);
 }
 
 TEST_F(CorrelacionamentoTest, UnreachableServiceFailsWithTheSocketMessage) {

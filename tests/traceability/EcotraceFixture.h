@@ -3,12 +3,31 @@
 #include "Simulador.h"
 #include "TestDb.h"
 #include "module/Clock.h"
+#include "module/LogLocal.h"
 #include "traceability/UCamposEcotrace.h"
 #include "traceability/UMetodosECOTRACE.h"
 
 #include <QFile>
+#include <functional>
 #include <memory>
 #include <vector>
+
+// The message of the AppError a call raises ("<no error>" when it returns).
+inline QString mensagemDe(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AppError& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// What the local service log holds so far.
+inline QString logLocalEcotrace() {
+    QFile f(LogLocal::arquivo(QStringLiteral("ecotrace")));
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    return QString::fromUtf8(f.readAll());
+}
 
 // A row of VORTA_MAT.INTEGRACAO_LOG.
 struct LinhaLog {

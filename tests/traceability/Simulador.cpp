@@ -11,25 +11,28 @@ const QString pastaSim = QStringLiteral(PCR_SOURCE_DIR "/tools/ecotrace-sim");
 }
 
 Simulador::Simulador(const QStringList& extraArgs, const QString& caFile) : ca(caFile) {
-    QStringList args{pastaSim + "/ecotrace_sim.py", "--port", "0", "--quiet"};
+    QStringList args{pastaSim + "/ecotrace_sim.py", "--port", "0", "--control-port", "0", "--quiet"};
     args << extraArgs;
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.start("python3", args);
     if (!proc.waitForStarted(5000)) throw std::runtime_error("simulator did not start");
     QElapsedTimer t;
     t.start();
-    QByteArray linha;
-    while (t.elapsed() < 10000) {
+    QList<QByteArray> linhas;
+    while (t.elapsed() < 10000 && linhas.size() < 2) {
         if (proc.canReadLine()) {
-            linha = proc.readLine().trimmed();
-            break;
+            linhas << proc.readLine().trimmed();
+            continue;
         }
         proc.waitForReadyRead(200);
         if (proc.state() == QProcess::NotRunning) break;
     }
-    if (!linha.startsWith("ECOTRACE-SIM LISTENING "))
-        throw std::runtime_error(("simulator failed: " + linha + proc.readAllStandardError()).toStdString());
-    base = QString::fromLatin1(linha.mid(23));
+    if (linhas.size() < 2 || !linhas[0].startsWith("ECOTRACE-SIM LISTENING ") ||
+        !linhas[1].startsWith("ECOTRACE-SIM CONTROL "))
+        throw std::runtime_error(
+            ("simulator failed: " + linhas.join(' ') + proc.readAllStandardError()).toStdString());
+    base = QString::fromLatin1(linhas[0].mid(23));
+    baseControle = QString::fromLatin1(linhas[1].mid(21));
     port = base.mid(base.lastIndexOf(':') + 1).toInt();
 }
 
@@ -38,20 +41,22 @@ Simulador::~Simulador() {
     proc.waitForFinished(3000);
 }
 
-void Simulador::regra(const QString& json) {
+QByteArray Simulador::controle(const QString& metodo, const QString& rota, const QByteArray& corpo) const {
     THttpCliente c;
-    c.ArquivoCA = ca;
     c.ReadTimeout = 5000;
+    c.TamanhoMaximoResposta = 256 * 1024 * 1024;
     c.AdicionaHeader("Content-Type", "application/json");
-    c.Post(base + "/_sim/rules", json.toUtf8());
+    const THttpResposta r = c.Executa(metodo, baseControle + rota, corpo);
+    if (r.status != 200) throw std::runtime_error(("simulator control failed: " + r.corpo).toStdString());
+    return r.corpo;
+}
+
+void Simulador::regra(const QString& json) {
+    controle("POST", "/_sim/rules", json.toUtf8());
 }
 
 QJsonArray Simulador::requisicoes() const {
-    THttpCliente c;
-    c.ArquivoCA = ca;
-    c.ReadTimeout = 5000;
-    c.TamanhoMaximoResposta = 256 * 1024 * 1024;
-    return QJsonDocument::fromJson(c.Get(base + "/_sim/requests").toUtf8()).array();
+    return QJsonDocument::fromJson(controle("GET", "/_sim/requests")).array();
 }
 
 QJsonArray Simulador::requisicoes(const QString& path) const {
@@ -59,6 +64,18 @@ QJsonArray Simulador::requisicoes(const QString& path) const {
     for (const auto& v : requisicoes())
         if (v.toObject()["path"].toString() == path) r.append(v);
     return r;
+}
+
+QJsonArray Simulador::aceitas() const {
+    return QJsonDocument::fromJson(controle("GET", "/_sim/accepted")).array();
+}
+
+void Simulador::cai() {
+    controle("POST", "/_sim/down");
+}
+
+void Simulador::volta() {
+    controle("POST", "/_sim/up");
 }
 
 std::unique_ptr<Simulador::Certificados> Simulador::geraCertificados() {

@@ -9,7 +9,7 @@
 
 // The service simulator (tools/ecotrace-sim) as a child process on a free
 // loopback port; failure rules and the requests it received go through its
-// control endpoint.
+// control port, which stays up while the service is down.
 class Simulador {
 public:
     // extraArgs go to the simulator's command line (e.g. --cert/--key).
@@ -23,6 +23,11 @@ public:
     QJsonArray requisicoes() const;
     // Only those to a path.
     QJsonArray requisicoes(const QString& path) const;
+    // Operations it answered as accepted ({"path", "body"}), oldest first.
+    QJsonArray aceitas() const;
+    // Stops listening (connections refused) / listens again on the same port.
+    void cai();
+    void volta();
 
     // Certificates made with tools/ecotrace-sim/make-certs.sh in a temp folder.
     struct Certificados {
@@ -35,7 +40,8 @@ public:
     static std::unique_ptr<Certificados> geraCertificados();
 
 private:
+    QByteArray controle(const QString& metodo, const QString& rota, const QByteArray& corpo = {}) const;
     QProcess proc;
-    QString base, ca;
+    QString base, ca, baseControle;
     int port = 0;
 };

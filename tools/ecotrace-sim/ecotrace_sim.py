@@ -6,19 +6,25 @@ operation resource (after checking the token), records every request it
 receives, and fails on demand through rules set on the command line or the
 control endpoint.
 
-  ecotrace_sim.py [--port N] [--cert server.pem --key server.key]
+  ecotrace_sim.py [--port N] [--control-port N] [--cert server.pem --key server.key]
                   [--record requests.jsonl] [--port-file FILE]
                   [--email E --password P --cnpj C] [--rule JSON]...
 
-The first line on standard output is "ECOTRACE-SIM LISTENING <base URL>".
+The first line on standard output is "ECOTRACE-SIM LISTENING <base URL>"; with
+--control-port a second one is "ECOTRACE-SIM CONTROL <control URL>".
 
-Control endpoint (not recorded):
+Control endpoint (not recorded), on the service port and, with
+--control-port, on a port of its own that stays up while the service is down:
   GET    /_sim/health            {"ok": true}
   GET    /_sim/requests          every request received, oldest first
   DELETE /_sim/requests          forget them
+  GET    /_sim/accepted          every operation answered as accepted ({"path", "body"})
   POST   /_sim/rules             add a rule (object) or rules (array)
   DELETE /_sim/rules             remove every rule
-  POST   /_sim/reset             rules, requests and tokens cleared
+  POST   /_sim/down              stop listening: connections are refused
+                                 (body {"for_ms": N}: come back up by itself after N ms)
+  POST   /_sim/up                listen again on the same port
+  POST   /_sim/reset             rules, requests, accepted, tokens cleared; up again
 
 A rule changes the answer to the requests it matches:
   {"match": "login" | "login_ia" | "operation" | "any" | "/exact/path",
@@ -29,13 +35,19 @@ A rule changes the answer to the requests it matches:
    "drop": "close" | "reset",    close the connection without any reply
    "huge_bytes": N,              200 with a JSON body of about N bytes
    "no_token": true,             login answers success without "token"
-   "not_json": true}             200 with a body that is not JSON
+   "not_json": true,             200 with a body that is not JSON (a proxy's page)
+   "hang": true,                 read the request, never answer (until the client leaves)
+   "trickle_ms": 400,            the normal answer, its body one byte every N ms
+   "refuse": "text",             200 {"success": false, "msg": text}: the service refuses
+   "not_http": true}             answer bytes that are not HTTP, then close
+"times" is how many calls fail before the service recovers.
 """
 
 import argparse
 import http.server
 import json
 import secrets
+import select
 import socket
 import ssl
 import struct
@@ -53,8 +65,10 @@ class State:
     def __init__(self, args):
         self.lock = threading.Lock()
         self.requests = []
+        self.accepted = []
         self.rules = []
         self.tokens = set()
+        self.service = None  # the listening service (for down/up)
         self.email = args.email
         self.password = args.password
         self.cnpj = args.cnpj
@@ -92,6 +106,10 @@ class State:
             if self.record_file:
                 self.record_file.write(json.dumps(masked(entry), ensure_ascii=False) + "\n")
                 self.record_file.flush()
+
+    def accept(self, path, body):
+        with self.lock:
+            self.accepted.append({"path": path, "body": body})
 
     def new_token(self):
         tok = "tok-" + secrets.token_hex(16)
@@ -140,11 +158,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         n = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(n) if n > 0 else b""
 
+    trickle_ms = 0
+
     def reply(self, status, body, content_type="application/json; charset=utf-8"):
         if not isinstance(body, (bytes, bytearray)):
             if not isinstance(body, str):
                 body = json.dumps(body, ensure_ascii=False)
             body = body.encode("utf-8")
+        if self.trickle_ms:
+            return self.trickle(status, body, content_type)
         try:
             self.send_response(status)
             self.send_header("Content-Type", content_type)
@@ -153,6 +175,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(body)
         except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
             pass  # the client gave up (time-out): nothing to answer
+
+    def trickle(self, status, body, content_type):
+        """Status and headers at once, then the body one byte at a time: never
+        silent for long, never done soon."""
+        reason = http.server.BaseHTTPRequestHandler.responses.get(status, ("",))[0]
+        head = (f"HTTP/1.0 {status} {reason}\r\nContent-Type: {content_type}\r\n"
+                f"Content-Length: {len(body)}\r\n\r\n").encode("latin-1")
+        self.close_connection = True
+        try:
+            self.connection.sendall(head)
+            for i in range(len(body)):
+                time.sleep(self.trickle_ms / 1000.0)
+                self.connection.sendall(body[i:i + 1])
+        except OSError:
+            pass  # the client gave up
+
+    def hang(self, limit_s=120):
+        """Hold the connection without a word until the client closes it."""
+        self.close_connection = True
+        end = time.monotonic() + limit_s
+        while time.monotonic() < end:
+            try:
+                r, _, _ = select.select([self.connection], [], [], 0.2)
+                if r and not self.connection.recv(1, socket.MSG_PEEK):
+                    return
+            except (OSError, ValueError):
+                return
+
+    def not_http(self):
+        self.close_connection = True
+        try:
+            self.connection.sendall(b"SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n")
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
     def drop(self, how):
         self.close_connection = True
@@ -202,8 +259,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if rule:
             if rule.get("delay_ms"):
                 time.sleep(rule["delay_ms"] / 1000.0)
+            if rule.get("hang"):
+                return self.hang()
+            if rule.get("not_http"):
+                return self.not_http()
+            if rule.get("trickle_ms"):
+                self.trickle_ms = int(rule["trickle_ms"])
             if rule.get("drop"):
                 return self.drop(rule["drop"])
+            if "refuse" in rule:
+                return self.reply(200, {"success": False, "msg": rule["refuse"]})
             if rule.get("huge_bytes"):
                 n = int(rule["huge_bytes"])
                 return self.reply(200, b'{"success":true,"msg":"' + b"x" * n + b'"}')
@@ -221,6 +286,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def control(self, method, path, raw):
         state = self.server.state
         if path == "/_sim/health" and method == "GET":
+            return self.reply(200, {"ok": True})
+        if path == "/_sim/accepted" and method == "GET":
+            with state.lock:
+                return self.reply(200, list(state.accepted))
+        if path == "/_sim/down" and method == "POST":
+            try:
+                opts = json.loads(raw.decode("utf-8") or "{}")
+            except ValueError:
+                opts = {}
+            if state.service:
+                state.service.down(opts.get("for_ms") if isinstance(opts, dict) else None)
+            return self.reply(200, {"ok": True})
+        if path == "/_sim/up" and method == "POST":
+            if state.service:
+                state.service.up()
             return self.reply(200, {"ok": True})
         if path == "/_sim/requests":
             if method == "GET":
@@ -245,7 +325,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with state.lock:
                 state.rules.clear()
                 state.requests.clear()
+                state.accepted.clear()
                 state.tokens.clear()
+            if state.service:
+                state.service.up()
             return self.reply(200, {"ok": True})
         return self.reply(404, {"error": "rota de controle desconhecida"})
 
@@ -316,18 +399,72 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "sequencial" in low and method == "GET":
             return self.reply(200, {"success": True, "sequenceNr": q.get("sequenceNr"),
                                     "sideNr": q.get("sideNr"), "slaughterDt": q.get("slaughterDt")})
+        state.accept(path, raw.decode("utf-8", errors="replace"))
         return self.reply(200, {"success": True, "msg": "Registro recebido"})
+
+
+class ControlHandler(Handler):
+    """The control port: only /_sim/ routes."""
+
+    def handle_any(self, method):
+        raw = self.body_bytes()
+        path = urllib.parse.urlsplit(self.path).path
+        if not path.startswith("/_sim/"):
+            return self.reply(404, {"error": "porta de controle: só /_sim/"})
+        return self.control(method, path, raw)
+
+
+class Service:
+    """The listening service, which the control routes take down and bring up."""
+
+    def __init__(self, host, port, state, ctx, quiet):
+        self.host, self.port, self.state, self.ctx, self.quiet = host, port, state, ctx, quiet
+        self.lock = threading.Lock()
+        self.server = None
+        self.timer = None
+        state.service = self
+        self.up()
+
+    def up(self):
+        with self.lock:
+            if self.timer:
+                self.timer.cancel()
+                self.timer = None
+            if self.server:
+                return
+            for _ in range(50):  # the old socket may take a moment to let go of the port
+                try:
+                    self.server = Server((self.host, self.port), self.state, self.ctx, self.quiet)
+                    break
+                except OSError:
+                    time.sleep(0.1)
+            if not self.server:
+                raise OSError("cannot listen on port %d again" % self.port)
+            self.port = self.server.server_address[1]
+            threading.Thread(target=self.server.serve_forever, kwargs={"poll_interval": 0.2},
+                             daemon=True).start()
+
+    def down(self, for_ms=None):
+        with self.lock:
+            if self.server:
+                srv, self.server = self.server, None
+                srv.shutdown()
+                srv.server_close()
+            if for_ms:
+                self.timer = threading.Timer(for_ms / 1000.0, self.up)
+                self.timer.daemon = True
+                self.timer.start()
 
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, addr, state, ssl_ctx, quiet):
+    def __init__(self, addr, state, ssl_ctx, quiet, handler=None):
         self.state = state
         self.ssl_ctx = ssl_ctx
         self.quiet = quiet
-        super().__init__(addr, Handler)
+        super().__init__(addr, handler or Handler)
 
     def finish_request(self, request, client_address):
         # The TLS handshake runs in the request's own thread, so a client that
@@ -349,6 +486,9 @@ def main():
     p = argparse.ArgumentParser(description="Ecotrace service simulator (loopback only)")
     p.add_argument("--host", default="127.0.0.1")
     p.add_argument("--port", type=int, default=0)
+    p.add_argument("--control-port", type=int,
+                   help="also serve the /_sim/ routes on this port (0 = any free one); it stays up "
+                        "while the service is down")
     p.add_argument("--cert", help="server certificate (PEM); with --key serves HTTPS")
     p.add_argument("--key", help="server private key (PEM)")
     p.add_argument("--record", help="append every request as a JSON line (password and token masked)")
@@ -371,20 +511,26 @@ def main():
         ctx.load_cert_chain(args.cert, args.key)
 
     state = State(args)
-    server = Server((args.host, args.port), state, ctx, args.quiet)
-    port = server.server_address[1]
+    service = Service(args.host, args.port, state, ctx, args.quiet)
     scheme = "https" if ctx else "http"
     if args.port_file:
         with open(args.port_file, "w", encoding="ascii") as f:
-            f.write(str(port) + "\n")
-    print(f"ECOTRACE-SIM LISTENING {scheme}://127.0.0.1:{port}", flush=True)
+            f.write(str(service.port) + "\n")
+    print(f"ECOTRACE-SIM LISTENING {scheme}://127.0.0.1:{service.port}", flush=True)
+    control = None
+    if args.control_port is not None:
+        control = Server((args.host, args.control_port), state, None, args.quiet, ControlHandler)
+        threading.Thread(target=control.serve_forever, kwargs={"poll_interval": 0.2}, daemon=True).start()
+        print(f"ECOTRACE-SIM CONTROL http://127.0.0.1:{control.server_address[1]}", flush=True)
     try:
-        server.serve_forever(poll_interval=0.2)
+        threading.Event().wait()
     except KeyboardInterrupt:
         pass
     finally:
-        server.server_close()
-
+        service.down()
+        if control:
+            control.shutdown()
+            control.server_close()
 
 if __name__ == "__main__":
     main()
