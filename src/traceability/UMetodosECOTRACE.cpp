@@ -201,7 +201,7 @@ void TFMXEcoTrace::RegistraLocal(const QString& AEnvio, const QString& ARetorno,
     if (!url.isEmpty()) t += QStringLiteral("\nURL: ") + url;
     t += QStringLiteral("\nEnviado: ") + AEnvio;
     t += QStringLiteral("\nResposta: ") + ARetorno;
-    if (!FRespostaCompleta.isEmpty() && FRespostaCompleta != ARetorno)
+    if (!FRespostaCompleta.isEmpty() && !ARetorno.contains(FRespostaCompleta))
         t += QStringLiteral("\nTexto completo: ") + FRespostaCompleta;
     LogLocal::escreve(QStringLiteral("ecotrace"), t, Segredos());
 }
