@@ -2,9 +2,13 @@
 
 #include "module/Database.h"
 #include "module/Errors.h"
+#include "module/SettingsPath.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <dlfcn.h>
 #include <memory>
 #include <mutex>
@@ -30,31 +34,109 @@ QString moduleFolder() {
         return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
     return QStringLiteral(".");
 }
+
+// Printer port names map to targets under printer/<port name>: any name is a
+// key there, so only near-misses of the fixed printer keys are called misspelt.
+const QString OpenGroup = QStringLiteral("printer/");
+
+int distance(const QString& a, const QString& b) {
+    std::vector<int> row(b.size() + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        int diag = row[0];
+        row[0] = i;
+        for (int j = 1; j <= b.size(); ++j) {
+            const int up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The known key nearest to a misspelt one, when it is near enough to be meant.
+QString nearest(const QString& key) {
+    QString best;
+    int bestD = 4;
+    for (const Settings::Key& k : Settings::knownKeys()) {
+        const QString name = QLatin1String(k.name);
+        const int d = distance(key.toLower(), name);
+        if (d < bestD) bestD = d, best = name;
+    }
+    return best;
+}
+
+// Lines that are neither blank, a comment, a [section] nor a key=value. Only
+// line numbers are named: a broken line may hold a password.
+QList<int> brokenLines(const QByteArray& bytes) {
+    QList<int> out;
+    int n = 0;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        ++n;
+        const QByteArray l = raw.trimmed();
+        if (l.isEmpty() || l.startsWith(';') || l.startsWith('#')) continue;
+        if (l.startsWith('[') && l.endsWith(']') && l.size() > 2) continue;
+        const int eq = l.indexOf('=');
+        if (eq > 0 && !l.left(eq).trimmed().isEmpty() && !l.contains('\0')) continue;
+        out << n;
+    }
+    return out;
+}
+
+bool positiveNumber(const QString& v) {
+    bool ok = false;
+    return v.trimmed().toLongLong(&ok) > 0 && ok;
+}
 } // namespace
+
+const QList<Settings::Key>& Settings::knownKeys() {
+    static const QList<Key> keys = {
+        {"database/driver", true, false, "QPSQL (PostgreSQL) ou QOCI (Oracle)"},
+        {"database/role_password", true, true, "senha do papel da aplicação VORTA_USER"},
+        {"database/offline_user", false, false, "usuário da segunda conexão no modo offline"},
+        {"database/offline_password", false, true, "senha da segunda conexão no modo offline"},
+        {"notice/error_sound", false, false, "arquivo de som dos avisos de erro"},
+        {"printer/system_printer_pdf", false, false, "impressora padrão gravada em PDF (arquivo ou pasta/)"},
+        {"printer/cups_server", false, false, "servidor CUPS das filas de impressão"},
+        {"printer/status_check", false, false, "consulta o estado da impressora antes de imprimir"},
+        {"ecotrace/ca_file", false, false,
+         "certificados da autoridade do serviço de rastreabilidade (HTTPS)"},
+        {"log/folder", false, false, "pasta do log local"},
+        {"log/max_kb", false, false, "tamanho de cada arquivo do log local (KB)"},
+        {"log/files", false, false, "quantos arquivos do log local guardar"},
+        {"host/server", false, false, "SERVER NAME que o programa pcr_host passa ao módulo"},
+        {"host/user", false, false, "USER NAME que o programa pcr_host passa ao módulo"},
+        {"host/password", false, true, "PASSWORD que o programa pcr_host passa ao módulo"},
+        {"host/company", false, false, "DEFAULT COMPANY que o programa pcr_host passa ao módulo"},
+    };
+    return keys;
+}
 
 QString Settings::path() {
     if (!overridePath().isEmpty()) return overridePath();
-    const QString env = qEnvironmentVariable("PCR_SETTINGS");
-    if (!env.isEmpty()) return env;
-    return moduleFolder() + QStringLiteral("/PontoControleRastreabilidade.ini");
+    return SettingsPath::find(moduleFolder());
 }
 
 void Settings::load() {
     const QString p = path();
     QFileInfo fi(p);
-    if (!fi.exists() || !fi.isFile())
+    if (!fi.exists() || !fi.isFile()) {
+        const QStringList tried =
+            overridePath().isEmpty() ? SettingsPath::candidates(moduleFolder()) : QStringList{p};
         throw AppError(QStringLiteral("Arquivo de configuração do módulo não encontrado: %1 "
                                       "(defina PCR_SETTINGS com o caminho do arquivo)")
-                           .arg(p));
+                           .arg(tried.join(QStringLiteral(", "))));
+    }
     if (!fi.isReadable())
         throw AppError(QStringLiteral("Arquivo de configuração sem permissão de leitura: %1").arg(p));
+    // A malformed file still loads: check() names its broken lines, and
+    // requireValid() stops the start on them.
     auto s = std::make_unique<QSettings>(p, QSettings::IniFormat);
     std::lock_guard<std::recursive_mutex> lock(guard());
-    if (s->status() != QSettings::NoError)
-        throw AppError(QStringLiteral("Arquivo de configuração inválido: %1").arg(p));
     store() = std::move(s);
-    for (const char* k : {"database/role_password", "database/offline_password"})
-        Secrets::add(store()->value(QLatin1String(k)).toString());
+    for (const Key& k : knownKeys())
+        if (k.secret) Secrets::add(store()->value(QLatin1String(k.name)).toString());
 }
 
 bool Settings::loaded() {
@@ -79,4 +161,99 @@ void Settings::useFile(const QString& p) {
         store().reset();
     }
     if (!p.isEmpty()) load();
+}
+
+QList<Settings::Finding> Settings::check() {
+    std::lock_guard<std::recursive_mutex> lock(guard());
+    QList<Finding> out;
+    auto error = [&](const QString& t) { out << Finding{true, t}; };
+    auto warning = [&](const QString& t) { out << Finding{false, t}; };
+    if (!store()) {
+        error(QStringLiteral("arquivo de configuração não carregado"));
+        return out;
+    }
+    QFile f(store()->fileName());
+    if (f.open(QIODevice::ReadOnly)) {
+        const QList<int> broken = brokenLines(f.readAll());
+        if (!broken.isEmpty()) {
+            QStringList n;
+            for (int i : broken)
+                n << QString::number(i);
+            error(QStringLiteral("linha(s) %1 não são [seção] nem chave=valor")
+                      .arg(n.join(QStringLiteral(", "))));
+        } else if (store()->status() != QSettings::NoError) {
+            error(QStringLiteral("o arquivo não está no formato INI"));
+        }
+    }
+
+    bool holdsSecret = false;
+    for (const QString& key : store()->allKeys()) {
+        const Key* known = nullptr;
+        for (const Key& k : knownKeys())
+            if (key == QLatin1String(k.name)) known = &k;
+        if (known) {
+            holdsSecret |= known->secret && !store()->value(key).toString().isEmpty();
+            continue;
+        }
+        const QString near = nearest(key);
+        if (key.startsWith(OpenGroup) && (near.isEmpty() || !near.startsWith(OpenGroup))) continue;
+        error(near.isEmpty() ? QStringLiteral("chave desconhecida \"%1\"").arg(key)
+                             : QStringLiteral("chave desconhecida \"%1\" (seria \"%2\"?)").arg(key, near));
+    }
+    for (const Key& k : knownKeys())
+        if (k.required && store()->value(QLatin1String(k.name)).toString().isEmpty())
+            error(QStringLiteral("falta a chave obrigatória \"%1\" (%2)")
+                      .arg(QLatin1String(k.name), QString::fromUtf8(k.meaning)));
+
+    const QString drv = store()->value(QStringLiteral("database/driver")).toString();
+    if (!drv.isEmpty()) {
+        if (drv != QLatin1String("QPSQL") && drv != QLatin1String("QOCI"))
+            error(QStringLiteral("database/driver \"%1\" não é QPSQL nem QOCI").arg(drv));
+        else if (!QSqlDatabase::isDriverAvailable(drv))
+            error(QStringLiteral("o driver %1 não está instalado neste computador").arg(drv));
+    }
+    for (QChar c : store()->value(QStringLiteral("database/role_password")).toString())
+        if (c == '"' || c.category() == QChar::Other_Control) {
+            error(QStringLiteral("database/role_password contém caracteres não permitidos (aspas duplas ou "
+                                 "de controle)"));
+            break;
+        }
+    const QString company = store()->value(QStringLiteral("host/company")).toString();
+    if (!company.isEmpty()) {
+        bool ok = false;
+        company.toDouble(&ok);
+        if (!ok) error(QStringLiteral("host/company \"%1\" não é um número").arg(company));
+    }
+    for (const char* k : {"log/max_kb", "log/files"}) {
+        const QString v = store()->value(QLatin1String(k)).toString();
+        if (!v.isEmpty() && !positiveNumber(v))
+            error(QStringLiteral("%1 \"%2\" não é um número inteiro positivo").arg(QLatin1String(k), v));
+    }
+    const QString ca = store()->value(QStringLiteral("ecotrace/ca_file")).toString();
+    if (!ca.isEmpty() && !QFileInfo(ca).isReadable())
+        error(QStringLiteral("ecotrace/ca_file: arquivo não encontrado ou sem leitura: %1").arg(ca));
+    const QString sound = store()->value(QStringLiteral("notice/error_sound")).toString();
+    if (!sound.isEmpty() && !QFileInfo(sound).isReadable())
+        warning(QStringLiteral("notice/error_sound: arquivo não encontrado (os avisos usam o bipe): %1")
+                    .arg(sound));
+    const QString pdf = store()->value(QStringLiteral("printer/system_printer_pdf")).toString();
+    if (!pdf.isEmpty()) {
+        const QString folder = pdf.endsWith('/') ? pdf : QFileInfo(pdf).absolutePath();
+        const QFileInfo fi(folder);
+        if (!fi.isDir() || !fi.isWritable())
+            warning(QStringLiteral("printer/system_printer_pdf: pasta inexistente ou sem gravação: %1")
+                        .arg(folder));
+    }
+    if (holdsSecret && (f.permissions() & QFileDevice::ReadOther))
+        warning(QStringLiteral("o arquivo contém senhas e todos os usuários podem lê-lo (use chmod 640)"));
+    return out;
+}
+
+void Settings::requireValid() {
+    QStringList errors;
+    for (const Finding& f : check())
+        if (f.error) errors << QStringLiteral("- ") + f.text;
+    if (errors.isEmpty()) return;
+    throw AppError(
+        QStringLiteral("Arquivo de configuração %1 com problemas:\n%2").arg(path(), errors.join('\n')));
 }
