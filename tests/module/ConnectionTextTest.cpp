@@ -1,4 +1,5 @@
 #include "module/ConnectionText.h"
+#include "NomeDoCaso.h"
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,5 @@ INSTANTIATE_TEST_SUITE_P(
         // garbage lines are ignored; an empty company counts as absent
         CtCase{"\x01\x02garbage\r\n=\r\n==\r\nno equals here\r\nDEFAULT COMPANY=\r\nUSER NAME=ok", "", "ok",
                "", "", false},
-        CtCase{"", "", "", "", "", false}));
+        CtCase{"", "", "", "", "", false}),
+    NomeDoCaso(&CtCase::text));

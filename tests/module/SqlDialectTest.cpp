@@ -1,4 +1,5 @@
 #include "module/SqlDialect.h"
+#include "NomeDoCaso.h"
 #include "module/U_Global_Library.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Oracle's '' is NULL, unless || joins it (Oracle's || skips NULLs)
         DialectCase{"SELECT CASE WHEN A = 1 THEN 'X' ELSE '' END B, 'it''s', '''' FROM T",
                     "SELECT CASE WHEN A = 1 THEN 'X' ELSE NULL END B, 'it''s', '''' FROM T"},
-        DialectCase{"SELECT '' || A, A || '' FROM T", "SELECT '' || A, A || '' FROM T"}));
+        DialectCase{"SELECT '' || A, A || '' FROM T", "SELECT '' || A, A || '' FROM T"}),
+    NomeDoCaso(&DialectCase::oracle));
 
 TEST(SqlDialect, NamedBindsBecomePositionalOnPostgres) {
     // Names keep their spelling: :id and :ID are two placeholders, as for Oracle's driver.

@@ -1,4 +1,5 @@
 #include "station/RegrasLeitura.h"
+#include "NomeDoCaso.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoComando{"105001234567890", ComandoLido::Codigo, 0, semNumero, "105001234567890"},
                       CasoComando{"NR", ComandoLido::Codigo, 0, semNumero, "NR"},
                       CasoComando{"", ComandoLido::Codigo, 0, semNumero, ""},
-                      CasoComando{"ÿÇ\x01", ComandoLido::Codigo, 0, semNumero, "ÿÇ\x01"}));
+                      CasoComando{"ÿÇ\x01", ComandoLido::Codigo, 0, semNumero, "ÿÇ\x01"}),
+    NomeDoCaso(&CasoComando::codigo));
 
 TEST(SexoDoComando, UmMachoDoisFemeaOutroNada) {
     EXPECT_EQ(SexoDoComando(1), QStringLiteral("M"));
@@ -151,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoNormalizacao{"10500123456789", 113, false, "10500123456789"},
         CasoNormalizacao{"105001234567890", 113, false, "105001234567890"},
         CasoNormalizacao{"00105001234567890", 113, false, "00105001234567890"},
-        CasoNormalizacao{"12345", 113, false, "12345"}, CasoNormalizacao{"", 113, false, ""}));
+        CasoNormalizacao{"12345", 113, false, "12345"}, CasoNormalizacao{"", 113, false, ""}),
+    NomeDoCaso(&CasoNormalizacao::codigo));
 
 TEST(NormalizacaoNumeroCurto, QuatorzeDigitosUnico) {
     Consultas q;
