@@ -1,7 +1,10 @@
 // A host as a plant's desktop client runs it: it loads the module by its path,
 // hands it the connection text and calls the entry points in order.
+#include "Startup.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -15,24 +18,30 @@ using Ex_t = void (*)(void*, bool);
 using LibExit_t = void (*)();
 
 int main(int argc, char** argv) {
+    Startup::chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QCommandLineParser p;
     p.setApplicationDescription("Loads the station module and opens the station screen.");
     p.addHelpOption();
-    p.addOption({"module", "Path of the module library.", "path", PCR_MODULE_PATH});
-    p.addOption({"server", "SERVER NAME (//host:port/database).", "server"});
-    p.addOption({"user", "USER NAME.", "user"});
-    p.addOption({"password-env", "Environment variable holding the PASSWORD.", "var", "PCR_DB_PASSWORD"});
-    p.addOption({"company", "DEFAULT COMPANY.", "code"});
+    p.addOption({"module", "Path of the module library (default: found beside this program).", "path"});
+    p.addOption({"server", "SERVER NAME (//host:port/database); default [host] server of the settings file.",
+                 "server"});
+    p.addOption({"user", "USER NAME; default [host] user.", "user"});
+    p.addOption({"password-env", "Environment variable holding the PASSWORD; default [host] password.", "var",
+                 "PCR_DB_PASSWORD"});
+    p.addOption({"company", "DEFAULT COMPANY; default [host] company.", "code"});
+    p.addOption({"check-config", "Check the installation (settings, database, role, company, readers, "
+                                 "printers, service), print a report and exit (1 when something is wrong)."});
     p.addOption({"set-company", "Call SetEmpresa with this company before opening the screen.", "code"});
     p.addOption({"modeless", "Open the screen modeless and run the host's own message loop."});
     p.addOption({"screenshot", "Save a PNG of the station after start-up and close it.", "file"});
     p.addOption({"script", "Run a scripted line (one step a line) before the screenshot.", "file"});
     p.process(app);
 
-    void* lib = dlopen(p.value("module").toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    const QString module = p.isSet("module") ? p.value("module") : Startup::findModule();
+    void* lib = dlopen(module.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
-        std::fprintf(stderr, "cannot load module: %s\n", dlerror());
+        Startup::fail(QStringLiteral("Não foi possível carregar o módulo %1: %2").arg(module, dlerror()));
         return 2;
     }
     auto dbSync = reinterpret_cast<DBSyncXE_t>(dlsym(lib, "DBSyncXE"));
@@ -40,17 +49,17 @@ int main(int argc, char** argv) {
     auto ex = reinterpret_cast<Ex_t>(dlsym(lib, "Ex_F_PontoControleRastreabilidade1"));
     auto libExit = reinterpret_cast<LibExit_t>(dlsym(lib, "LibExit"));
     if (!dbSync || !setEmpresa || !ex || !libExit) {
-        std::fprintf(stderr, "module lacks an entry point\n");
+        Startup::fail(QStringLiteral("O módulo %1 não tem as funções esperadas.").arg(module));
         return 2;
     }
 
-    QString text = "SERVER NAME=" + p.value("server") + "\r\nUSER NAME=" + p.value("user") +
-                   "\r\nPASSWORD=" + qEnvironmentVariable(p.value("password-env").toLocal8Bit().constData()) +
-                   "\r\n";
-    if (p.isSet("company")) text += "DEFAULT COMPANY=" + p.value("company") + "\r\n";
+    const QString text = Startup::connectionText(p, module);
+    if (p.isSet("check-config")) return Startup::checkConfig(lib, text);
 
-    const QString shot = p.value("screenshot");
-    const QString script = p.value("script");
+    // Absolute now, so nothing that changes the working folder later can move them.
+    const QString shot =
+        p.isSet("screenshot") ? QFileInfo(p.value("screenshot")).absoluteFilePath() : QString();
+    const QString script = p.isSet("script") ? QFileInfo(p.value("script")).absoluteFilePath() : QString();
     if (!shot.isEmpty() || !script.isEmpty()) {
         qputenv("PCR_SCREENSHOT", shot.toLocal8Bit());
         qputenv("PCR_SCRIPT", script.toLocal8Bit());
@@ -66,7 +75,7 @@ int main(int argc, char** argv) {
             ex(nullptr, true);
         }
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        Startup::fail(QString::fromUtf8(e.what()));
         rc = 1;
     }
     try {

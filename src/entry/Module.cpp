@@ -1,5 +1,7 @@
 #include "entry/Module.h"
 
+#include "entry/VerificaConfiguracao.h"
+
 #include "forms/Dialogs.h"
 #include "forms/Pesquisas.h"
 #include "module/Clock.h"
@@ -49,11 +51,18 @@ void Module::ensureApplication() {
 }
 
 void Module::DBSyncXE(const QByteArray& connectionText) {
-    ensureApplication();
     if (!Settings::loaded()) {
         settingsError().clear();
         Settings::load(); // raises with the path when the file is missing
     }
+    // A misspelt or missing key would otherwise open a station that fails later.
+    Settings::requireValid();
+    conectar(connectionText);
+}
+
+void Module::conectar(const QByteArray& connectionText) {
+    ensureApplication();
+    if (!Settings::loaded()) Settings::load();
     if (!Global_Library) Global_Library = new TGlobal_Library();
     QStringDecoder dec(QStringConverter::System);
     const ConnectionText ct = ConnectionText::parse(dec.decode(connectionText));
@@ -86,6 +95,11 @@ TF_PontoControleRastreabilidade1* Module::station() {
 
 void Module::Ex_F_PontoControleRastreabilidade1(bool modal) {
     ensureApplication();
+    // A company without station parameters would open a half-empty screen.
+    if (const int empresa = EmpresaSessao(); !EmpresaTemParametros(empresa)) {
+        Dialogs::warning(MensagemEmpresaSemParametros(empresa));
+        return;
+    }
     auto* screen = new TF_PontoControleRastreabilidade1(nullptr);
     F_PontoControleRastreabilidade1 = screen;
     if (!modal) {

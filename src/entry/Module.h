@@ -9,6 +9,8 @@ namespace Module {
 void load();              // library attach
 void ensureApplication(); // the widget application the module's screens need
 void DBSyncXE(const QByteArray& connectionText);
+// DBSyncXE without the settings check (the configuration report runs that itself).
+void conectar(const QByteArray& connectionText);
 void SetEmpresa(double codigo_empresa);
 void Ex_F_PontoControleRastreabilidade1(bool modal);
 void LibExit();

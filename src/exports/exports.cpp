@@ -1,6 +1,8 @@
 // The four entry points the host calls, with C linkage. Errors reach the host
 // as exceptions derived from std::exception, carrying the message text.
 #include "entry/Module.h"
+#include "entry/VerificaConfiguracao.h"
+#include "module/Database.h"
 
 extern "C" {
 
@@ -19,6 +21,22 @@ __attribute__((visibility("default"))) void Ex_F_PontoControleRastreabilidade1(v
 
 __attribute__((visibility("default"))) void LibExit() {
     Module::LibExit();
+}
+
+// Not one of the plant host's calls: the installation report of `pcr_host
+// --check-config`. Each line goes to `linha` (UTF-8) as soon as it is known;
+// returns the number of errors. Raises nothing.
+__attribute__((visibility("default"))) int
+VerificarConfiguracao(const char* params, void (*linha)(const char* utf8, void* ctx), void* ctx) {
+    auto saida = [&](const QString& t) {
+        if (linha) linha(t.toUtf8().constData(), ctx);
+    };
+    try {
+        return Module::VerificarConfiguracao(QByteArray(params ? params : ""), saida).erros;
+    } catch (const std::exception& e) {
+        saida(Secrets::scrub(QStringLiteral("[erro]  %1").arg(QString::fromUtf8(e.what()))));
+        return 1;
+    }
 }
 }
 

@@ -1,5 +1,6 @@
 #include "entry/Module.h"
 #include "TestDb.h"
+#include "entry/VerificaConfiguracao.h"
 #include "forms/Dialogs.h"
 #include "module/Clock.h"
 #include "module/Settings.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -119,4 +121,99 @@ TEST_F(Entry, BadConnectionTextGivesAClearErrorWithoutSecrets) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains("conectar"));
     }
     EXPECT_THROW(Module::DBSyncXE(QByteArray("\x01garbage\nmore=junk")), std::exception);
+}
+
+TEST_F(Entry, SettingsWithErrorsStopTheStartNamingThem) {
+    Settings::useFile(writeTestSettings(tmp.path(), "[ecotrace]\ncafile=/x\n"));
+    try {
+        connect();
+        FAIL() << "connected with a misspelt key";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().contains("\"ecotrace/cafile\" (seria \"ecotrace/ca_file\"?)")) << e.what();
+        EXPECT_FALSE(e.message().contains("papel-secreto")) << e.what();
+    }
+    EXPECT_FALSE(DBXConnection().isOpen());
+}
+
+TEST_F(Entry, ACompanyWithoutParametersIsRefusedWithAMessage) {
+    connect("7");
+    auto* before = Module::station();
+    Module::Ex_F_PontoControleRastreabilidade1(false);
+    Module::Ex_F_PontoControleRastreabilidade1(true);
+    EXPECT_EQ(Module::station(), before); // no screen made
+    ASSERT_EQ(Dialogs::shown().size(), 2);
+    EXPECT_TRUE(Dialogs::shown().last().endsWith(Module::MensagemEmpresaSemParametros(7)));
+    EXPECT_TRUE(Module::MensagemEmpresaSemParametros(7).contains("empresa 7"));
+}
+
+// The installation report: every check named, errors counted, no secret shown.
+class CheckConfig : public Entry {
+protected:
+    QStringList lines;
+    void SetUp() override {
+        Entry::SetUp();
+        qputenv("ClientName", "DEMO-ESTACAO");
+        Settings::useFile(
+            writeTestSettings(tmp.path(), "[printer]\nsystem_printer_pdf=" + tmp.path() + "/\n"));
+        // Nothing listens on port 1.
+        fresh->admin(
+            "UPDATE VORTA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1:1' WHERE NOME = 'ECOTRACE'");
+    }
+    void TearDown() override {
+        qunsetenv("ClientName");
+        Entry::TearDown();
+    }
+    Module::ResultadoVerificacao run(const QString& text) {
+        lines.clear();
+        return Module::VerificarConfiguracao(text.toLocal8Bit(), [this](const QString& l) { lines << l; });
+    }
+    bool has(const QString& mark, const QString& subject) const {
+        return !lines
+                    .filter(QRegularExpression("^\\[" + mark + "\\] *" + QRegularExpression::escape(subject)))
+                    .isEmpty();
+    }
+};
+
+TEST_F(CheckConfig, AWorkingInstallationReportsEachCheck) {
+    const auto r = run(fresh->connectionText("1"));
+    const QString all = lines.join('\n');
+    EXPECT_EQ(r.erros, 1) << all.toStdString(); // the service
+    for (const char* subject : {"Módulo", "Configuração", "Banco de dados", "Papel VORTA_USER", "Sessão",
+                                "Relógio", "Empresa 1", "Estação", "Leitor de código de barras",
+                                "Impressora da etiqueta de identificação", "Impressora da etiqueta de couro"})
+        EXPECT_TRUE(has("ok", subject)) << subject << "\n" << all.toStdString();
+    EXPECT_TRUE(has("erro", "Serviço de rastreabilidade: http://127.0.0.1:1 não respondeu"))
+        << all.toStdString();
+    EXPECT_TRUE(lines.last().startsWith("Resultado: 1 erro(s)")) << all.toStdString();
+    EXPECT_FALSE(all.contains(TestCluster::get().appPassword));
+    EXPECT_FALSE(all.contains("papel-secreto"));
+}
+
+TEST_F(CheckConfig, ProblemsAreNamedAndCounted) {
+    // A company without parameters, and a service that is not registered.
+    fresh->admin("DELETE FROM VORTA_MAT.INTEGRACAO_RECURSO");
+    fresh->admin("DELETE FROM VORTA_MAT.INTEGRACAO_API");
+    auto r = run(fresh->connectionText("7"));
+    EXPECT_EQ(r.erros, 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(has("erro", "Empresa 7")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(has("ok", "Serviço de rastreabilidade: ECOTRACE não cadastrado"));
+    Module::LibExit();
+    Module::load();
+
+    // A wrong database password stops at the database, without showing it.
+    const TestCluster& c = TestCluster::get();
+    r = run("SERVER NAME=" + fresh->serverName() + "\r\nUSER NAME=" + c.appUser +
+            "\r\nPASSWORD=Not-The-Pw-123\r\n");
+    EXPECT_EQ(r.erros, 1);
+    EXPECT_TRUE(has("erro", "Banco de dados")) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.join('\n').contains("Not-The-Pw-123"));
+    Module::LibExit();
+    Module::load();
+
+    // Settings errors are reported, and the rest is still checked.
+    Settings::useFile(writeTestSettings(tmp.path(), "[database]\nrole_pasword=x\n"));
+    r = run(fresh->connectionText("1"));
+    EXPECT_TRUE(has("erro", "Configuração: chave desconhecida \"database/role_pasword\""))
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(has("ok", "Empresa 1"));
 }

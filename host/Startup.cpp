@@ -1,0 +1,76 @@
+#include "Startup.h"
+
+#include "module/SettingsPath.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSettings>
+#include <cstdio>
+#include <dlfcn.h>
+
+void Startup::chooseOffscreenWithoutDisplay() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+QString Startup::findModule() {
+    const QString here = QCoreApplication::applicationDirPath();
+    const QStringList tried = {here + QStringLiteral("/" PCR_MODULE_INSTALLED_DIR "/" PCR_MODULE_FILE),
+                               here + QStringLiteral("/../" PCR_MODULE_FILE)};
+    for (const QString& p : tried)
+        if (QFileInfo(p).isFile()) return QFileInfo(p).canonicalFilePath();
+    return QFileInfo(tried.first()).absoluteFilePath();
+}
+
+QString Startup::settingsFile(const QString& modulePath) {
+    return SettingsPath::find(QFileInfo(modulePath).absolutePath());
+}
+
+QString Startup::hostSetting(const QString& file, const QString& key) {
+    if (!QFileInfo(file).isReadable()) return QString();
+    return QSettings(file, QSettings::IniFormat).value(QStringLiteral("host/") + key).toString();
+}
+
+QString Startup::connectionText(const QCommandLineParser& p, const QString& modulePath) {
+    const QString ini = settingsFile(modulePath);
+    auto value = [&](const QString& option) {
+        return p.isSet(option) ? p.value(option) : hostSetting(ini, option);
+    };
+    const QByteArray var = p.value(QStringLiteral("password-env")).toLocal8Bit();
+    const QString password = qEnvironmentVariableIsSet(var.constData())
+                                 ? qEnvironmentVariable(var.constData())
+                                 : hostSetting(ini, QStringLiteral("password"));
+    QString text = "SERVER NAME=" + value(QStringLiteral("server")) +
+                   "\r\nUSER NAME=" + value(QStringLiteral("user")) + "\r\nPASSWORD=" + password + "\r\n";
+    if (const QString company = value(QStringLiteral("company")); !company.isEmpty())
+        text += "DEFAULT COMPANY=" + company + "\r\n";
+    return text;
+}
+
+int Startup::checkConfig(void* module, const QString& connectionText) {
+    using Check = int (*)(const char*, void (*)(const char*, void*), void*);
+    auto check = reinterpret_cast<Check>(dlsym(module, "VerificarConfiguracao"));
+    auto libExit = reinterpret_cast<void (*)()>(dlsym(module, "LibExit"));
+    if (!check || !libExit) {
+        std::fprintf(stderr, "the module has no configuration check\n");
+        return 2;
+    }
+    auto print = [](const char* line, void*) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    };
+    const int errors = check(connectionText.toLocal8Bit().constData(), print, nullptr);
+    libExit();
+    return errors == 0 ? 0 : 1;
+}
+
+void Startup::fail(const QString& message) {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+    QMessageBox::critical(nullptr, QStringLiteral("Ponto de Controle da Rastreabilidade #1"), message);
+}

@@ -1,0 +1,272 @@
+#include "entry/VerificaConfiguracao.h"
+
+#include "entry/Module.h"
+#include "labels/PortaImpressao.h"
+#include "module/Clock.h"
+#include "module/ConnectionText.h"
+#include "module/Settings.h"
+#include "module/U_Global_Library.h"
+#include "shared/ComPort.h"
+#include "shared/RotinasGerais.h"
+#include "shared/U_ParametrizacaoPeriferico.h"
+#include "station/ConsultasConfirmacao.h"
+#include "traceability/UFMXAutenticacao.h"
+#include "traceability/UHttpCliente.h"
+
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QStringDecoder>
+#include <dlfcn.h>
+
+namespace {
+struct Relatorio {
+    const std::function<void(const QString&)>& saida;
+    Module::ResultadoVerificacao r;
+
+    void emitir(const char* marca, const QString& assunto, const QString& texto) {
+        saida(Secrets::scrub(QStringLiteral("%1 %2: %3").arg(QLatin1String(marca), assunto, texto)));
+    }
+    void ok(const QString& assunto, const QString& texto) { emitir("[ok]   ", assunto, texto); }
+    void aviso(const QString& assunto, const QString& texto) {
+        ++r.avisos;
+        emitir("[aviso]", assunto, texto);
+    }
+    void erro(const QString& assunto, const QString& texto) {
+        ++r.erros;
+        emitir("[erro] ", assunto, texto);
+    }
+    Module::ResultadoVerificacao fim() {
+        saida(QStringLiteral("Resultado: %1 erro(s), %2 aviso(s).").arg(r.erros).arg(r.avisos));
+        return r;
+    }
+};
+
+QString caminhoModulo() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&caminhoModulo), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
+    return QStringLiteral("?");
+}
+
+// Where a label port sends its labels, as far as this machine can tell.
+void verificarPorta(Relatorio& rel, const QString& assunto, const QString& porta) {
+    if (PortaImpressao::ehImpressoraSistema(porta)) {
+        const QString pdf = Settings::text(QStringLiteral("printer/system_printer_pdf"));
+        if (!pdf.isEmpty()) {
+            rel.ok(assunto, QStringLiteral("%1 → PDF em %2").arg(porta, pdf));
+            return;
+        }
+        const QString padrao = QPrinterInfo::defaultPrinterName();
+        if (padrao.isEmpty())
+            rel.erro(assunto,
+                     QStringLiteral("%1 é a impressora padrão do sistema, e não há nenhuma").arg(porta));
+        else
+            rel.ok(assunto, QStringLiteral("%1 → impressora padrão do sistema \"%2\"").arg(porta, padrao));
+        return;
+    }
+    if (porta.trimmed().isEmpty()) {
+        rel.erro(assunto, QStringLiteral("porta de impressão não informada"));
+        return;
+    }
+    const QFileInfo fi(porta);
+    const QFileInfo pasta(fi.absolutePath());
+    if (fi.exists() ? fi.isWritable() : (pasta.isDir() && pasta.isWritable()))
+        rel.ok(assunto, QStringLiteral("%1 (%2)").arg(porta, fi.absoluteFilePath()));
+    else
+        rel.erro(assunto,
+                 QStringLiteral("%1: não é possível gravar em %2").arg(porta, fi.absoluteFilePath()));
+}
+
+void verificarLeitor(Relatorio& rel, const QString& assunto, const QString& porta) {
+    if (porta.trimmed().isEmpty()) {
+        rel.erro(assunto, QStringLiteral("porta serial não informada"));
+        return;
+    }
+    const QString dispositivo = ComPort::resolveDevice(porta);
+    if (dispositivo.isEmpty())
+        rel.erro(assunto, QStringLiteral("a porta %1 não existe neste computador").arg(porta));
+    else if (!PortaDisponivel(porta))
+        rel.erro(assunto, QStringLiteral("a porta %1 (%2) está em uso ou sem permissão (o usuário está no "
+                                         "grupo dialout?)")
+                              .arg(porta, dispositivo));
+    else
+        rel.ok(assunto, QStringLiteral("porta %1 (%2) disponível").arg(porta, dispositivo));
+}
+
+void verificarLeitores(Relatorio& rel, int empresa) {
+    const QString estacao = NomeEstacao();
+    const TParametrizacaoPeriferico p = CarregaParametrizacaoPeriferico(empresa, estacao);
+    const QString assunto = QStringLiteral("Estação %1").arg(estacao);
+    if (!p.Parametrizado)
+        rel.aviso(assunto, QStringLiteral("sem parâmetros de periféricos (VORTA_PCP.PARAMETRO_BALANCA): "
+                                          "nenhum leitor serial"));
+    else
+        rel.ok(assunto, QStringLiteral("parâmetros de periféricos cadastrados"));
+    const QString l1 = QStringLiteral("Leitor de código de barras"), l2 = QStringLiteral("Leitor RFID");
+    if (p.TerminalSemPortaSerial != 0) {
+        rel.ok(l1, QStringLiteral("estação sem porta serial (TERMINAL_SEM_PORTA_SERIAL = 1)"));
+        return;
+    }
+    if (p.TipoLeitor == QLatin1String("S")) {
+        QString porta = p.PortaComunicacaoLeitor;
+        if (!p.Parametrizado) {
+            ComPort ini;
+            ini.loadSettings(PastaConfiguracaoPorta() + QStringLiteral("PORT.INI"));
+            porta = ini.port();
+        }
+        verificarLeitor(rel, l1, porta);
+    } else {
+        rel.ok(l1, QStringLiteral("sem leitor serial (leitor tipo teclado ou digitação)"));
+    }
+    if (p.TipoLeitor2 == QLatin1String("S") && p.AtivaLeitor2 == 1)
+        verificarLeitor(rel, l2, p.PortaComunicacaoLeitor2);
+    else
+        rel.ok(l2, QStringLiteral("não usado"));
+}
+
+void verificarServico(Relatorio& rel, int empresa) {
+    const QString assunto = QStringLiteral("Serviço de rastreabilidade");
+    if (!Consultas::Q_TestaMetodo()) {
+        rel.ok(assunto, QStringLiteral("ECOTRACE não cadastrado: a estação não envia correlações"));
+        return;
+    }
+    QString url;
+    try {
+        TFMXAutenticacao aut(&DBXConnection(), empresa, QStringLiteral("ECOTRACE"), 0);
+        url = aut.BASEURL().trimmed();
+    } catch (const AppError& e) {
+        rel.erro(assunto, e.message());
+        return;
+    }
+    THttpCliente cliente;
+    cliente.ConnectTimeout = 3000;
+    cliente.ReadTimeout = 3000;
+    const bool tls = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    try {
+        const THttpResposta r = cliente.Executa(QStringLiteral("GET"), url + '/', QByteArray());
+        QString t = QStringLiteral("%1 respondeu (HTTP %2)").arg(url).arg(r.status);
+        if (tls)
+            t += cliente.ArquivoCA.isEmpty()
+                     ? QStringLiteral("; certificado TLS verificado pelas autoridades do sistema")
+                     : QStringLiteral("; certificado TLS verificado com %1").arg(cliente.ArquivoCA);
+        rel.ok(assunto, t);
+    } catch (const AppError& e) {
+        rel.erro(assunto, QStringLiteral("%1 não respondeu: %2").arg(url, e.message()));
+    }
+}
+} // namespace
+
+bool Module::EmpresaTemParametros(double empresa) {
+    Query q(
+        DBXConnection(),
+        QStringLiteral("SELECT CODIGO_EMPRESA FROM VORTA_PEC.PARAMETROS WHERE CODIGO_EMPRESA = :EMPRESA"));
+    q.bind(QStringLiteral("EMPRESA"), empresa);
+    q.exec();
+    return !q.isEmpty();
+}
+
+QString Module::MensagemEmpresaSemParametros(double empresa) {
+    return QStringLiteral("A empresa %1 não tem os parâmetros do Ponto de Controle cadastrados "
+                          "(VORTA_PEC.PARAMETROS). Peça ao responsável pelo sistema que os cadastre.")
+        .arg(empresa);
+}
+
+Module::ResultadoVerificacao Module::VerificarConfiguracao(const QByteArray& connectionText,
+                                                           const std::function<void(const QString&)>& linha) {
+    Relatorio rel{linha, {}};
+    rel.ok(QStringLiteral("Módulo"), caminhoModulo());
+
+    const QString cfg = QStringLiteral("Configuração");
+    try {
+        if (!Settings::loaded()) Settings::load();
+        rel.ok(cfg, Settings::path());
+    } catch (const AppError& e) {
+        rel.erro(cfg, e.message());
+        return rel.fim();
+    }
+    for (const Settings::Finding& f : Settings::check())
+        f.error ? rel.erro(cfg, f.text) : rel.aviso(cfg, f.text);
+
+    QStringDecoder dec(QStringConverter::System);
+    const ConnectionText ct = ConnectionText::parse(dec.decode(connectionText));
+    Secrets::add(ct.password);
+    const QString banco = QStringLiteral("Banco de dados");
+    if (ct.serverName.isEmpty()) {
+        rel.erro(banco, QStringLiteral("SERVER NAME não informado"));
+        return rel.fim();
+    }
+    const QString alvo =
+        QStringLiteral("%1 como %2 (driver %3)").arg(ct.serverName, ct.userName, Settings::driver());
+    {
+        // A bare connection first, so a refused role is told apart from a refused login.
+        Database nua(QStringLiteral("VerificaConfiguracao"));
+        nua.setDriver(Settings::driver());
+        nua.setParam(QStringLiteral("DATABASE"), ct.serverName);
+        nua.setParam(QStringLiteral("USER_NAME"), ct.userName);
+        nua.setParam(QStringLiteral("PASSWORD"), ct.password);
+        try {
+            nua.open();
+            rel.ok(banco, QStringLiteral("conectado a %1").arg(alvo));
+        } catch (const AppError& e) {
+            rel.erro(banco, QStringLiteral("%1: %2").arg(alvo, e.message()));
+            return rel.fim();
+        }
+        const QString papel = QStringLiteral("Papel VORTA_USER");
+        try {
+            Query q(nua, TGlobal_Library::roleStatement(Settings::rolePassword()));
+            q.exec();
+            rel.ok(papel, nua.dialect() == SqlDialectKind::PostgreSQL
+                              ? QStringLiteral("ativado (o PostgreSQL não confere a senha do papel)")
+                              : QStringLiteral("ativado com a senha configurada"));
+        } catch (const AppError& e) {
+            rel.erro(papel, e.message());
+        }
+    }
+
+    const QString sessao = QStringLiteral("Sessão");
+    try {
+        Module::conectar(connectionText);
+        rel.ok(sessao, QStringLiteral("papel, idioma e empresa preparados"));
+    } catch (const AppError& e) {
+        rel.erro(sessao, e.message());
+        return rel.fim();
+    }
+
+    try {
+        const QDateTime servidor = DataHoraServidor();
+        const qint64 dif = servidor.secsTo(Clock::now());
+        const QString t = QStringLiteral("servidor %1, diferença de %2 s para este computador")
+                              .arg(servidor.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")))
+                              .arg(dif);
+        clocksAgree(servidor, Clock::now()) ? rel.ok(QStringLiteral("Relógio"), t)
+                                            : rel.erro(QStringLiteral("Relógio"), ClockMessage + ' ' + t);
+
+        const int empresa = EmpresaSessao();
+        const QString emp = QStringLiteral("Empresa %1").arg(empresa);
+        Query q(DBXConnection(),
+                QStringLiteral("SELECT PORTA_IMPRESSAO_PONTO1_COURO, IMPRIMIR_ETIQUETA_COURO_P1\n"
+                               "  FROM VORTA_PEC.PARAMETROS\n"
+                               " WHERE CODIGO_EMPRESA = :EMPRESA"));
+        q.bind(QStringLiteral("EMPRESA"), double(empresa));
+        q.exec();
+        if (q.isEmpty())
+            rel.erro(emp, MensagemEmpresaSemParametros(empresa));
+        else
+            rel.ok(emp, QStringLiteral("parâmetros do Ponto de Controle cadastrados"));
+
+        verificarLeitores(rel, empresa);
+        verificarPorta(rel, QStringLiteral("Impressora da etiqueta de identificação"),
+                       PortaImpressao::ImpressoraSistema);
+        if (!q.isEmpty() && q.value(QStringLiteral("IMPRIMIR_ETIQUETA_COURO_P1")).toDouble() != 0)
+            verificarPorta(rel, QStringLiteral("Impressora da etiqueta de couro"),
+                           q.text(QStringLiteral("PORTA_IMPRESSAO_PONTO1_COURO")));
+        else
+            rel.ok(QStringLiteral("Impressora da etiqueta de couro"),
+                   QStringLiteral("não imprime neste ponto"));
+
+        verificarServico(rel, empresa);
+    } catch (const AppError& e) {
+        rel.erro(sessao, e.message());
+    }
+    return rel.fim();
+}
