@@ -10,6 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   fonts-dejavu-core python3 poppler-utils
+  dpkg-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

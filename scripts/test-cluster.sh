@@ -3,12 +3,14 @@
 #   test-cluster.sh start DIR   → cluster running, DIR/cluster.env describes it
 #   test-cluster.sh stop DIR
 # Two template databases are made: plant_empty (schema only) and plant_demo
-# (schema and the demo plant); each test copies one.
+# (schema and the demo plant); each test copies one. PCR_DB_DIR names another
+# copy of db/ to build them from (the package check uses the installed one).
 set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?folder}
 here=$(cd "$(dirname "$0")/.." && pwd)
 PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
+dbdir=${PCR_DB_DIR:-$here/db}
 
 as_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
@@ -58,10 +60,10 @@ PCR_APPPASSWORD=$apppw
 ENV
   export PGHOST=127.0.0.1 PGPORT=$port PGUSER=pcr_admin PGPASSWORD=$superpw PGDATABASE=postgres
   export VORTA_LOGIN=pcr_app VORTA_LOGIN_PASSWORD=$apppw
-  if [ -f "$here/db/create.sh" ]; then
-    bash "$here/db/create.sh" plant_empty >"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
-    bash "$here/db/create.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
-    bash "$here/db/load-demo.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+  if [ -f "$dbdir/create.sh" ]; then
+    bash "$dbdir/create.sh" plant_empty >"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+    bash "$dbdir/create.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+    bash "$dbdir/load-demo.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
   else
     # No plant schema yet: session routines only.
     for d in plant_empty plant_demo; do
