@@ -16,8 +16,9 @@ simport=${PCR_DEMO_SIMPORT:-18080}
 shot="" script="" modeless="" stop="" reset=""
 while [ $# -gt 0 ]; do
   case "$1" in
-  --screenshot) shot=$2; shift 2 ;;
-  --script) script=$2; shift 2 ;;
+  # Paths are taken from where the command was given, before the demo moves to its folder.
+  --screenshot) shot=$(realpath -m -- "$2"); shift 2 ;;
+  --script) script=$(realpath -m -- "$2"); shift 2 ;;
   --line) script=$here/scripts/demo-line.txt; shift ;;
   --modeless) modeless=1; shift ;;
   --stop) stop=1; shift ;;
@@ -126,12 +127,15 @@ cd "$demo"
 
 args=(--server "//127.0.0.1:$port/plant" --user vorta_demo --company 1)
 [ -n "$modeless" ] && args+=(--modeless)
-[ -n "$script" ] && args+=(--script "$(realpath "$script")")
+if [ -n "$script" ]; then
+  [ -r "$script" ] || { echo "cannot read the script $script" >&2; exit 2; }
+  args+=(--script "$script")
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
   [ -z "$shot" ] && shot="$demo/station.png"
 fi
-[ -n "$shot" ] && args+=(--screenshot "$(realpath -m "$shot")")
+[ -n "$shot" ] && args+=(--screenshot "$shot")
 echo "station: database //127.0.0.1:$port/plant, files in $demo"
 "$build/host/pcr_host" "${args[@]}"
 [ -n "$shot" ] && echo "screenshot: $shot"
