@@ -102,6 +102,11 @@ const QList<Settings::Key>& Settings::knownKeys() {
         {"printer/status_check", false, false, "consulta o estado da impressora antes de imprimir"},
         {"ecotrace/ca_file", false, false,
          "certificados da autoridade do serviço de rastreabilidade (HTTPS)"},
+        {"ecotrace/prazo_tentativa_ms", false, false, "prazo de uma tentativa de chamada ao serviço (ms)"},
+        {"ecotrace/espera_minima_ms", false, false, "contingência: espera mínima depois de uma falha (ms)"},
+        {"ecotrace/espera_maxima_ms", false, false, "contingência: espera máxima depois de falhas (ms)"},
+        {"ecotrace/intervalo_envio_ms", false, false,
+         "contingência: intervalo entre buscas de pendências (ms)"},
         {"log/folder", false, false, "pasta do log local"},
         {"log/max_kb", false, false, "tamanho de cada arquivo do log local (KB)"},
         {"log/files", false, false, "quantos arquivos do log local guardar"},
@@ -224,7 +229,9 @@ QList<Settings::Finding> Settings::check() {
         company.toDouble(&ok);
         if (!ok) error(QStringLiteral("host/company \"%1\" não é um número").arg(company));
     }
-    for (const char* k : {"log/max_kb", "log/files"}) {
+    for (const char* k :
+         {"log/max_kb", "log/files", "ecotrace/prazo_tentativa_ms", "ecotrace/espera_minima_ms",
+          "ecotrace/espera_maxima_ms", "ecotrace/intervalo_envio_ms"}) {
         const QString v = store()->value(QLatin1String(k)).toString();
         if (!v.isEmpty() && !positiveNumber(v))
             error(QStringLiteral("%1 \"%2\" não é um número inteiro positivo").arg(QLatin1String(k), v));
