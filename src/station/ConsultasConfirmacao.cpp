@@ -1,5 +1,6 @@
 #include "station/ConsultasConfirmacao.h"
 
+#include "module/Transacao.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 #include "station/ConsultasAtributos.h"
@@ -111,23 +112,19 @@ void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoCla
 ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& par, const TOperacao& op,
                                        const TSiglaRastreabilidade& siglas, const QDate& dataAbate,
                                        const QStringList& motivosManuais,
-                                       const std::function<void()>& correlacionar) {
+                                       const Correlacionar& correlacionar) {
     ResultadoConfirmacao r;
     Database& db = DBXConnection();
-    auto desfazer = [&db] {
-        try {
-            if (db.inTransaction()) db.rollback();
-        } catch (...) {
-        }
-    };
     try {
-        desfazer();
-        db.beginTransaction();
+        // A transaction someone left open is not committed with ours.
+        if (db.inTransaction()) db.rollback();
+        Transacao transacao(db);
         if (reg.DIA.idDIA) {
             if (const Nullable<RegistroExistente> e = Q_RepeticaoDocumento(dataAbate, *reg.DIA.idDIA)) {
                 r.situacao = ResultadoConfirmacao::Repetido;
                 r.sequenciaRepetida = e->sequenciaAbate;
-                throw AppError(QStringLiteral(" "));
+                r.mensagemTecnica = QStringLiteral(" ");
+                return r;
             }
         }
         reg.idRegistroAbate = ProximoValorSequence(QStringLiteral("VORTA_PEC.SQ_REGISTRO_ABATE"));
@@ -142,25 +139,24 @@ ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& p
         for (const Regras::LinhaHistorico& h : historico)
             GravarHistoricoAnomalia(*reg.idRegistroAbate, h.resultado, h.motivo, h.ponto);
         if (correlacionar) {
+            Nullable<QString> falha;
             try {
-                correlacionar();
-            } catch (...) {
+                falha = correlacionar();
+            } catch (const std::exception& e) {
+                falha = MensagemDe(e);
+            }
+            if (falha) {
                 r.falhaCorrelacionamento = true;
-                throw;
+                r.mensagemTecnica = *falha;
+                return r;
             }
         }
-        db.commit();
+        transacao.commit();
         r.situacao = ResultadoConfirmacao::Gravado;
-        return r;
-    } catch (const AppError& e) {
-        r.mensagemTecnica = e.message();
     } catch (const std::exception& e) {
-        r.mensagemTecnica = QString::fromUtf8(e.what());
-    } catch (...) {
-        r.mensagemTecnica = QStringLiteral("Erro desconhecido");
+        r.situacao = ResultadoConfirmacao::Falha;
+        r.mensagemTecnica = MensagemDe(e);
     }
-    desfazer();
-    if (r.situacao != ResultadoConfirmacao::Repetido) r.situacao = ResultadoConfirmacao::Falha;
     return r;
 }
 

@@ -3,9 +3,9 @@
 //  - Q_TestaMetodo (is the traceability service registered), Q_RepeticaoDocumento (document
 //    already registered that day), Q_InsereRegistro (the REGISTRO_ABATE row), GravarHistoricoAnomalia
 //    (Q_AuxiliarUpd: one HISTORICO_ANOMALIA row, written once per registration, motive and point);
-//  - GravarConfirmacao: steps 15 to 23 of btnConfirmaClick in one transaction (ids from the
-//    sequences, the slaughter sequence, the classification, the row, its history, the correlation
-//    hook, commit); anything failing rolls everything back.
+//  - GravarConfirmacao: steps 15 to 23 of btnConfirmaClick in one scoped transaction (ids from
+//    the sequences, the slaughter sequence, the classification, the row, its history, the
+//    correlation hook, commit); anything but success rolls everything back.
 #include "module/Nullable.h"
 #include "station/Registros.h"
 
@@ -52,21 +52,25 @@ struct ResultadoConfirmacao {
     Situacao situacao = Falha;
     QString sequenciaRepetida; // Repetido
     QString mensagemTecnica;   // Repetido: " "; Falha: the error's text
-    bool falhaCorrelacionamento =
-        false; // Falha raised by the correlation hook: show
-               // "Falha na Integração Ecotrace - Correlacionamento" in red, field 123
+    // Falha of the correlation step: the dialogue has shown
+    // "Falha na Integração Ecotrace - Correlacionamento" in red, field 123.
+    bool falhaCorrelacionamento = false;
 };
 
-// Steps 15–23 of btnConfirmaClick (the screen has run steps 1–14). Rolls back whatever transaction
-// is open, then in a new one: the document repeat check, idRegistroAbate from
+// Step 22 as a whole: checks Q_TestaMetodo, sets LoteCorrelacionamentoEcoTrace and calls the
+// service. Returns the failure's text when the registration must be rolled back, null when it
+// may be committed; an error it raises counts as such a failure.
+using Correlacionar = std::function<Nullable<QString>()>;
+
+// Steps 15–23 of btnConfirmaClick (the dialogue has run steps 1–14). Rolls back whatever
+// transaction is open, then in a new one: the document repeat check, idRegistroAbate from
 // VORTA_PEC.SQ_REGISTRO_ABATE, the slaughter sequence (Consultas::CalcularSequenciaAbate), the
 // classification, the row (assigning the sequence again when it is 0), its history rows in order,
-// then `correlacionar` (step 22 as a whole: the screen checks Q_TestaMetodo, sets
-// LoteCorrelacionamentoEcoTrace and calls the service; throwing rolls everything back), commit.
-// reg keeps the ids, sequence and result drawn, also on failure. Never throws.
+// then `correlacionar`, commit. Anything but Gravado leaves nothing written. reg keeps the ids,
+// sequence and result drawn, also on failure. Never raises.
 ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& par, const TOperacao& op,
                                        const TSiglaRastreabilidade& siglas, const QDate& dataAbate,
                                        const QStringList& motivosManuais,
-                                       const std::function<void()>& correlacionar = {});
+                                       const Correlacionar& correlacionar = {});
 
 } // namespace Consultas

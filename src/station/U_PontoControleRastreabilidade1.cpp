@@ -1,7 +1,5 @@
 #include "station/U_PontoControleRastreabilidade1.h"
 
-#include "station/DemoDriver.h"
-
 #include "forms/Dialogs.h"
 #include "forms/NumEdit.h"
 #include "module/Errors.h"
@@ -9,8 +7,13 @@
 #include "shared/ComDataPacket.h"
 #include "shared/ComLed.h"
 #include "shared/ComPort.h"
+#include "shared/RotinasGerais.h"
+#include "station/DemoDriver.h"
+#include "station/U_PontoControleRastreabilidade1Controles.h"
+#include "station/U_PontoControleRastreabilidade1Dialogos.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,8 +27,6 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int LarguraPrincipal = 1000;
-
 QFont fonte(const QWidget* w, int pontos, bool negrito = true) {
     QFont f = w->font();
     f.setPointSize(pontos);
@@ -47,24 +48,18 @@ TF_PontoControleRastreabilidade1::TF_PontoControleRastreabilidade1(QWidget* pare
     setObjectName(QStringLiteral("F_PontoControleRastreabilidade1"));
     setWindowTitle(QStringLiteral("Ponto de Controle da Rastreabilidade #1"));
     criarControles();
-    criarEtiquetas();
+    dialogos = std::make_unique<Dialogos>(*this);
+    etiquetas = std::make_unique<Etiquetas>(*this);
+    modelo = std::make_unique<DialogoEstacao>(*dialogos, *etiquetas);
+    ComLed1->setComPort(modelo->portaLeitor());
+    ComLedRFID->setComPort(modelo->ComPortRFID());
+    conectar();
     // The station's context menu has no shortcuts: the function keys belong to the dialogue.
     Localizar->setShortcut(QKeySequence());
     LimparFiltro->setShortcut(QKeySequence());
     Sair1->setShortcut(QKeySequence());
     Sair1->setText(QStringLiteral("Sair"));
 
-    campos = {edtBrinco,
-              edtCracha,
-              edtSexo,
-              edtIdade,
-              edtIdentificadorRFID,
-              dblkRaca,
-              dblkDesclassificacao,
-              DBLkGenero,
-              dblkCarimbo,
-              DBLkTipificacao,
-              DBLkQualidade};
     for (QWidget* w : {static_cast<QWidget*>(pnlGeneroContainer), static_cast<QWidget*>(pnlGenero),
                        static_cast<QWidget*>(pnlEdtGenero), static_cast<QWidget*>(DBLkGenero),
                        static_cast<QWidget*>(pnlCarimboContainer), static_cast<QWidget*>(pnlAtalhoCarimbo),
@@ -73,15 +68,16 @@ TF_PontoControleRastreabilidade1::TF_PontoControleRastreabilidade1(QWidget* pare
                        static_cast<QWidget*>(pnlEdtCracha), static_cast<QWidget*>(edtCracha),
                        static_cast<QWidget*>(pnlAvisoPontoCracha)})
         geometriaProjeto.insert(w, w->geometry());
-
-    // Creation step.
     setFixedSize(LarguraPrincipal, AlturaComClassificacao);
-    vDIAOld.clear();
-    vAlturaForm = height();
-    LoteCorrelacionamentoEcoTrace = 0;
 }
 
-TF_PontoControleRastreabilidade1::~TF_PontoControleRastreabilidade1() = default;
+TF_PontoControleRastreabilidade1::~TF_PontoControleRastreabilidade1() {
+    // The model's ports go before the lamps that watch them.
+    ComLed1->setComPort(nullptr);
+    ComLedRFID->setComPort(nullptr);
+    // Events that reach the screen while its controls go find no dialogue.
+    modelo.reset();
+}
 
 QLabel* TF_PontoControleRastreabilidade1::criarAtalho(QWidget* parent, const QString& nome,
                                                       const QString& texto, const QRect& r) {
@@ -146,15 +142,6 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     ComLedRFID->setProperty("Tag", 10);
     ComLedRFID->setToolTip(QStringLiteral("Leitor Ativado"));
     ComLedRFID->setGeometry(ComLed1->x() + ComLed1->width(), 0, 26, ToolButtonHeight);
-
-    portaLeitor = new ::ComPort(QStringLiteral("ComPort"), this);
-    pacoteLeitor = new ::ComDataPacket(QStringLiteral("ComDataPacket"), this);
-    pacoteLeitor->setComPort(portaLeitor);
-    ComPortRFID = new ::ComPort(QStringLiteral("ComPortRFID"), this);
-    ComDataPacketRFID = new ::ComDataPacket(QStringLiteral("ComDataPacketRFID"), this);
-    ComDataPacketRFID->setComPort(ComPortRFID);
-    ComLed1->setComPort(portaLeitor);
-    ComLedRFID->setComPort(ComPortRFID);
 
     // Body: the station on the left, the generated sequences on the right.
     pnlCorpo = new QWidget(this);
@@ -264,7 +251,7 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     edtCracha->setObjectName(QStringLiteral("edtCracha"));
     edtCracha->setGeometry(3, 3, 282, 54);
     edtCracha->setFont(fonte(this, 24));
-    edtCracha->setMaxLength(30);
+    edtCracha->setMaxLength(Tela::TamanhoCracha);
     pnlAvisoPontoCracha = new QLabel(QStringLiteral("Exec no Ponto de Ctrl #2"), rCracha);
     pnlAvisoPontoCracha->setObjectName(QStringLiteral("pnlAvisoPontoCracha"));
     pnlAvisoPontoCracha->setGeometry(pnlCracha->geometry());
@@ -286,7 +273,7 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     edtIdentificadorRFID->setGeometry(3, 3, 378, 54);
     edtIdentificadorRFID->setFont(fonte(this, 20));
     edtIdentificadorRFID->setReadOnly(true);
-    edtIdentificadorRFID->setMaxLength(15);
+    edtIdentificadorRFID->setMaxLength(Tela::TamanhoRFID);
 
     // Sex and age.
     QWidget* rSexo = linha(pnlPrincipal, col, QStringLiteral("pnlLinhaSexoIdade"), 96);
@@ -299,7 +286,7 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     edtSexo->setObjectName(QStringLiteral("edtSexo"));
     edtSexo->setGeometry(3, 3, 74, 62);
     edtSexo->setFont(fonte(this, 28));
-    edtSexo->setMaxLength(1);
+    edtSexo->setMaxLength(Tela::TamanhoSexo);
     edtSexo->setAlignment(Qt::AlignCenter);
     mmLegendaSexo = new QPlainTextEdit(pnlSexo);
     mmLegendaSexo->setObjectName(QStringLiteral("mmLegendaSexo"));
@@ -319,7 +306,7 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     edtIdade->setObjectName(QStringLiteral("edtIdade"));
     edtIdade->setGeometry(3, 3, 74, 58);
     edtIdade->setFont(fonte(this, 26));
-    edtIdade->setMaxLength(4);
+    edtIdade->setMaxLength(Tela::TamanhoIdade);
     edtIdade->setAlignment(Qt::AlignCenter);
     lblDescricaoIdadeMeses = new QLabel(pnlIdade);
     lblDescricaoIdadeMeses->setObjectName(QStringLiteral("lblDescricaoIdadeMeses"));
@@ -485,77 +472,28 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     TimerLimpaMensagem = new QTimer(this);
     TimerLimpaMensagem->setObjectName(QStringLiteral("TimerLimpaMensagem"));
     TimerLimpaMensagem->setSingleShot(true);
-    TimerLimpaMensagem->setInterval(2000);
-
-    connect(B_Impressora, &QToolButton::clicked, this,
-            [this] { protegido([this] { B_ImpressoraClick(); }); });
-    connect(B_CarregarGRF, &QToolButton::clicked, this,
-            [this] { protegido([this] { B_CarregarGRFClick(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this,
-            [this] { protegido([this] { B_SegundaViaClick(); }); });
-    connect(B_UltimaEtiqueta, &QToolButton::clicked, this,
-            [this] { protegido([this] { B_UltimaEtiquetaClick(); }); });
-    connect(btnConfirma, &QPushButton::clicked, this, [this] { protegido([this] { btnConfirmaClick(); }); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { protegido([this] { B_PortaClick(); }); });
-    connect(btnLeitorRFID, &QToolButton::clicked, this,
-            [this] { protegido([this] { btnLeitorRFIDClick(); }); });
-    connect(TimerLimpaMensagem, &QTimer::timeout, this,
-            [this] { protegido([this] { TimerLimpaMensagemTimer(); }); });
-    connect(pacoteLeitor, &::ComDataPacket::packet, this,
-            [this](const QString& c) { protegido([this, c] { ComDataPacketPacket(c); }); });
-    connect(ComDataPacketRFID, &::ComDataPacket::packet, this,
-            [this](const QString& c) { protegido([this, c] { ComDataPacketRFIDPacket(c); }); });
-
-    // Edit-change events keep the reading state honest.
-    connect(edtBrinco, &QLineEdit::textChanged, this, [this] { operacaoTela.leuBrinco = false; });
-    connect(edtCracha, &QLineEdit::textChanged, this, [this] { operacaoTela.leuCracha = false; });
-    // A list's drop-down closing empties its search text; the check list takes the focus back.
-    connect(dblkDesclassificacao, &TCheckLista::closedUp, this, [this] {
-        pesquisaMotivo.clear();
-        if (dblkDesclassificacao->isEnabled() && dblkDesclassificacao->isVisible() && isActiveWindow())
-            dblkDesclassificacao->setFocus();
-    });
+    TimerLimpaMensagem->setTimerType(Qt::PreciseTimer);
 }
 
-void TF_PontoControleRastreabilidade1::protegido(const std::function<void()>& f) {
+bool TF_PontoControleRastreabilidade1::executar(const std::function<void()>& f) {
+    bool ok = true;
     try {
         f();
-    } catch (const AppError& e) {
-        if (!e.message().isEmpty()) Dialogs::error(e.message());
     } catch (const std::exception& e) {
-        Dialogs::error(QString::fromUtf8(e.what()));
+        ok = false;
+        // A silent stop has already told the operator; anything else goes to the error box.
+        const QString m = MensagemDe(e);
+        if (!m.isEmpty() || !dynamic_cast<const AppError*>(&e)) Dialogs::error(m);
     }
-}
-
-bool TF_PontoControleRastreabilidade1::modoAutomatico() const {
-    return Parametros.modoDesclassificacaoRastreab && *Parametros.modoDesclassificacaoRastreab == 2;
-}
-
-bool TF_PontoControleRastreabilidade1::ultimoFoiMarcador() const {
-    return Regras::EhMarcador(vDIAOld, SiglaRastreabilidade);
-}
-
-void TF_PontoControleRastreabilidade1::focar(QWidget* campo) {
-    for (QWidget* w = campo; w && w != this; w = w->parentWidget())
-        w->setEnabled(true);
-    campo->setFocus(Qt::OtherFocusReason);
-    // Without an active window Qt only remembers the focus; the entry step runs now all the same.
-    entrarCampo(campo);
-}
-
-void TF_PontoControleRastreabilidade1::recarregarLista(QComboBox* c,
-                                                       const QList<std::pair<double, QString>>& itens) {
-    const Nullable<double> atual = Lista::chave(c);
-    const QSignalBlocker b(c);
-    c->clear();
-    for (const auto& [id, texto] : itens)
-        c->addItem(texto, id);
-    c->setCurrentIndex(-1);
-    if (atual) Lista::selecionarChave(c, *atual);
+    renderizar();
+    return ok;
 }
 
 void TF_PontoControleRastreabilidade1::pintar(QWidget* w, const QColor& fundo, const QColor& texto) {
     QPalette p = w->palette();
+    if (w->autoFillBackground() && p.color(QPalette::Window) == fundo &&
+        p.color(QPalette::WindowText) == texto)
+        return;
     for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
         p.setColor(role, fundo);
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
@@ -572,59 +510,11 @@ QColor TF_PontoControleRastreabilidade1::corTexto(const QWidget* w) {
 }
 
 QLabel* TF_PontoControleRastreabilidade1::painelAtalho(int codigo) const {
-    switch (codigo) {
-    case 112:
-        return pnlAtalhoTipificacao;
-    case 113:
-        return pnlAtalhoBrinco;
-    case 114:
-        return pnlAtalhoLote;
-    case 115:
-        return pnlAtalhoCracha;
-    case 116:
-        return pnlAtalhoSexo;
-    case 117:
-        return pnlAtalhoIdade;
-    case 118:
-        return pnlAtalhoRaca;
-    case 119:
-        return pnlAtalhoDesclassificacao;
-    case 120:
-        return pnlAtalhoGenero;
-    case 121:
-        return pnlAtalhoCarimbo;
-    case 122:
-        return pnlAtalhoQualidade;
-    case 123:
-        return pnlAtalhoConfirma;
-    default:
-        return nullptr;
-    }
-}
-
-QDate TF_PontoControleRastreabilidade1::dataAbate() const {
-    return edtDataAbate->date();
-}
-
-void TF_PontoControleRastreabilidade1::mensagem(const QString& texto, const QColor& cor) {
-    QPalette p = lblMensagem->palette();
-    p.setColor(QPalette::WindowText, cor);
-    lblMensagem->setPalette(p);
-    lblMensagem->setText(texto);
-}
-
-void TF_PontoControleRastreabilidade1::mensagem(const QString& texto) {
-    lblMensagem->setText(texto);
-}
-
-void TF_PontoControleRastreabilidade1::mensagemTecnica(const QString& texto, const QColor& cor, int tamanho) {
-    QPalette p = lblMensagemTecnica->palette();
-    p.setColor(QPalette::WindowText, cor);
-    lblMensagemTecnica->setPalette(p);
-    QFont f = lblMensagemTecnica->font();
-    f.setPointSize(tamanho);
-    lblMensagemTecnica->setFont(f);
-    lblMensagemTecnica->setText(texto);
+    QLabel* const paineis[] = {
+        pnlAtalhoTipificacao, pnlAtalhoBrinco,  pnlAtalhoLote,      pnlAtalhoCracha,
+        pnlAtalhoSexo,        pnlAtalhoIdade,   pnlAtalhoRaca,      pnlAtalhoDesclassificacao,
+        pnlAtalhoGenero,      pnlAtalhoCarimbo, pnlAtalhoQualidade, pnlAtalhoConfirma};
+    return codigo >= 112 && codigo <= 123 ? paineis[codigo - 112] : nullptr;
 }
 
 void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
@@ -636,12 +526,22 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
             bool& f;
             ~Fim() { f = false; }
         } fim{mostrando};
-        FormShow();
+        try {
+            modelo->FormShow();
+        } catch (...) {
+            renderizar();
+            throw;
+        }
+        renderizar();
+        // 18, 19
+        OrganizaToolBar(ToolBar1);
+        abrirGraficosImpressora();
         TCF_Single_Form7::setVisible(true);
         DemoDriver::iniciarSeSolicitado(this);
         return;
     } else if (!visible && isVisible()) {
-        FormClose();
+        modelo->FormClose();
+        renderizar();
     }
     TCF_Single_Form7::setVisible(visible);
 }

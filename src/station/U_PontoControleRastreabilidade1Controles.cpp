@@ -59,8 +59,10 @@ QStringList TCheckLista::checkedItems() const {
 }
 
 void TCheckLista::setCurrentRow(int row) {
+    const int antes = current;
     current = (row >= 0 && row < count()) ? row : -1;
     sync();
+    if (current != antes) emit currentRowChanged(current);
 }
 
 bool TCheckLista::droppedDown() const {
@@ -87,16 +89,20 @@ void TCheckLista::setDroppedDown(bool on) {
                 }
             });
             connect(dropDown, &QListWidget::currentRowChanged, this, [this](int row) {
-                if (!syncing) current = row;
+                if (syncing || row == current) return;
+                current = row;
+                emit currentRowChanged(current);
             });
         }
         sync();
         placeDropDown();
         dropDown->show();
         dropDown->raise();
+        emit droppedDownChanged(true);
     } else {
         dropDown->hide();
         emit closedUp();
+        emit droppedDownChanged(false);
     }
 }
 
@@ -183,38 +189,4 @@ void TCheckLista::hideEvent(QHideEvent* e) {
 void TCheckLista::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange && !isEnabled() && droppedDown()) setDroppedDown(false);
     QFrame::changeEvent(e);
-}
-
-Nullable<double> Lista::chave(const QComboBox* c) {
-    if (!c || c->currentIndex() < 0) return std::nullopt;
-    const QVariant v = c->currentData(Qt::UserRole);
-    if (v.isNull() || !v.isValid()) return std::nullopt;
-    return v.toDouble();
-}
-
-Nullable<QString> Lista::texto(const QComboBox* c) {
-    if (!c || c->currentIndex() < 0) return std::nullopt;
-    return c->currentText();
-}
-
-bool Lista::selecionarChave(QComboBox* c, double chave) {
-    for (int i = 0; i < c->count(); ++i) {
-        const QVariant v = c->itemData(i, Qt::UserRole);
-        if (v.isValid() && !v.isNull() && v.toDouble() == chave) {
-            c->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool Lista::localizarPrefixo(QComboBox* c, const QString& prefixo) {
-    if (prefixo.isEmpty()) return false;
-    for (int i = 0; i < c->count(); ++i) {
-        if (c->itemText(i).startsWith(prefixo, Qt::CaseInsensitive)) {
-            c->setCurrentIndex(i);
-            return true;
-        }
-    }
-    return false;
 }

@@ -1,7 +1,4 @@
 #pragma once
-#include "module/Nullable.h"
-
-#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QStringList>
@@ -40,7 +37,11 @@ public:
 
 signals:
     void closedUp();
+    // The drop-down opened or closed.
+    void droppedDownChanged(bool droppedDown);
+    // A tick changed by the operator (Space, a click in the drop-down).
     void itemsChanged();
+    void currentRowChanged(int row);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -61,13 +62,3 @@ private:
     QListWidget* dropDown = nullptr;
     bool syncing = false;
 };
-
-// Lookup lists hold the key of each row in Qt::UserRole.
-namespace Lista {
-Nullable<double> chave(const QComboBox* c);
-Nullable<QString> texto(const QComboBox* c);
-// Selects the row with that key; false (and no change) when there is none.
-bool selecionarChave(QComboBox* c, double chave);
-// Moves to the first row whose text starts with the prefix, ignoring case.
-bool localizarPrefixo(QComboBox* c, const QString& prefixo);
-} // namespace Lista

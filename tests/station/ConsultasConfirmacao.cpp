@@ -77,7 +77,7 @@ protected:
         Regras::DecidirIdade(a.reg, a.par);
         Regras::DecidirCronologia(a.reg, a.par);
     }
-    ResultadoConfirmacao confirmar(Animal& a, const std::function<void()>& gancho = {}) {
+    ResultadoConfirmacao confirmar(Animal& a, const Correlacionar& gancho = {}) {
         return GravarConfirmacao(a.reg, a.par, a.op, a.siglas, hoje, a.motivosManuais, gancho);
     }
     int registros() { return contar("SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE"); }
@@ -221,7 +221,7 @@ TEST_F(ConfirmacaoTest, FalhaNaCorrelacaoDesfazTudoEPermiteRepetir) {
         q.bind("ID", *a.reg.idRegistroAbate);
         q.exec();
         visto = int(q.number("N"));
-        throw AppError("Serviço indisponível");
+        return Nullable<QString>(QStringLiteral("Serviço indisponível"));
     });
     EXPECT_EQ(visto, 1);
     EXPECT_EQ(r.situacao, ResultadoConfirmacao::Falha);
@@ -233,7 +233,7 @@ TEST_F(ConfirmacaoTest, FalhaNaCorrelacaoDesfazTudoEPermiteRepetir) {
     const double primeiro = *a.reg.idRegistroAbate;
 
     // The same animal again, the service answering: new ids, written once.
-    const ResultadoConfirmacao ok = confirmar(a, [] {});
+    const ResultadoConfirmacao ok = confirmar(a, [] { return Nullable<QString>(); });
     ASSERT_EQ(ok.situacao, ResultadoConfirmacao::Gravado);
     EXPECT_NE(*a.reg.idRegistroAbate, primeiro);
     EXPECT_EQ(registros(), regsAntes + 1);

@@ -37,7 +37,7 @@ TEST_F(TelaTest, TheDemoScriptPlaysALineAndSavesScreenshots) {
     qunsetenv("PCR_SCREENSHOT");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t->isVisible(); }, 20000));
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 3 AND ID_DIA = 104"), 1);
-    EXPECT_EQ(t->edtBrinco->text(), "SB");
+    EXPECT_EQ(t->dialogo().tela.brinco, "SB");
     for (const QString& png : {meio, fim}) {
         const QImage img(png);
         EXPECT_FALSE(img.isNull()) << png.toStdString();

@@ -1,4 +1,5 @@
-// Start-up of the station screen against the demo plant.
+// Start-up of the station screen against the demo plant: its controls, and how it renders the
+// dialogue's parameters (labels, optional panels, size).
 #include "TelaSuporte.h"
 
 #include "shared/ComLed.h"
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+
+using T = TF_PontoControleRastreabilidade1;
 
 TEST_F(TelaTest, StartsWithEveryControlNamedAndTheDemoParameters) {
     auto* t = abrir();
@@ -71,90 +74,38 @@ TEST_F(TelaTest, StartsWithEveryControlNamedAndTheDemoParameters) {
         EXPECT_EQ(t->findChild<QWidget*>(QString::fromLatin1(nome))->property("Tag").toInt(), tag) << nome;
 
     // Demo company: label method "E" at point 1, classification panel, gender and stamp, sequence grid.
-    EXPECT_EQ(t->Parametros.metodoIdentificaAnimalAbate.value_or(""), "E");
-    EXPECT_EQ(t->Parametros.pontoLeituraCracha.value_or(-1), 1);
-    EXPECT_EQ(t->Parametros.defaultCompany.value_or(-1), 1);
-    EXPECT_EQ(t->Parametros.estacao.value_or(""), "DEMO-ESTACAO");
-    EXPECT_EQ(t->Parametros.portaImpressora, "TSPRN");
-    EXPECT_EQ(t->lblTopoCracha->text(), "Etiqueta");
-    EXPECT_EQ(t->pnlAtalhoCracha->text(), "");
-    EXPECT_TRUE(t->B_Impressora->isVisible());
-    EXPECT_TRUE(t->pnlTipificacaoQualidade->isVisible());
+    EXPECT_EQ(texto("lblTopoCracha"), "Etiqueta");
+    EXPECT_EQ(texto("pnlAtalhoCracha"), "");
+    EXPECT_TRUE(controle("B_Impressora")->isVisible());
+    EXPECT_TRUE(controle("pnlTipificacaoQualidade")->isVisible());
     EXPECT_EQ(t->height(), 742);
-    EXPECT_TRUE(t->pnlGeneroContainer->isVisible());
-    EXPECT_TRUE(t->pnlCarimboContainer->isVisible());
-    EXPECT_TRUE(t->pnlSequenciaGerada->isVisible());
+    EXPECT_TRUE(controle("pnlGeneroContainer")->isVisible());
+    EXPECT_TRUE(controle("pnlCarimboContainer")->isVisible());
+    EXPECT_TRUE(controle("pnlSequenciaGerada")->isVisible());
     EXPECT_EQ(t->width(), 1000 + 441);
-    EXPECT_FALSE(t->PanelSequenciaAbate->isVisible());
-    EXPECT_EQ(t->RegistroAbate.anomalias.DIA.siglaMotivo, "B#D.I.A.");
-    EXPECT_EQ(t->RegistroAbate.anomalias.sexo.siglaMotivo, "S#D.I.A.");
-    EXPECT_EQ(t->RegistroAbate.anomalias.idade.siglaMotivo, "I#D.I.A.");
-    EXPECT_EQ(t->RegistroAbate.anomalias.raca.siglaMotivo, "R#D.I.A.");
-    EXPECT_EQ(t->RegistroAbate.anomalias.sexoRecebimento.siglaMotivo, "S#RECEB");
+    EXPECT_FALSE(controle("PanelSequenciaAbate")->isVisible());
 
     // Lists and legends.
-    EXPECT_EQ(t->edtDataAbate->date(), fresh->adminValue("SELECT CURRENT_DATE").toDate());
-    const int motivos =
-        fresh
-            ->adminValue("SELECT COUNT(*) FROM VORTA_PEC.MOTIVO_DESCLASSIFICACAO WHERE VISIB_CALHA = 1 AND "
-                         "COALESCE(ATIVO, 1) = 1")
-            .toInt();
-    EXPECT_GT(motivos, 0);
-    // Read at show; the list itself is filled when the operator opens it.
-    EXPECT_EQ(t->siglasMotivo.size(), motivos);
-    EXPECT_EQ(t->dblkDesclassificacao->count(), 0);
-    EXPECT_EQ(t->dblkRaca->count(), fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.RACA").toInt());
-    const QStringList legenda = t->mmLegendaIdade->toPlainText().split('\n');
+    EXPECT_EQ(controle<QDateEdit>("edtDataAbate")->date(), fresh->adminValue("SELECT CURRENT_DATE").toDate());
+    EXPECT_EQ(controle<TCheckLista>("dblkDesclassificacao")->count(), 0);
+    EXPECT_EQ(controle<QComboBox>("dblkRaca")->count(),
+              fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.RACA").toInt());
+    const QStringList legenda = controle<QPlainTextEdit>("mmLegendaIdade")->toPlainText().split('\n');
     EXPECT_EQ(legenda.size(), fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.IDADE").toInt());
-    EXPECT_EQ(legenda.value(0),
-              fresh
-                  ->adminValue("SELECT CODIGO_IDADE || ' - ' || DESCRICAO FROM VORTA_PEC.IDADE ORDER BY "
-                               "MESES_INICIO LIMIT 1")
-                  .toString());
-    EXPECT_EQ(t->mmLegendaSexo->toPlainText(), QStringLiteral("M - Macho\nF - Fêmea"));
+    EXPECT_EQ(controle<QPlainTextEdit>("mmLegendaSexo")->toPlainText(),
+              QStringLiteral("M - Macho\nF - Fêmea"));
 }
 
-TEST_F(TelaTest, WithoutAParametersRowEveryParameterIsNullAndTheDefaultsHold) {
+TEST_F(TelaTest, WithoutAParametersRowTheScreenIsShortNarrowAndWithoutOptionalPanels) {
     fresh->admin("DELETE FROM VORTA_PEC.PARAMETROS WHERE CODIGO_EMPRESA = 1");
     auto* t = abrir();
-    const TParametros& p = t->Parametros;
-    EXPECT_FALSE(p.pontoLeituraCracha);
-    EXPECT_FALSE(p.metodoIdentificaAnimalAbate);
-    EXPECT_FALSE(p.idLayoutEtqIdentificaAbate);
-    EXPECT_FALSE(p.modoDesclassificacaoRastreab);
-    EXPECT_FALSE(p.utilizaSeqLoteAutomatica);
-    EXPECT_FALSE(p.informa_genero_primeiro_ponto);
-    EXPECT_FALSE(p.informar_veiculo_ponto1);
-    EXPECT_FALSE(p.NaoAlteraClassifPontoAnt);
-    EXPECT_FALSE(p.imprimir_etiqueta_couro_p1);
-    EXPECT_EQ(p.portaImpressora, "TSPRN");
-    EXPECT_EQ(p.portaImpressoraCouro, "TSPRN");
-    EXPECT_EQ(t->lblTopoCracha->text(), "Etiqueta");
-    EXPECT_FALSE(t->B_Impressora->isVisible());
-    EXPECT_FALSE(t->pnlTipificacaoQualidade->isVisible());
+    EXPECT_EQ(texto("lblTopoCracha"), "Etiqueta");
+    EXPECT_FALSE(controle("B_Impressora")->isVisible());
+    EXPECT_FALSE(controle("pnlTipificacaoQualidade")->isVisible());
     EXPECT_EQ(t->height(), 664);
-    EXPECT_FALSE(t->pnlGeneroCarimbo->isVisible());
-    EXPECT_FALSE(t->pnlSequenciaGerada->isVisible());
+    EXPECT_FALSE(controle("pnlGeneroCarimbo")->isVisible());
+    EXPECT_FALSE(controle("pnlSequenciaGerada")->isVisible());
     EXPECT_EQ(t->width(), 1000);
-    // The configuration values still come from CONFIG_VORTA.
-    EXPECT_EQ(p.tipo_sequencia_abate.value_or(""), "E");
-    EXPECT_EQ(t->operacaoTela.selecionouLoteAbate, false);
-}
-
-TEST_F(TelaTest, NullColumnsReadAsTheirStatedDefaults) {
-    parametro("NAO_ALTERA_CLASSIF_PONTO_ANT", "NULL");
-    parametro("PORTA_IMPRESSAO_PONTO1_COURO", "NULL");
-    parametro("IMPRIMIR_ETIQUETA_COURO_P1", "NULL");
-    parametro("METODO_IDENTIFICA_ANIMAL_ABATE", "'C'");
-    auto* t = abrir();
-    EXPECT_EQ(t->Parametros.NaoAlteraClassifPontoAnt.value_or(-1), 0);
-    EXPECT_FALSE(t->pnlTipificacaoQualidade->isVisible());
-    EXPECT_EQ(t->height(), 664);
-    EXPECT_EQ(t->Parametros.portaImpressoraCouro, "");
-    EXPECT_EQ(t->Parametros.imprimir_etiqueta_couro_p1.value_or(-1), 0);
-    EXPECT_EQ(t->lblTopoCracha->text(), QStringLiteral("Crachá"));
-    EXPECT_EQ(t->pnlAtalhoCracha->text(), "F4");
-    EXPECT_FALSE(t->B_Impressora->isVisible());
 }
 
 // Gender and stamp parameters decide the middle row; the classification
@@ -177,65 +128,64 @@ TEST_F(TelaTest, LayoutFollowsGenderStampAndClassificationParameters) {
         parametro("NAO_ALTERA_CLASSIF_PONTO_ANT", c.classif);
         auto* t = abrir();
         SCOPED_TRACE(QStringLiteral("%1/%2/%3").arg(c.genero, c.carimbo, c.classif).toStdString());
-        EXPECT_EQ(t->pnlGeneroCarimbo->isVisible(), c.linha);
+        EXPECT_EQ(controle("pnlGeneroCarimbo")->isVisible(), c.linha);
         if (c.linha) {
-            EXPECT_EQ(t->pnlGeneroContainer->isVisible(), c.genero_visivel);
-            EXPECT_EQ(t->pnlCarimboContainer->isVisible(), c.carimbo_visivel);
+            EXPECT_EQ(controle("pnlGeneroContainer")->isVisible(), c.genero_visivel);
+            EXPECT_EQ(controle("pnlCarimboContainer")->isVisible(), c.carimbo_visivel);
         }
         EXPECT_EQ(t->height(), c.altura);
-        EXPECT_EQ(t->pnlTipificacaoQualidade->isVisible(), c.altura == 742);
+        EXPECT_EQ(controle("pnlTipificacaoQualidade")->isVisible(), c.altura == 742);
         if (c.genero_visivel && !c.carimbo_visivel) {
-            EXPECT_GT(t->DBLkGenero->width(), 600); // took the stamp's room
+            EXPECT_GT(controle("DBLkGenero")->width(), 600); // took the stamp's room
         }
         if (!c.genero_visivel && c.carimbo_visivel) {
-            EXPECT_EQ(t->pnlCarimboContainer->x(), 0);
-            EXPECT_EQ(t->pnlAtalhoCarimbo->x(), t->pnlAtalhoRaca->x());
+            EXPECT_EQ(controle("pnlCarimboContainer")->x(), 0);
+            EXPECT_EQ(controle("pnlAtalhoCarimbo")->x(), controle("pnlAtalhoRaca")->x());
         }
-        t->hide();
-        tela.reset();
+        fechar();
     }
 }
 
 TEST_F(TelaTest, ShortcutPanelsIdleSilverAfterDisablingTheFields) {
     auto* t = abrir();
-    t->DesabilitarCampos();
+    t->dialogo().DesabilitarCampos();
+    t->renderizar();
     for (int k = 112; k <= 123; ++k) {
-        EXPECT_EQ(TF_PontoControleRastreabilidade1::corFundo(t->painelAtalho(k)), QColor(192, 192, 192)) << k;
+        EXPECT_EQ(atalho(k), QColor(192, 192, 192)) << k;
     }
-    for (QWidget* w : {static_cast<QWidget*>(t->edtBrinco), static_cast<QWidget*>(t->edtSexo),
-                       static_cast<QWidget*>(t->edtIdade), static_cast<QWidget*>(t->dblkRaca),
-                       static_cast<QWidget*>(t->dblkDesclassificacao), static_cast<QWidget*>(t->DBLkGenero)})
-        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (const char* nome :
+         {"edtBrinco", "edtSexo", "edtIdade", "dblkRaca", "dblkDesclassificacao", "DBLkGenero"})
+        EXPECT_FALSE(controle(nome)->isEnabled()) << nome;
     // Badge read at this point (demo: point 1): its panel stays enabled; the notice is for point 2.
-    EXPECT_TRUE(t->pnlCracha->isEnabled());
-    EXPECT_FALSE(t->pnlAvisoPontoCracha->isVisible());
-    EXPECT_EQ(TF_PontoControleRastreabilidade1::corTexto(t->lblMensagem), QColor(255, 255, 255));
-    EXPECT_EQ(t->lblMensagem->font().pointSize(), 22);
+    EXPECT_TRUE(controle("pnlCracha")->isEnabled());
+    EXPECT_FALSE(controle("pnlAvisoPontoCracha")->isVisible());
+    EXPECT_EQ(corMsg(), QColor(255, 255, 255));
+    EXPECT_EQ(controle("lblMensagem")->font().pointSize(), 22);
 }
 
 TEST_F(TelaTest, PointTwoShowsTheBadgeNoticeAndDisablesTheBadge) {
     parametro("PONTO_LEITURA_CRACHA_RASTREAB", "2");
     auto* t = abrir();
-    t->DesabilitarCampos();
-    EXPECT_TRUE(t->pnlAvisoPontoCracha->isVisible());
-    EXPECT_EQ(t->pnlAvisoPontoCracha->text(), "Exec no Ponto de Ctrl #2");
-    EXPECT_FALSE(t->pnlCracha->isEnabled());
+    t->dialogo().DesabilitarCampos();
+    t->renderizar();
+    EXPECT_TRUE(controle("pnlAvisoPontoCracha")->isVisible());
+    EXPECT_EQ(texto("pnlAvisoPontoCracha"), "Exec no Ponto de Ctrl #2");
+    EXPECT_FALSE(controle("pnlCracha")->isEnabled());
 }
 
 TEST_F(TelaTest, RfidReaderOffHidesItsFieldButtonAndLamp) {
     dispositivo("ATIVA_LEITOR_2", "0");
-    auto* t = abrir();
-    EXPECT_FALSE(t->findChild<QWidget*>("pnlRFIDContainer")->isVisible());
-    EXPECT_FALSE(t->btnLeitorRFID->isVisible());
-    EXPECT_FALSE(t->ComLedRFID->isVisible());
-    const int largo = t->pnlCracha->width();
-    t->hide();
-    tela.reset();
+    abrir();
+    EXPECT_FALSE(controle("pnlRFIDContainer")->isVisible());
+    EXPECT_FALSE(controle("btnLeitorRFID")->isVisible());
+    EXPECT_FALSE(controle("ComLedRFID")->isVisible());
+    const int largo = controle("pnlCracha")->width();
+    fechar();
     dispositivo("ATIVA_LEITOR_2", "1");
-    t = abrir();
-    EXPECT_TRUE(t->findChild<QWidget*>("pnlRFIDContainer")->isVisible());
-    EXPECT_TRUE(t->btnLeitorRFID->isVisible());
-    EXPECT_TRUE(t->btnLeitorRFID->isEnabled());
-    EXPECT_TRUE(t->ComLedRFID->isVisible());
-    EXPECT_EQ(t->pnlCracha->width() + 128, largo);
+    abrir();
+    EXPECT_TRUE(controle("pnlRFIDContainer")->isVisible());
+    EXPECT_TRUE(controle("btnLeitorRFID")->isVisible());
+    EXPECT_TRUE(controle("btnLeitorRFID")->isEnabled());
+    EXPECT_TRUE(controle("ComLedRFID")->isVisible());
+    EXPECT_EQ(controle("pnlCracha")->width() + 128, largo);
 }

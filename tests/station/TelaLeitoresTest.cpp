@@ -39,51 +39,54 @@ protected:
 
 TEST_F(TelaLeitoresTest, BarcodeAndRfidReadersDriveTheScreen) {
     auto* t = abrir();
-    EXPECT_TRUE(t->ComLed1->isLit());
-    EXPECT_TRUE(t->ComLedRFID->isLit());
+    auto* led1 = controle<ComLed>("ComLed1");
+    auto* ledRfid = controle<ComLed>("ComLedRFID");
+    EXPECT_TRUE(led1->isLit());
+    EXPECT_TRUE(ledRfid->isLit());
     escolherLote(0);
 
     // Noise first: bytes of no tag, then a code longer than any tag and an empty packet. Each
     // is taken as a tag without document; F2 asks for the tag again.
     codigoBarras.send(QByteArray("\x01\x02\xff\xfe#'--\r"));
     ASSERT_TRUE(aguardar(QStringLiteral("D.I.A. Não Localizado!")));
-    EXPECT_EQ(t->operacaoTela.atalhoAcionado, 116);
+    EXPECT_EQ(t->dialogo().operacaoTela.atalhoAcionado, 116);
     tecla(Qt::Key_F2);
     codigoBarras.send(QByteArray(600, '9') + "\r\r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t->edtBrinco->text().size() == 600; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texto("edtBrinco").size() == 600; }, 5000));
     EXPECT_EQ(msg(), QStringLiteral("D.I.A. Não Localizado!"));
     tecla(Qt::Key_F2);
     codigoBarras.send("105500123400058\r");
     ASSERT_TRUE(aguardar(QStringLiteral("Brinco OK")));
-    EXPECT_EQ(t->edtBrinco->text(), "105500123400058");
-    EXPECT_EQ(t->operacaoTela.brincoManual, 0);
-    EXPECT_TRUE(t->btnConfirma->isEnabled());
+    EXPECT_EQ(texto("edtBrinco"), "105500123400058");
+    EXPECT_EQ(t->dialogo().operacaoTela.brincoManual, 0);
+    EXPECT_TRUE(controle("btnConfirma")->isEnabled());
 
     // An RFID identifier already registered in the lot: red for two seconds, Confirm off.
     fresh->admin(
         "UPDATE VORTA_PEC.REGISTRO_ABATE SET TAG_RFID = 'E20000123456789' WHERE ID_REGISTRO_ABATE = 4");
     rfid.send("E20000123456789XXXXX\r"); // 20 characters: the first 15 count
     ASSERT_TRUE(aguardar(QStringLiteral("O Identificador RFID já foi lido neste lote!")));
-    EXPECT_EQ(t->edtIdentificadorRFID->text(), "E20000123456789");
-    EXPECT_TRUE(t->operacaoTela.erroLeituraRFID);
-    EXPECT_TRUE(vermelho(t->edtIdentificadorRFID));
-    EXPECT_FALSE(t->RegistroAbate.tagRFID);
-    EXPECT_FALSE(t->btnConfirma->isEnabled());
-    EXPECT_TRUE(t->TimerLimpaMensagem->isActive());
-    EXPECT_EQ(t->TimerLimpaMensagem->interval(), 2000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !t->operacaoTela.erroLeituraRFID; }, 4000));
+    EXPECT_EQ(texto("edtIdentificadorRFID"), "E20000123456789");
+    EXPECT_TRUE(t->dialogo().operacaoTela.erroLeituraRFID);
+    EXPECT_TRUE(vermelho(controle("edtIdentificadorRFID")));
+    EXPECT_FALSE(t->dialogo().RegistroAbate.tagRFID);
+    EXPECT_FALSE(controle("btnConfirma")->isEnabled());
+    EXPECT_TRUE(t->dialogo().TimerLimpaMensagem.ativo);
+    EXPECT_TRUE(t->findChild<QTimer*>("TimerLimpaMensagem")->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t->dialogo().operacaoTela.erroLeituraRFID; }, 4000));
     EXPECT_EQ(msg(), "");
-    EXPECT_EQ(t->edtIdentificadorRFID->text(), "");
-    EXPECT_FALSE(vermelho(t->edtIdentificadorRFID));
-    EXPECT_TRUE(t->btnConfirma->isEnabled());
+    EXPECT_EQ(texto("edtIdentificadorRFID"), "");
+    EXPECT_FALSE(vermelho(controle("edtIdentificadorRFID")));
+    EXPECT_TRUE(controle("btnConfirma")->isEnabled());
 
     // A 40-character packet: characters 8 to 22.
     rfid.send("0000000E20000999999999AAAAAAAAAAAAAAAAAA\r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t->RegistroAbate.tagRFID.has_value(); }, 5000));
-    EXPECT_EQ(t->edtIdentificadorRFID->text(), "E20000999999999");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t->dialogo().RegistroAbate.tagRFID.has_value(); }, 5000));
+    EXPECT_EQ(texto("edtIdentificadorRFID"), "E20000999999999");
 
     codigoBarras.send("G1\r");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return t->DBLkGenero->currentIndex() >= 0; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return controle<QComboBox>("DBLkGenero")->currentIndex() >= 0; }, 5000));
     tecla(Qt::Key_F10);
     tecla(Qt::Key_Down);
     tecla(Qt::Key_Return);
@@ -94,13 +97,13 @@ TEST_F(TelaLeitoresTest, BarcodeAndRfidReadersDriveTheScreen) {
               "DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 3")
             .toString(),
         "105500123400058|E20000999999999|0");
-    EXPECT_EQ(t->edtIdentificadorRFID->text(), "?");
+    EXPECT_EQ(texto("edtIdentificadorRFID"), "?");
 
     // Closing the screen closes the ports and keeps their settings.
-    ::ComPort* porta = t->portaLeitor;
+    ::ComPort* porta = t->dialogo().portaLeitor();
     t->hide();
     EXPECT_FALSE(porta->connected());
-    EXPECT_FALSE(t->ComLed1->isLit());
+    EXPECT_FALSE(led1->isLit());
     QFile ini(tmp.path() + QStringLiteral("/KERVALDO/PORT.INI"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     const QString conteudo = QString::fromUtf8(ini.readAll());
@@ -111,11 +114,11 @@ TEST_F(TelaLeitoresTest, BarcodeAndRfidReadersDriveTheScreen) {
 TEST_F(TelaLeitoresTest, AStationWithoutSerialPortsOpensNoReader) {
     dispositivo("TERMINAL_SEM_PORTA_SERIAL", "1");
     auto* t = abrir();
-    EXPECT_EQ(t->parametroPeriferico.TipoLeitor, "S");
-    EXPECT_FALSE(t->ComLed1->isLit());
-    EXPECT_FALSE(t->ComLedRFID->isLit());
+    EXPECT_EQ(t->dialogo().parametroPeriferico.TipoLeitor, "S");
+    EXPECT_FALSE(controle<ComLed>("ComLed1")->isLit());
+    EXPECT_FALSE(controle<ComLed>("ComLedRFID")->isLit());
     escolherLote(0);
     codigoBarras.send("105500123400058\r");
     QTest::qWait(300);
-    EXPECT_EQ(t->edtBrinco->text(), "?");
+    EXPECT_EQ(texto("edtBrinco"), "?");
 }

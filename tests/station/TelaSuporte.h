@@ -2,16 +2,19 @@
 // Helpers of the station screen tests: a fresh demo plant, the demo workstation's
 // name, and the screen shown offscreen and active, so focus and keys behave as
 // at the line. Keys go where the operator's would: to the focused control of the
-// active window (the lot dialog while it is open).
+// active window (the lot dialog while it is open). The screen's controls are found
+// by their object names; the dialogue it renders through dialogo().
 #include "TestDb.h"
 #include "forms/Dialogs.h"
 #include "module/Settings.h"
 #include "station/U_PontoControlePesquisaLote.h"
 #include "station/U_PontoControleRastreabilidade1.h"
+#include "station/U_PontoControleRastreabilidade1Controles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -66,10 +69,15 @@ protected:
             QStringLiteral("UPDATE VORTA_PCP.PARAMETRO_BALANCA SET %1 = %2 WHERE ESTACAO = 'DEMO-ESTACAO'")
                 .arg(coluna, valorSql));
     }
-    template <class T> T* controle(const char* nome) {
+    template <class T = QWidget> T* controle(const char* nome) const {
         T* w = tela->findChild<T*>(QString::fromLatin1(nome));
         EXPECT_NE(w, nullptr) << nome;
         return w;
+    }
+    DialogoEstacao& dialogo() const { return tela->dialogo(); }
+    QString texto(const char* nome) const {
+        if (auto* l = tela->findChild<QLabel*>(QString::fromLatin1(nome))) return l->text();
+        return controle<QLineEdit>(nome)->text();
     }
 
     // --- the operator ---
@@ -123,10 +131,19 @@ protected:
     }
 
     // --- what the screen shows ---
-    QString msg() const { return tela->lblMensagem->text(); }
-    QColor corMsg() const { return TF_PontoControleRastreabilidade1::corTexto(tela->lblMensagem); }
+    QString msg() const { return texto("lblMensagem"); }
+    QColor corMsg() const {
+        return TF_PontoControleRastreabilidade1::corTexto(controle<QLabel>("lblMensagem"));
+    }
+    QLabel* painelAtalho(int codigo) const {
+        static const char* const nomes[] = {
+            "pnlAtalhoTipificacao", "pnlAtalhoBrinco",  "pnlAtalhoLote",      "pnlAtalhoCracha",
+            "pnlAtalhoSexo",        "pnlAtalhoIdade",   "pnlAtalhoRaca",      "pnlAtalhoDesclassificacao",
+            "pnlAtalhoGenero",      "pnlAtalhoCarimbo", "pnlAtalhoQualidade", "pnlAtalhoConfirma"};
+        return controle<QLabel>(nomes[codigo - 112]);
+    }
     QColor atalho(int codigo) const {
-        return TF_PontoControleRastreabilidade1::corFundo(tela->painelAtalho(codigo));
+        return TF_PontoControleRastreabilidade1::corFundo(painelAtalho(codigo));
     }
     // Shortcut panels in the highlight colour.
     QList<int> destacados() const {

@@ -1,15 +1,11 @@
-// Animal identification of the station screen: ear tag, badge or label, RFID.
-#include "station/U_PontoControleRastreabilidade1.h"
+// Animal identification of the station's dialogue: ear tag, badge or label, RFID.
+#include "station/DialogoEstacao.h"
 
-#include "forms/U_Aviso.h"
-#include "module/Formats.h"
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasIdentificacao.h"
 #include "station/RegrasLote.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QTimer>
+using Tela::Cor;
 
 namespace {
 QString numeroTexto(const Nullable<double>& v) {
@@ -21,24 +17,24 @@ template <class T> bool difere(const Nullable<T>& a, const Nullable<T>& b) {
 }
 } // namespace
 
-Nullable<QString> TF_PontoControleRastreabilidade1::NormalizarCodigoLido(const QString& codigo) {
+Nullable<QString> DialogoEstacao::NormalizarCodigoLido(const QString& codigo) {
     const Regras::CodigoNormalizado n = Regras::NormalizarCodigoLido(
         codigo, operacaoTela.atalhoAcionado, SiglaRastreabilidade,
         Consultas::BuscasNumeroCurto(dataAbate(), empresa(), RegistroAbate.idLoteAbate.value_or(0)));
     if (n.abandonar) {
-        MostraAviso(Regras::MensagemNumeroCurtoAmbiguo, 15, false);
+        dialogos.aviso(Regras::MensagemNumeroCurtoAmbiguo, 15, false);
         return std::nullopt;
     }
     return n.codigo;
 }
 
-void TF_PontoControleRastreabilidade1::ValidarDigitacao() {
-    const Regras::ResultadoDigitacao r = Regras::ValidarDigitacao(
-        operacaoTela.atalhoAcionado, edtBrinco->text(), edtCracha->text(), SiglaRastreabilidade);
+void DialogoEstacao::ValidarDigitacao() {
+    const Regras::ResultadoDigitacao r =
+        Regras::ValidarDigitacao(operacaoTela.atalhoAcionado, tela.brinco, tela.cracha, SiglaRastreabilidade);
     switch (r.tipo) {
     case Regras::ResultadoDigitacao::Invalido:
         operacaoTela.atalhoAcionado = r.atalho;
-        mensagem(r.mensagem, corBranco);
+        mensagem(r.mensagem, Cor::Branco);
         break;
     case Regras::ResultadoDigitacao::Processar:
         ProcessarCodigoLido(r.texto);
@@ -48,32 +44,31 @@ void TF_PontoControleRastreabilidade1::ValidarDigitacao() {
     }
 }
 
-void TF_PontoControleRastreabilidade1::ValidarBrinco(const QString& brinco) {
+void DialogoEstacao::ValidarBrinco(const QString& brinco) {
     TRegistroAbate& reg = RegistroAbate;
     TOperacao& op = operacaoTela;
     // 1
     LimparDadosAnimal();
-    pnlAguardandoBrinco->hide();
+    tela.aguardandoBrinco = false;
     const QString tag = brinco.trimmed();
     auto fim = [this] {
         // 12
         AtualizarCoresDesclassificacao();
         HabilitarConfirma();
         BuscarLinhaAbate();
-        update(); // painted when the event returns; no reader code runs in the middle of this one
     };
     // 2, 3, 4
     if (!op.selecionouLoteAbate) {
-        mensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), corVermelho);
+        mensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), Cor::Vermelho);
         return fim();
     }
     if (Regras::LoteEsgotado(reg)) {
-        mensagem(QStringLiteral("Lote Esgotado !"), corVermelho);
+        mensagem(QStringLiteral("Lote Esgotado !"), Cor::Vermelho);
         return fim();
     }
     if (tag.isEmpty() || tag == QLatin1String("?")) {
         op.atalhoAcionado = Regras::Atalho::Brinco;
-        mensagem(QStringLiteral("Informe o Número do BRINCO antes!"), corBranco);
+        mensagem(QStringLiteral("Informe o Número do BRINCO antes!"), Cor::Branco);
         return fim();
     }
     const double lote = reg.idLoteAbate.value_or(0);
@@ -102,25 +97,25 @@ void TF_PontoControleRastreabilidade1::ValidarBrinco(const QString& brinco) {
         reg.idade.meses = reg.DIA.idade.meses;
         reg.raca.idRaca = reg.DIA.Raca.idRaca;
         reg.raca.descricao = reg.DIA.Raca.descricao;
-        edtIdade->setText(numeroTexto(reg.idade.codigoFaixa));
-        lblDescricaoIdadeMeses->setText(numeroTexto(reg.idade.meses));
-        edtSexo->setText(reg.sexo.value.value_or(QString()));
-        dblkRaca->setCurrentIndex(-1);
-        if (reg.raca.idRaca) Lista::selecionarChave(dblkRaca, *reg.raca.idRaca);
-        DBLkGenero->setCurrentIndex(-1);
-        if (reg.especie.idEspecieGado) Lista::selecionarChave(DBLkGenero, *reg.especie.idEspecieGado);
+        definirIdade(numeroTexto(reg.idade.codigoFaixa));
+        tela.idadeMeses = numeroTexto(reg.idade.meses);
+        definirSexo(reg.sexo.value.value_or(QString()));
+        tela.raca.atual = -1;
+        if (reg.raca.idRaca) tela.raca.selecionarChave(*reg.raca.idRaca);
+        tela.genero.atual = -1;
+        if (reg.especie.idEspecieGado) tela.genero.selecionarChave(*reg.especie.idEspecieGado);
     }
     if (reg.DIA.idDIA) {
         // 9
         if (Consultas::Q_RegistroAbateDia(dataAbate(), *reg.DIA.idDIA)) {
             op.leuBrinco = false;
-            mensagem(QStringLiteral("Brinco já foi lido"), corVermelho);
+            mensagem(QStringLiteral("Brinco já foi lido"), Cor::Vermelho);
         } else {
             op.leuBrinco = true;
             const QList<Consultas::LinhaDesclassificacao> pre = Consultas::Q_Desclassificacao(
                 lote, *reg.DIA.idDIA, reg.destino.siglaDestinoAbate.value_or(QString()));
             if (!pre.isEmpty()) {
-                mensagem(pre.first().descricao, corVermelho);
+                mensagem(pre.first().descricao, Cor::Vermelho);
                 reg.anomalias.desclassificadoPreAbate = true;
                 reg.anomalias.preAbate.clear();
                 for (const Consultas::LinhaDesclassificacao& d : pre) {
@@ -130,7 +125,7 @@ void TF_PontoControleRastreabilidade1::ValidarBrinco(const QString& brinco) {
                     reg.anomalias.preAbate.append(item);
                 }
             } else {
-                mensagem(QStringLiteral("Brinco OK"), corBranco);
+                mensagem(QStringLiteral("Brinco OK"), Cor::Branco);
             }
         }
     } else {
@@ -141,12 +136,12 @@ void TF_PontoControleRastreabilidade1::ValidarBrinco(const QString& brinco) {
         reg.anomalias.raca.desclassificado = true;
         if (Consultas::Q_RegistroAbateBrinco(dataAbate(), brinco, lote, SiglaRastreabilidade)) {
             op.leuBrinco = false;
-            mensagem(QStringLiteral("Brinco já foi lido"), corVermelho);
+            mensagem(QStringLiteral("Brinco já foi lido"), Cor::Vermelho);
         } else {
             op.leuBrinco = true;
             const Regras::MensagemBrinco m = Regras::MensagemSemDocumento(brinco, SiglaRastreabilidade);
             if (m.branco)
-                mensagem(m.texto, corBranco);
+                mensagem(m.texto, Cor::Branco);
             else
                 mensagem(m.texto);
         }
@@ -154,17 +149,17 @@ void TF_PontoControleRastreabilidade1::ValidarBrinco(const QString& brinco) {
     // 11
     if (const Nullable<Consultas::LinhaDiaCurral> c = Consultas::Q_VerificaDiaCurral(lote, brinco)) {
         if (difere(c->sexo, reg.DIA.sexo.value)) {
-            edtSexo->setText(c->sexo.value_or(QString()));
+            definirSexo(c->sexo.value_or(QString()));
             AcionarAtalho();
         }
         if (difere(c->idIdade, reg.DIA.idade.idFaixa)) {
-            edtIdade->setText(numeroTexto(c->codigoIdade));
+            definirIdade(numeroTexto(c->codigoIdade));
             ConferirIdade();
             AcionarAtalho();
         }
         if (difere(c->idRaca, reg.DIA.Raca.idRaca)) {
-            dblkRaca->setCurrentIndex(-1);
-            if (c->idRaca) Lista::selecionarChave(dblkRaca, *c->idRaca);
+            tela.raca.atual = -1;
+            if (c->idRaca) tela.raca.selecionarChave(*c->idRaca);
             ConferirRaca();
             AcionarAtalho();
         }
@@ -174,7 +169,7 @@ void TF_PontoControleRastreabilidade1::ValidarBrinco(const QString& brinco) {
     fim();
 }
 
-void TF_PontoControleRastreabilidade1::ValidarCracha(const QString& cracha) {
+void DialogoEstacao::ValidarCracha(const QString& cracha) {
     TOperacao& op = operacaoTela;
     op.leuCracha = false;
     switch (Regras::DecidirCracha(op.leuBrinco, Parametros)) {
@@ -182,7 +177,7 @@ void TF_PontoControleRastreabilidade1::ValidarCracha(const QString& cracha) {
         DesabilitarCampos();
         AtualizarCoresDesclassificacao();
         op.atalhoAcionado = Regras::Atalho::Brinco;
-        mensagem(Regras::MensagemInformeBrincoContinuar, corBranco);
+        mensagem(Regras::MensagemInformeBrincoContinuar, Cor::Branco);
         break;
     case Regras::PassoCracha::IrParaSexo:
         DesabilitarCampos();
@@ -203,32 +198,29 @@ void TF_PontoControleRastreabilidade1::ValidarCracha(const QString& cracha) {
         break;
     }
     HabilitarConfirma();
-    update(); // painted when the event returns; no reader code runs in the middle of this one
 }
 
-void TF_PontoControleRastreabilidade1::ProcessarLeituraRFID(const QString& pacote) {
+void DialogoEstacao::ProcessarLeituraRFID(const QString& pacote) {
     if (operacaoTela.atalhoAcionado == Regras::Atalho::Brinco) {
         KeyPreview = true;
         AcionarAtalho();
     }
-    edtIdentificadorRFID->setText(Regras::NormalizarIdentificadorRFID(pacote).toUpper().left(15));
-    RegistroAbate.tagRFID = edtIdentificadorRFID->text();
+    tela.rfid = Regras::NormalizarIdentificadorRFID(pacote).toUpper().left(Tela::TamanhoRFID);
+    RegistroAbate.tagRFID = tela.rfid;
     VerificarRFIDLote();
 }
 
-bool TF_PontoControleRastreabilidade1::VerificarRFIDLote() {
+bool DialogoEstacao::VerificarRFIDLote() {
     operacaoTela.erroLeituraRFID = false;
-    pintar(pnlEdtRFID, corFace, corAzul);
-    pintar(edtIdentificadorRFID, corFace, corAzul);
+    tela.rfidVermelho = false;
     if (parametroPeriferico.AtivaLeitor2 != 1) return true;
     if (!Consultas::Q_VerificaIdentificadorRFIDLote(RegistroAbate.idLoteAbate, RegistroAbate.tagRFID))
         return true;
-    mensagem(QStringLiteral("O Identificador RFID já foi lido neste lote!"), corBranco);
+    mensagem(QStringLiteral("O Identificador RFID já foi lido neste lote!"), Cor::Branco);
     operacaoTela.erroLeituraRFID = true;
-    pintar(pnlEdtRFID, corVermelho, corBranco);
-    pintar(edtIdentificadorRFID, corVermelho, corBranco);
+    tela.rfidVermelho = true;
     RegistroAbate.tagRFID.reset();
-    TimerLimpaMensagem->start(2000);
+    iniciarTimerLimpaMensagem();
     HabilitarConfirma();
     return false;
 }

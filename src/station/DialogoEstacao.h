@@ -1,0 +1,401 @@
+#pragma once
+// The station's dialogue model: everything the first control point knows (the records of the
+// lot and the animal, the dialogue state) and everything its screen shows (texts, colours,
+// enabled and highlighted keys, messages, lists), with the operator's and the readers' input as
+// methods. No widgets: the screen (U_PontoControleRastreabilidade1) renders `tela` and forwards
+// keys, reader codes, packets, typed text and clicks; tests drive the model alone.
+//
+// The model is split by topic over several files: state and helpers (this unit), start-up and
+// layout (Inicio), lot and sequence (Lote), identification (Identificacao), attributes
+// (Atributos), confirmation (Confirmacao), keys and the dialogue (Teclas), readers and the message
+// timer (Leitores).
+#include "module/Nullable.h"
+#include "shared/U_ParametrizacaoPeriferico.h"
+#include "station/ConsultasLote.h"
+#include "station/Registros.h"
+#include "station/RegrasAtributos.h"
+#include "station/RegrasLeitura.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class ComDataPacket;
+class ComPort;
+
+// ---- what the dialogue asks of the outside world ----------------------------------------------
+
+// Modal dialogs the dialogue opens. The screen shows the real ones; tests answer them.
+class DialogosEstacao {
+public:
+    virtual ~DialogosEstacao() = default;
+    // The notice dialog (MostraAviso): the text at the given size, OK only; the button pressed.
+    virtual int aviso(const QString& texto, int tamanho, bool somErro) = 0;
+    // An input box; false when cancelled, else the typed text in valor.
+    virtual bool entrada(const QString& titulo, const QString& prompt, QString& valor) = 0;
+    // The lot search dialog (F3) for the company and date: the lot chosen, null when cancelled
+    // or when there was none to choose. Database errors propagate.
+    virtual Nullable<Consultas::LinhaLote> pesquisarLote(double empresa, const QDate& dataAbate) = 0;
+};
+
+// The station's labels: the registration just committed and the two reprints. The screen
+// prints through the label routines; tests record the calls.
+class EtiquetasDialogo {
+public:
+    virtual ~EtiquetasDialogo() = default;
+    // Step 24 of the confirmation: the identification label with method "E", then the hide label.
+    virtual void EmitirEtiquetasRegistro() = 0;
+    virtual void B_UltimaEtiquetaClick() = 0;
+    virtual void B_SegundaViaClick() = 0;
+    // Enter at the screen: the second copy of the sequence asked for, or the field hidden.
+    virtual void ConfirmarSegundaVia() = 0;
+};
+
+// ---- what the screen shows ---------------------------------------------------------------------
+
+namespace Tela {
+
+// Input fields of the screen (the controls with entry, exit and key steps), and the reprint's
+// sequence field, which only takes the focus.
+enum class Campo {
+    Nenhum,
+    Brinco,           // edtBrinco
+    Cracha,           // edtCracha
+    RFID,             // edtIdentificadorRFID
+    Sexo,             // edtSexo
+    Idade,            // edtIdade
+    Raca,             // dblkRaca
+    Desclassificacao, // dblkDesclassificacao
+    Genero,           // DBLkGenero
+    Carimbo,          // dblkCarimbo
+    Tipificacao,      // DBLkTipificacao
+    Qualidade,        // DBLkQualidade
+    SequenciaAbate    // edtSequenciaAbate (no entry or exit step)
+};
+constexpr int NumeroCampos = int(Campo::SequenciaAbate) + 1;
+// Characters the fields hold (a longer text written into them is cut).
+constexpr int TamanhoCracha = 30;
+constexpr int TamanhoRFID = 15;
+constexpr int TamanhoSexo = 1;
+constexpr int TamanhoIdade = 4;
+
+// Message colours (white or red on the grey message panel).
+enum class Cor { Branco, Vermelho };
+
+struct Mensagem {
+    QString texto;
+    Cor cor = Cor::Branco;
+    int tamanho = 22; // points
+};
+
+// A lookup list: rows (key, text) and the current row (-1: none).
+struct Lista {
+    struct Item {
+        double id = 0;
+        QString texto;
+        bool operator==(const Item&) const = default;
+    };
+    QList<Item> itens;
+    int atual = -1;
+
+    Nullable<double> chave() const;
+    Nullable<QString> texto() const;
+    QStringList textos() const;
+    // Selects the row with that key; false (and no change) when there is none.
+    bool selecionarChave(double chave);
+    // New rows; the current key stays selected when the new rows have it.
+    void recarregar(const QList<Item>& novos);
+};
+
+// One motive of the manual disqualification check list.
+struct Motivo {
+    QString sigla;
+    bool marcado = false;
+    bool operator==(const Motivo&) const = default;
+};
+
+// How the gender/stamp row is arranged (ConfigurarLayoutTela).
+enum class ArranjoGeneroCarimbo { Ambos, SoGenero, SoCarimbo, Nenhum };
+
+struct Estado {
+    // Lot panel.
+    QString lote = QStringLiteral("?");       // lblDescricaoLote
+    QString quantidade = QStringLiteral("?"); // lblDescricaoQtd
+    QString destino = QStringLiteral("?");    // lblDescricaoDestino
+    QString sequencia = QStringLiteral("?");  // lblDescricaoSeqAbate
+    QDate dataAbate;                          // edtDataAbate
+    bool etiquetaCouro = false;               // pnlEtiquetaCouro
+
+    // Field texts.
+    QString brinco = QStringLiteral("?");
+    QString cracha = QStringLiteral("?");
+    QString rfid = QStringLiteral("?");
+    QString sexo;
+    QString idade;
+    QString idadeMeses;            // lblDescricaoIdadeMeses
+    bool aguardandoBrinco = false; // pnlAguardandoBrinco
+
+    // Lists.
+    Lista raca, genero, carimbo, tipificacao, qualidade;
+    QList<Motivo> motivos; // dblkDesclassificacao
+    int motivoAtual = -1;
+    bool motivosAbertos = false; // its drop-down
+    // Counts the requests to close every drop-down (FecharListas); the screen closes the
+    // combo boxes' pop-ups whenever it changes.
+    int fecharListas = 0;
+
+    // Which fields may be entered (their inner panels), which one has the focus.
+    bool habilitado[NumeroCampos] = {};
+    Campo foco = Campo::Nenhum;
+    bool crachaHabilitado = true;                    // pnlCracha
+    bool avisoPontoCracha = false;                   // pnlAvisoPontoCracha ("Exec no Ponto de Ctrl #2")
+    QString tituloCracha = QStringLiteral("Crachá"); // lblTopoCracha
+    QString atalhoCracha = QStringLiteral("F4");     // pnlAtalhoCracha
+
+    // Colours: shortcut panels F1..F12 in the highlight colour, red fields.
+    bool destacado[12] = {}; // index 0 = F1 (112) … 11 = F12 (123)
+    Regras::CamposDesclassificados vermelho;
+    bool rfidVermelho = false;
+
+    // Message lines.
+    Mensagem mensagem;
+    Mensagem mensagemTecnica{QString(), Cor::Vermelho, 9};
+
+    bool confirmaHabilitado = false; // btnConfirma
+    bool impressoraVisivel = true;   // B_Impressora
+
+    // Optional panels.
+    bool classificacaoVisivel = true; // pnlTipificacaoQualidade (screen 742 px high, else 664)
+    bool linhaGeneroCarimbo = true;   // pnlGeneroCarimbo
+    bool generoVisivel = true;        // pnlGeneroContainer
+    bool carimboVisivel = true;       // pnlCarimboContainer
+    ArranjoGeneroCarimbo arranjo = ArranjoGeneroCarimbo::Ambos;
+    bool rfidAtivo = true;         // RFID field, its button and lamp
+    bool quadroSequencias = false; // pnlSequenciaGerada
+    QList<Consultas::LinhaSequenciaGerada> sequenciasGeradas;
+    QStringList legendaIdade; // mmLegendaIdade
+
+    // Reprint of a given sequence (PanelSequenciaAbate).
+    bool sequenciaSegundaVia = false;
+    double valorSequenciaSegundaVia = 0; // edtSequenciaAbate (0: empty)
+
+    bool destacadoAtalho(int codigo) const {
+        return codigo >= 112 && codigo <= 123 && destacado[codigo - 112];
+    }
+    bool habilitadoCampo(Campo c) const { return habilitado[int(c)]; }
+};
+
+// TimerLimpaMensagem: a one-shot timer on the injectable clock.
+struct Temporizador {
+    bool ativo = false;
+    int intervalo = 2000; // ms
+    QDateTime vence;      // Clock::now() when started + intervalo
+};
+
+} // namespace Tela
+
+// ---- the dialogue ------------------------------------------------------------------------------
+
+class DialogoEstacao {
+public:
+    DialogoEstacao(DialogosEstacao& dialogos, EtiquetasDialogo& etiquetas);
+    ~DialogoEstacao();
+    DialogoEstacao(const DialogoEstacao&) = delete;
+    DialogoEstacao& operator=(const DialogoEstacao&) = delete;
+
+    // --- the station's records ---
+    TParametros Parametros;
+    TSiglaRastreabilidade SiglaRastreabilidade;
+    TRegistroAbate RegistroAbate;
+    TOperacao operacaoTela;
+    QString pesquisaRaca, pesquisaGenero, pesquisaMotivo, pesquisaCarimbo, pesquisaTipificacao,
+        pesquisaQualidade;
+    bool segundaVia = false;
+    bool ultimaEtiqueta = false;
+    QString vDIAOld;
+    QString vCodigoBarraUSB;
+    int LoteCorrelacionamentoEcoTrace = 0;
+    double FLayout_EXP_GRF = 0;
+    bool vImprimiuEtiqueta = false;
+    bool vReimprimirEtiquetaCouro = false;
+    bool vReimprimirEtiquetaIdentificacao = false;
+    TParametrizacaoPeriferico parametroPeriferico;
+    // Form-level key handling (the key preview): off while an input field is entered.
+    bool KeyPreview = true;
+    // Q_TestaMetodo: whether the traceability service is registered (null = not open).
+    Nullable<bool> testaMetodoAberto;
+    // CODIGO_RACA of each breed id (barcode R command); SIGLA and DESCRICAO of the manual
+    // motives (the check list's type-ahead searches the descriptions).
+    QHash<double, double> codigoRaca;
+    QStringList siglasMotivo;
+    QHash<QString, QString> descricaoMotivo;
+    // The field whose entry step ran and whose exit step has not.
+    Tela::Campo campoAtivo = Tela::Campo::Nenhum;
+    Regras::LeitorTecladoUSB leitorUSB;
+
+    // --- what the screen shows ---
+    Tela::Estado tela;
+    Tela::Temporizador TimerLimpaMensagem;
+
+    // Serial readers: the barcode reader (object names "ComPort"/"ComDataPacket", the sections of
+    // PORT.INI) and the RFID reader. Their packets reach ComDataPacketPacket and
+    // ComDataPacketRFIDPacket through whoever connects them (the screen).
+    ComPort* portaLeitor() const { return porta1.get(); }
+    ComDataPacket* pacoteLeitor() const { return pacote1.get(); }
+    ComPort* ComPortRFID() const { return porta2.get(); }
+    ComDataPacket* ComDataPacketRFID() const { return pacote2.get(); }
+
+    // --- start-up and layout ---
+    void CarregarParametros();
+    // Show steps 1 to 17; the screen lays its toolbar out and looks at the printer graphics.
+    void FormShow();
+    void FormClose();
+    void ConfigurarLayoutTela();
+    void ConfigurarQuadroSequencias();
+    void DesabilitarCampos();
+    void HabilitarConfirma();
+    void DestacarAtalhos();
+    void FecharListas();
+    void AbrirLeitorCodigoBarras();
+    void AbrirLeitorRFID();
+    void FecharLeitorCodigoBarras();
+    void FecharLeitorRFID();
+
+    // --- lot and sequence ---
+    void SelecionarLoteManual();
+    void SelecionarLoteEscala();
+    void RecarregarLote();
+    void CarregarSiglasRastreabilidade(const Nullable<double>& idLoteAbate);
+    void CalcularSequenciaAbate();
+    void LimparDadosAnimal();
+    void LimparLeituraRFID();
+    void AtualizarSequenciasGeradas();
+    void CarregarCarimbos(const Nullable<double>& idLoteAbate);
+    void GuardarCarimbo();
+
+    // --- identification ---
+    // The ear-tag number of a code; null when the reading is abandoned (ambiguous short number).
+    Nullable<QString> NormalizarCodigoLido(const QString& codigo);
+    void ValidarDigitacao();
+    void ValidarBrinco(const QString& brinco);
+    void ValidarCracha(const QString& cracha);
+    void ProcessarLeituraRFID(const QString& pacote);
+    bool VerificarRFIDLote();
+
+    // --- attributes and classification ---
+    void CarregarValidacaoMotivos();
+    void CarregarGta();
+    void ConferirSexo();
+    void BuscarFaixaIdade();
+    void ConferirIdade();
+    void GuardarRaca();
+    void ConferirRaca();
+    void BuscarLinhaAbate();
+    void CarregarGeneros();
+    void GuardarGenero();
+    void GuardarTipificacao();
+    void GuardarQualidade();
+    void AplicarTipificacao();
+    void AplicarQualidade();
+    void MarcarDesclassificacaoManual();
+    void DesmarcarMotivos();
+    void AtualizarCoresDesclassificacao();
+
+    // --- confirmation and labels ---
+    void btnConfirmaClick();
+    void B_UltimaEtiquetaClick();
+    void B_SegundaViaClick();
+    void ConfirmarSegundaVia();
+
+    // --- dialogue, keys and readers ---
+    void AcionarAtalho();
+    void ProcessarCodigoLido(const QString& codigo);
+    void ComDataPacketPacket(const QString& codigo);
+    void ComDataPacketRFIDPacket(const QString& pacote);
+    void TimerLimpaMensagemTimer();
+    // Ctrl+Shift+B and Ctrl+Shift+D.
+    void CodigoBarrasManual();
+    void AlterarDataAbate();
+
+    // --- input the screen forwards ---
+    // A key at form level while KeyPreview is on (Qt key code and modifiers): F1..F12,
+    // Ctrl+Shift+B, Ctrl+Shift+D and Enter. True when the key was taken (Enter is never taken:
+    // it goes on to the key-press step).
+    bool FormKeyDown(int tecla, Qt::KeyboardModifiers modificadores);
+    // A character at form level while KeyPreview is on, for the keyboard-type reader (a key the
+    // screen's own step took arrives as QChar(0)). True when the reader took the key.
+    bool FormKeyPress(QChar c, Qt::KeyboardModifiers modificadores);
+    // A key in an entered field (Qt key code and its text); true when the field's handler took
+    // it, false when it goes on to the control (typing into an edit, moving in a list).
+    bool teclaCampo(Tela::Campo campo, int tecla, const QString& texto);
+    // The focus reached or left a field.
+    void entrarCampo(Tela::Campo campo);
+    void sairCampo(Tela::Campo campo);
+    // The operator changed a field's text by typing (edit-change events).
+    void textoEditado(Tela::Campo campo, const QString& texto);
+    // The operator moved a list to another row (arrows, mouse).
+    void linhaEscolhida(Tela::Campo campo, int linha);
+    // The operator ticked or moved in the check list, or opened or closed its drop-down.
+    void motivoMarcado(int linha, bool marcado);
+    void motivoAtualEscolhido(int linha);
+    void motivosAbertos(bool abertos);
+    // A list's drop-down closed: its search text empties.
+    void listaFechada(Tela::Campo campo);
+    // The reprint's sequence field (0: empty).
+    void sequenciaSegundaViaEditada(double valor);
+    // Fires the timers that are due on the injectable clock (Clock::now()).
+    void verificarTemporizadores();
+
+    // --- helpers ---
+    QDate dataAbate() const { return tela.dataAbate; }
+    double empresa() const { return Parametros.defaultCompany.value_or(0); }
+    bool loteEsgotado() const;
+    bool loteComSaldo() const { return !loteEsgotado(); }
+    bool leuBrinco() const { return operacaoTela.leuBrinco; }
+    bool modoAutomatico() const;
+    // vDIAOld is one of the lot's markers: the next animal keeps its attributes.
+    bool ultimoFoiMarcador() const;
+    // The lists of the screen by field (null for fields that are no list).
+    Tela::Lista* lista(Tela::Campo campo);
+    QString* pesquisaDe(Tela::Campo campo);
+
+    DialogosEstacao& dialogos;
+    EtiquetasDialogo& etiquetas;
+
+    // Message lines: text and colour; the colour stays when none is given.
+    void mensagem(const QString& texto, Tela::Cor cor);
+    void mensagem(const QString& texto);
+    void mensagemTecnica(const QString& texto, Tela::Cor cor, int tamanho);
+    void limparMensagens();
+    // The reprint's sequence field (PanelSequenciaAbate): shown empty with the focus, or hidden.
+    void mostrarSequenciaSegundaVia();
+    void ocultarSequenciaSegundaVia();
+
+private:
+    // Texts written into the ear-tag and badge fields run their edit-change step.
+    void definirBrinco(const QString& texto);
+    void definirCracha(const QString& texto);
+    // The sex and age fields hold what fits in them.
+    void definirSexo(const QString& texto);
+    void definirIdade(const QString& texto);
+    void escreverLote();
+    // The attribute fields of the animal, as states 0 and 1 and a lot choice clear them.
+    void limparCamposAnimal(bool brinco);
+    // Enables the field and gives it the focus; its entry step runs.
+    void focar(Tela::Campo campo);
+    void carregarRacas();
+    QStringList motivosDesclassificacao();
+    void recarregarMotivos();
+    void fecharMotivos();
+    void pintarAtalhosOciosos(std::initializer_list<int> codigos);
+    void destacar(int codigo);
+    void abrirTestaMetodo();
+    void iniciarTimerLimpaMensagem();
+
+    std::unique_ptr<ComPort> porta1, porta2;
+    std::unique_ptr<ComDataPacket> pacote1, pacote2;
+};

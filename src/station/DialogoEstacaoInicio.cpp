@@ -1,0 +1,233 @@
+// Start-up, close and layout of the station's dialogue.
+#include "station/DialogoEstacao.h"
+
+#include "module/Errors.h"
+#include "shared/RotinasGerais.h"
+#include "station/ConsultasAtributos.h"
+#include "station/ConsultasConfirmacao.h"
+#include "station/ConsultasInicio.h"
+#include "station/RegrasConfirmacao.h"
+
+using Regras::Igual;
+using Tela::ArranjoGeneroCarimbo;
+using Tela::Campo;
+using Tela::Cor;
+
+void DialogoEstacao::CarregarParametros() {
+    Parametros = TParametros();
+    Parametros.defaultCompany = EmpresaSessao();
+    Parametros.estacao = NomeEstacao();
+
+    Parametros.portaImpressora = QStringLiteral("TSPRN");
+    Parametros.portaImpressoraCouro = QStringLiteral("TSPRN");
+    const QVariant busca = LeConfiguracao(QStringLiteral("BUSCAR_SEQ_RASTREABILIDADE"));
+    if (!busca.isNull()) Parametros.buscaSequenciaRastreabilidade = busca.toDouble();
+    const QVariant tipoSeq = LeConfiguracao(QStringLiteral("TIPO_SEQUENCIA_ABATE"));
+    if (!tipoSeq.isNull()) Parametros.tipo_sequencia_abate = tipoSeq.toString();
+
+    // The station starts with the defaults when its parameters cannot be read.
+    try {
+        Consultas::Q_Parametros(Parametros, empresa());
+    } catch (const std::exception& e) {
+        ErroIgnorado("CarregarParametros", e);
+    }
+    try {
+        if (const auto tipo = Consultas::Q_TipoLeitor(Parametros.estacao.value_or(QString()), empresa()))
+            Parametros.tipo_leitor = *tipo;
+    } catch (const std::exception& e) {
+        ErroIgnorado("CarregarParametros", e);
+    }
+
+    RegistroAbate.anomalias.DIA.siglaMotivo = QStringLiteral("B#D.I.A.");
+    RegistroAbate.anomalias.sexo.siglaMotivo = QStringLiteral("S#D.I.A.");
+    RegistroAbate.anomalias.idade.siglaMotivo = QStringLiteral("I#D.I.A.");
+    RegistroAbate.anomalias.raca.siglaMotivo = QStringLiteral("R#D.I.A.");
+    RegistroAbate.anomalias.sexoRecebimento.siglaMotivo = QStringLiteral("S#RECEB");
+}
+
+void DialogoEstacao::FormShow() {
+    // 1
+    vCodigoBarraUSB.clear();
+    testaMetodoAberto.reset();
+    abrirTestaMetodo();
+    // 2
+    tela.dataAbate = DataHoraServidor().date();
+    // 3
+    segundaVia = false;
+    ultimaEtiqueta = false;
+    tela.sequenciaSegundaVia = false;
+    leitorUSB.limpar();
+    // 4, 5
+    CarregarParametros();
+    tela.impressoraVisivel = Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("E")) &&
+                             Igual(Parametros.pontoLeituraCracha, 1);
+    FLayout_EXP_GRF = Parametros.idLayoutEtqIdentificaAbate.value_or(0);
+    // 6
+    carregarRacas();
+    const QStringList motivos = motivosDesclassificacao();
+    // 7, 8
+    parametroPeriferico = CarregaParametrizacaoPeriferico(int(empresa()), NomeEstacao());
+    if (parametroPeriferico.TerminalSemPortaSerial == 0) {
+        if (parametroPeriferico.TipoLeitor == QLatin1String("S")) AbrirLeitorCodigoBarras();
+        if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
+            AbrirLeitorRFID();
+    }
+    // 9
+    tela.motivos.clear();
+    tela.motivoAtual = -1;
+    for (const QString& s : motivos)
+        tela.motivos.append({s, false});
+    // 10
+    ConfigurarQuadroSequencias();
+    // 11
+    if (Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("C"))) {
+        tela.tituloCracha = QStringLiteral("Crachá");
+        tela.atalhoCracha = QStringLiteral("F4");
+    } else {
+        tela.tituloCracha = QStringLiteral("Etiqueta");
+        tela.atalhoCracha.clear();
+    }
+    // 12: the legend is a help for the operator; the station works without it.
+    tela.legendaIdade.clear();
+    try {
+        tela.legendaIdade = Consultas::Q_LegendaIdade();
+    } catch (const std::exception& e) {
+        ErroIgnorado("FormShow", e);
+    }
+    // 13
+    operacaoTela.atalhoAcionado = Regras::Atalho::Inicio;
+    AcionarAtalho();
+    // 14
+    CarregarGeneros();
+    // 15
+    if (Igual(Parametros.utilizaSeqLoteAutomatica, 1)) {
+        operacaoTela.atalhoAcionado = Regras::Atalho::Lote;
+        AcionarAtalho();
+    }
+    // 16
+    ConfigurarLayoutTela();
+    // 17
+    if (!testaMetodoAberto) abrirTestaMetodo();
+}
+
+void DialogoEstacao::FormClose() {
+    testaMetodoAberto.reset();
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S")) FecharLeitorCodigoBarras();
+    if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
+        FecharLeitorRFID();
+}
+
+void DialogoEstacao::abrirTestaMetodo() {
+    testaMetodoAberto = Consultas::Q_TestaMetodo();
+}
+
+void DialogoEstacao::carregarRacas() {
+    QList<Tela::Lista::Item> itens;
+    codigoRaca.clear();
+    for (const Consultas::LinhaRaca& r : Consultas::Q_Raca()) {
+        itens.append({r.idRaca, r.descricao});
+        codigoRaca.insert(r.idRaca, r.codigoRaca);
+    }
+    tela.raca.recarregar(itens);
+}
+
+QStringList DialogoEstacao::motivosDesclassificacao() {
+    siglasMotivo.clear();
+    descricaoMotivo.clear();
+    for (const Consultas::LinhaMotivo& m : Consultas::Q_MotivoDesclassificacao()) {
+        siglasMotivo << m.sigla;
+        descricaoMotivo.insert(m.sigla, m.descricao);
+    }
+    return siglasMotivo;
+}
+
+void DialogoEstacao::ConfigurarLayoutTela() {
+    // Back to the design before arranging (the screen may be shown again).
+    tela.linhaGeneroCarimbo = true;
+    tela.generoVisivel = true;
+    tela.carimboVisivel = true;
+    const bool genero1 = Igual(Parametros.informa_genero_primeiro_ponto, 1);
+    const bool carimbo1 = Igual(Parametros.informar_veiculo_ponto1, 1);
+    const bool genero0 = Igual(Parametros.informa_genero_primeiro_ponto, 0);
+    const bool carimbo0 = Igual(Parametros.informar_veiculo_ponto1, 0);
+    if (!genero1 && !carimbo1) {
+        tela.arranjo = ArranjoGeneroCarimbo::Nenhum;
+        tela.linhaGeneroCarimbo = false;
+    } else if (!genero0 && carimbo0) {
+        tela.arranjo = ArranjoGeneroCarimbo::SoGenero;
+        tela.carimboVisivel = false;
+    } else if (genero0) {
+        tela.arranjo = ArranjoGeneroCarimbo::SoCarimbo;
+        tela.generoVisivel = false;
+    } else {
+        tela.arranjo = ArranjoGeneroCarimbo::Ambos;
+    }
+
+    operacaoTela.erroLeituraRFID = false;
+    tela.rfidAtivo = parametroPeriferico.AtivaLeitor2 == 1;
+    tela.classificacaoVisivel = Igual(Parametros.NaoAlteraClassifPontoAnt, 1);
+}
+
+void DialogoEstacao::ConfigurarQuadroSequencias() {
+    tela.quadroSequencias = Igual(Parametros.exibi_quadro_sequencia_gerada, 1);
+    AtualizarSequenciasGeradas();
+}
+
+void DialogoEstacao::DesabilitarCampos() {
+    // Leave the field first, so its exit step runs.
+    if (campoAtivo != Campo::Nenhum) sairCampo(campoAtivo);
+    if (tela.foco != Campo::SequenciaAbate) tela.foco = Campo::Nenhum;
+
+    for (bool& d : tela.destacado)
+        d = false;
+    for (int c = int(Campo::Brinco); c < int(Campo::SequenciaAbate); ++c)
+        tela.habilitado[c] = false;
+    // A disabled check list closes its drop-down.
+    fecharMotivos();
+    tela.aguardandoBrinco = false;
+    tela.mensagem.cor = Cor::Branco;
+
+    tela.crachaHabilitado = Igual(Parametros.pontoLeituraCracha, 1);
+    tela.avisoPontoCracha = Igual(Parametros.pontoLeituraCracha, 2);
+    tela.classificacaoVisivel = Igual(Parametros.NaoAlteraClassifPontoAnt, 1);
+}
+
+void DialogoEstacao::HabilitarConfirma() {
+    tela.confirmaHabilitado = Regras::ConfirmaHabilitado(RegistroAbate, Parametros, operacaoTela);
+    DestacarAtalhos();
+}
+
+void DialogoEstacao::DestacarAtalhos() {
+    pintarAtalhosOciosos({113, 114, 115, 116, 117, 118, 120, 123});
+    const int a = operacaoTela.atalhoAcionado;
+    if (a == Regras::Atalho::Inicio)
+        destacar(Regras::Atalho::Lote);
+    else if (a == Regras::Atalho::ProximoAnimal)
+        destacar(Regras::Atalho::Brinco);
+    else if ((a >= 112 && a <= 118) || (a >= 120 && a <= 122))
+        destacar(a);
+    else if (a == Regras::Atalho::Confirma || tela.confirmaHabilitado)
+        destacar(Regras::Atalho::Confirma);
+
+    const TOperacao& o = operacaoTela;
+    bool pronto = o.selecionouLoteAbate && o.leuBrinco && loteComSaldo();
+    if (Igual(Parametros.pontoLeituraCracha, 1)) pronto = pronto && o.leuCracha;
+    if (parametroPeriferico.AtivaLeitor2 == 1) pronto = pronto && !o.erroLeituraRFID;
+    if (pronto)
+        for (int k : {123, 116, 117, 118, 120, 112, 122})
+            destacar(k);
+}
+
+void DialogoEstacao::FecharListas() {
+    ++tela.fecharListas;
+    // The combo boxes' search texts go with their drop-downs.
+    for (Campo c : {Campo::Raca, Campo::Genero, Campo::Carimbo, Campo::Tipificacao, Campo::Qualidade})
+        pesquisaDe(c)->clear();
+    fecharMotivos();
+}
+
+void DialogoEstacao::fecharMotivos() {
+    if (!tela.motivosAbertos) return;
+    tela.motivosAbertos = false;
+    pesquisaMotivo.clear();
+}

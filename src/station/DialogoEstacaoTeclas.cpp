@@ -1,0 +1,634 @@
+// The operator dialogue of the station: the active field, function keys, codes read, the
+// keyboard-type reader and the field handlers.
+#include "station/DialogoEstacao.h"
+
+#include "module/Formats.h"
+#include "shared/RotinasGerais.h"
+#include "station/ConsultasAtributos.h"
+#include "station/RegrasAtributos.h"
+
+using Tela::Campo;
+using Tela::Cor;
+namespace A = Regras::Atalho;
+
+namespace {
+const QString MensagemSemBrinco = QStringLiteral("É necessário LER O BRINCO antes !");
+const QString MensagemSemBrincoCracha = QStringLiteral("É necessário LER O BRINCO antes!");
+
+// F1..F12 as the key codes of the dialogue (112..123); 0 for other keys.
+int codigoTecla(int tecla) {
+    if (tecla >= Qt::Key_F1 && tecla <= Qt::Key_F12) return 112 + (tecla - Qt::Key_F1);
+    return 0;
+}
+bool ehEnter(int tecla) {
+    return tecla == Qt::Key_Return || tecla == Qt::Key_Enter;
+}
+} // namespace
+
+void DialogoEstacao::limparCamposAnimal(bool brinco) {
+    if (brinco) definirBrinco(QStringLiteral("?"));
+    definirCracha(QStringLiteral("?"));
+    tela.rfid = QStringLiteral("?");
+    tela.sexo.clear();
+    tela.idade.clear();
+    tela.idadeMeses.clear();
+    for (Tela::Lista* l : {&tela.raca, &tela.tipificacao, &tela.qualidade})
+        l->atual = -1;
+    DesmarcarMotivos();
+}
+
+void DialogoEstacao::recarregarMotivos() {
+    tela.motivos.clear();
+    tela.motivoAtual = -1;
+    for (const QString& s : motivosDesclassificacao())
+        tela.motivos.append({s, false});
+}
+
+void DialogoEstacao::AcionarAtalho() {
+    TOperacao& op = operacaoTela;
+    // 1
+    FecharListas();
+    DesabilitarCampos();
+    const bool leu = op.leuBrinco;
+    auto semBrinco = [&] {
+        mensagem(MensagemSemBrinco, Cor::Branco);
+        op.atalhoAcionado = A::Brinco;
+    };
+    // 2
+    switch (op.atalhoAcionado) {
+    case A::Inicio:
+        op.leuCracha = false;
+        LimparDadosAnimal();
+        LimparLeituraRFID();
+        op.atalhoAcionado = A::Lote;
+        op.selecionouLoteAbate = false;
+        tela.lote = tela.quantidade = tela.destino = QStringLiteral("?");
+        if (!ultimoFoiMarcador()) limparCamposAnimal(true);
+        break;
+    case A::ProximoAnimal:
+        op.leuCracha = false;
+        limparMensagens();
+        LimparDadosAnimal();
+        definirBrinco(QStringLiteral("?"));
+        tela.aguardandoBrinco = true;
+        if (!ultimoFoiMarcador()) limparCamposAnimal(false);
+        if (Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1))
+            SelecionarLoteEscala();
+        else
+            RecarregarLote();
+        escreverLote();
+        CalcularSequenciaAbate();
+        if (loteEsgotado())
+            mensagem(QStringLiteral("LOTE ENCERRADO!"), Cor::Vermelho);
+        else if (op.selecionouLoteAbate)
+            mensagem(QStringLiteral("Aguardando Leitura do BRINCO!"), Cor::Branco);
+        op.leuCracha = false;
+        op.atalhoAcionado = A::Brinco;
+        break;
+    case A::Tipificacao:
+    case A::Qualidade: {
+        if (!tela.classificacaoVisivel) return;
+        if (!leu) {
+            semBrinco();
+            break;
+        }
+        const bool tip = op.atalhoAcionado == A::Tipificacao;
+        QList<Tela::Lista::Item> itens;
+        for (const Consultas::ItemLista& i : tip ? Consultas::Q_Tipificacao() : Consultas::Q_Qualidade())
+            itens.append({i.id, i.descricao});
+        (tip ? tela.tipificacao : tela.qualidade).recarregar(itens);
+        tela.mensagemTecnica.texto.clear();
+        focar(tip ? Campo::Tipificacao : Campo::Qualidade);
+        if (tip)
+            AplicarTipificacao();
+        else
+            AplicarQualidade();
+        break;
+    }
+    case A::Brinco:
+        if (op.selecionouLoteAbate) {
+            tela.aguardandoBrinco = false;
+            focar(Campo::Brinco);
+        } else {
+            op.atalhoAcionado = A::Lote;
+            mensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), Cor::Branco);
+        }
+        break;
+    case A::Lote:
+        limparMensagens();
+        if (!Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1)) {
+            SelecionarLoteManual();
+        } else {
+            SelecionarLoteEscala();
+            mensagem(QStringLiteral("Está parametrizado para seguir a sequência da ESCALA DE ABATE."),
+                     Cor::Branco);
+        }
+        if (op.selecionouLoteAbate && !Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
+            op.atalhoAcionado = A::Brinco;
+            tela.aguardandoBrinco = true;
+            CalcularSequenciaAbate();
+            definirBrinco(QStringLiteral("?"));
+            if (!ultimoFoiMarcador()) limparCamposAnimal(false);
+        }
+        escreverLote();
+        if (RegistroAbate.idLoteAbate) CarregarCarimbos(RegistroAbate.idLoteAbate);
+        RegistroAbate.id_recebimento_gado.reset();
+        break;
+    case A::Cracha: {
+        const bool ponto1 = Regras::Igual(Parametros.pontoLeituraCracha, 1);
+        const QString metodo = Parametros.metodoIdentificaAnimalAbate.value_or(QString());
+        if (!ponto1 && metodo != QLatin1String("C")) {
+            mensagem(QStringLiteral("A Etiqueta será impressa no 2º PONTO!"), Cor::Branco);
+        } else if (!ponto1) {
+            dialogos.aviso(QStringLiteral("O Crachá será lido no 2º Ponto de Controle!"), 15, false);
+            if (leu) {
+                op.atalhoAcionado = A::Sexo;
+            } else {
+                mensagem(MensagemSemBrincoCracha, Cor::Branco);
+                op.atalhoAcionado = A::Brinco;
+            }
+        } else if (metodo == QLatin1String("E")) {
+            mensagem(QStringLiteral("A Etiqueta será impressa ao CONFIRMAR com F12!"), Cor::Branco);
+        } else if (metodo == QLatin1String("C")) {
+            if (leu) {
+                focar(Campo::Cracha);
+            } else {
+                op.atalhoAcionado = A::Brinco;
+                mensagem(MensagemSemBrincoCracha, Cor::Branco);
+            }
+        }
+        break;
+    }
+    case A::Sexo:
+        if (leu) {
+            focar(Campo::Sexo);
+            tela.sexo = Regras::Igual(RegistroAbate.sexo.value, QStringLiteral("F")) ? QStringLiteral("M")
+                                                                                     : QStringLiteral("F");
+            ConferirSexo();
+        } else {
+            mensagem(MensagemSemBrinco, Cor::Branco);
+        }
+        break;
+    case A::Idade:
+        if (leu) {
+            focar(Campo::Idade);
+            ConferirIdade();
+        } else {
+            semBrinco();
+        }
+        break;
+    case A::Raca:
+        if (leu) {
+            focar(Campo::Raca);
+            ConferirRaca();
+        } else {
+            semBrinco();
+        }
+        break;
+    case A::Desclassificacao:
+        if (leu) {
+            RegistroAbate.anomalias.desclassificadoCanaleta = false;
+            recarregarMotivos();
+            focar(Campo::Desclassificacao);
+            tela.motivosAbertos = !tela.motivosAbertos;
+            if (!tela.motivosAbertos) pesquisaMotivo.clear();
+            DesmarcarMotivos();
+            MarcarDesclassificacaoManual();
+        } else {
+            semBrinco();
+        }
+        break;
+    case A::Genero: {
+        if (!(tela.linhaGeneroCarimbo && tela.generoVisivel)) return;
+        const QString idade = tela.idade.trimmed();
+        if (idade.isEmpty()) {
+            op.atalhoAcionado = A::Idade;
+            mensagemTecnica(QStringLiteral("É necessário informar a Idade antes !"), Cor::Branco, 15);
+        } else if (!Consultas::IdadeCadastrada(idade)) {
+            op.atalhoAcionado = A::Idade;
+            mensagemTecnica(QStringLiteral("IDADE informada não cadastrada!!"), Cor::Branco, 15);
+        } else if (leu) {
+            const QString sexo = tela.sexo.trimmed();
+            QList<Tela::Lista::Item> itens;
+            for (const Consultas::ItemLista& i :
+                 Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
+                itens.append({i.id, i.descricao});
+            tela.genero.recarregar(itens);
+            tela.mensagemTecnica.texto.clear();
+            focar(Campo::Genero);
+            GuardarGenero();
+        } else {
+            semBrinco();
+        }
+        break;
+    }
+    case A::Carimbo:
+        if (!(tela.linhaGeneroCarimbo && tela.carimboVisivel)) return;
+        if (leu) {
+            tela.habilitado[int(Campo::Carimbo)] = true;
+            if (tela.carimbo.itens.size() == 1) {
+                tela.carimbo.atual = 0;
+                GuardarCarimbo();
+                KeyPreview = true;
+            }
+            focar(Campo::Carimbo);
+            GuardarCarimbo();
+        } else {
+            semBrinco();
+        }
+        break;
+    default: // F12, Enter in a field and anything else: nothing here
+        break;
+    }
+    // 3
+    AtualizarCoresDesclassificacao();
+    HabilitarConfirma();
+    // 4
+    if (op.atalhoAcionado == A::Confirma) btnConfirmaClick();
+}
+
+void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
+    TOperacao& op = operacaoTela;
+    // 1
+    limparMensagens();
+    const QString codigo = codigoLido.trimmed();
+    // 2
+    const Regras::ComandoLido cmd = Regras::InterpretarCodigoLido(codigo);
+    auto acionar = [&](int atalho) {
+        op.atalhoAcionado = atalho;
+        AcionarAtalho();
+    };
+    auto depoisDoBrinco = [&] {
+        if (!op.leuBrinco) return;
+        if (const Nullable<int> proximo = Regras::AtalhoAposBrinco(Parametros, op.leuCracha))
+            op.atalhoAcionado = *proximo;
+    };
+    switch (cmd.tipo) {
+    case Regras::ComandoLido::Confirmar:
+    case Regras::ComandoLido::TeclaFuncao:
+        acionar(cmd.atalho);
+        break;
+    case Regras::ComandoLido::Sexo:
+        acionar(A::Sexo);
+        if (const Nullable<QString> s = Regras::SexoDoComando(cmd.numero)) definirSexo(*s);
+        ConferirSexo();
+        break;
+    case Regras::ComandoLido::Idade:
+        acionar(A::Idade);
+        if (cmd.numero) definirIdade(QString::number(*cmd.numero));
+        ConferirIdade();
+        break;
+    case Regras::ComandoLido::Raca:
+        acionar(A::Raca);
+        if (cmd.numero) {
+            for (auto it = codigoRaca.cbegin(); it != codigoRaca.cend(); ++it)
+                if (it.value() == double(*cmd.numero)) {
+                    tela.raca.selecionarChave(it.key());
+                    break;
+                }
+        }
+        ConferirRaca();
+        break;
+    case Regras::ComandoLido::Tipificacao:
+        acionar(A::Tipificacao);
+        if (cmd.numero) tela.tipificacao.selecionarChave(double(*cmd.numero));
+        AplicarTipificacao();
+        break;
+    case Regras::ComandoLido::Qualidade:
+        acionar(A::Qualidade);
+        if (cmd.numero) tela.qualidade.selecionarChave(double(*cmd.numero));
+        AplicarQualidade();
+        break;
+    case Regras::ComandoLido::Genero:
+        CarregarGeneros();
+        acionar(A::Genero);
+        if (cmd.numero) tela.genero.selecionarChave(double(*cmd.numero));
+        GuardarGenero();
+        break;
+    case Regras::ComandoLido::DesclassificacaoManual:
+        acionar(A::Desclassificacao);
+        if (tela.motivos.size() > 8) {
+            // Emptied while hidden: its drop-down closes and it loses the focus.
+            fecharMotivos();
+            sairCampo(Campo::Desclassificacao);
+            tela.motivos.clear();
+            tela.motivoAtual = -1;
+        }
+        if (siglasMotivo.contains(cmd.texto)) {
+            tela.motivos.append({cmd.texto, false});
+            for (Tela::Motivo& m : tela.motivos)
+                m.marcado = true;
+        }
+        MarcarDesclassificacaoManual();
+        break;
+    case Regras::ComandoLido::BrincoPorComando:
+        acionar(A::Brinco);
+        definirBrinco(cmd.texto);
+        ValidarBrinco(cmd.texto);
+        depoisDoBrinco();
+        break;
+    case Regras::ComandoLido::Codigo: {
+        // 3
+        const Nullable<QString> n = NormalizarCodigoLido(codigo);
+        if (!n) return; // ambiguous short number: the whole reading is dropped
+        const QString r = n->trimmed();
+        if (r.isEmpty()) break;
+        if (op.atalhoAcionado == A::Brinco) {
+            definirBrinco(*n);
+            ValidarBrinco(*n);
+            depoisDoBrinco();
+        } else if (op.atalhoAcionado == A::Cracha) {
+            definirCracha(*n);
+            ValidarCracha(*n);
+            if (op.leuCracha) op.atalhoAcionado = A::Sexo;
+        }
+        break;
+    }
+    }
+    // 4: the reading's message keeps its colour (a red refusal must not turn white here).
+    const Cor cor = tela.mensagem.cor;
+    DesabilitarCampos();
+    tela.mensagem.cor = cor;
+    AtualizarCoresDesclassificacao();
+    HabilitarConfirma();
+}
+
+// --- form-level keys ---
+
+bool DialogoEstacao::FormKeyDown(int tecla, Qt::KeyboardModifiers modificadores) {
+    if (!KeyPreview) return false;
+    const Qt::KeyboardModifiers m =
+        modificadores & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    if (const int codigo = codigoTecla(tecla); codigo && !(m & (Qt::ControlModifier | Qt::AltModifier))) {
+        operacaoTela.atalhoAcionado = codigo;
+        AcionarAtalho();
+        return true;
+    }
+    if (m == ctrlShift && tecla == Qt::Key_B) {
+        CodigoBarrasManual();
+        return true;
+    }
+    if (m == ctrlShift && tecla == Qt::Key_D) {
+        AlterarDataAbate();
+        return true;
+    }
+    // The reprint of a given sequence; the key still reaches the key-press step.
+    if (ehEnter(tecla)) ConfirmarSegundaVia();
+    return false;
+}
+
+bool DialogoEstacao::FormKeyPress(QChar c, Qt::KeyboardModifiers modificadores) {
+    if (!KeyPreview) return false;
+    if (modificadores & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    switch (leitorUSB.alimentar(c)) {
+    case Regras::LeitorTecladoUSB::Resultado::CodigoLido:
+        ProcessarCodigoLido(leitorUSB.codigo());
+        return true;
+    case Regras::LeitorTecladoUSB::Resultado::Consumida:
+        vCodigoBarraUSB = leitorUSB.buffer();
+        return true;
+    case Regras::LeitorTecladoUSB::Resultado::NaoConsumida:
+        break;
+    }
+    vCodigoBarraUSB = leitorUSB.buffer();
+    return false;
+}
+
+void DialogoEstacao::CodigoBarrasManual() {
+    QString v;
+    if (!dialogos.entrada(QStringLiteral("Código de Barras - MANUAL"), QStringLiteral("Código de Barras:"),
+                          v))
+        return;
+    v = v.trimmed();
+    if (v.isEmpty()) return;
+    ComDataPacketPacket(v.toUpper());
+}
+
+void DialogoEstacao::AlterarDataAbate() {
+    QString v;
+    if (!dialogos.entrada(QStringLiteral("Alteração Data Abate"), QStringLiteral("Data Abate:"), v)) return;
+    v = v.trimmed();
+    if (v.isEmpty()) return;
+    const QDate d = QDate::fromString(v, ShortDateFormat);
+    tela.dataAbate = d.isValid() ? d : DataHoraServidor().date();
+}
+
+// --- field handlers ---
+
+void DialogoEstacao::entrarCampo(Campo campo) {
+    if (campo == Campo::Nenhum || campo == Campo::SequenciaAbate) return;
+    if (campoAtivo == campo) return;
+    if (campoAtivo != Campo::Nenhum) sairCampo(campoAtivo);
+    campoAtivo = campo;
+    tela.foco = campo;
+    KeyPreview = false;
+    if (QString* p = pesquisaDe(campo)) p->clear();
+    if (campo == Campo::Brinco) {
+        if (!operacaoTela.leuBrinco) definirBrinco(QString());
+    } else if (campo == Campo::Cracha) {
+        definirCracha(QString());
+        operacaoTela.atalhoAcionado = A::Cracha;
+        DestacarAtalhos();
+    }
+}
+
+void DialogoEstacao::sairCampo(Campo campo) {
+    if (campo == Campo::Nenhum || campoAtivo != campo) return;
+    campoAtivo = Campo::Nenhum;
+    if (tela.foco == campo) tela.foco = Campo::Nenhum;
+    KeyPreview = true;
+    switch (campo) {
+    case Campo::Sexo:
+        if (modoAutomatico()) ConferirSexo();
+        break;
+    case Campo::Idade:
+        if (modoAutomatico())
+            ConferirIdade();
+        else
+            BuscarFaixaIdade();
+        break;
+    case Campo::Raca:
+        GuardarRaca();
+        break;
+    case Campo::Tipificacao:
+        GuardarTipificacao();
+        break;
+    case Campo::Qualidade:
+        GuardarQualidade();
+        break;
+    case Campo::Genero: {
+        // A gender that does not admit the age band asks for the age again.
+        const QList<double> admitidos = Consultas::Q_ValidaIdadeGenero(
+            tela.genero.chave().value_or(0), RegistroAbate.idade.idFaixa.value_or(0));
+        if (admitidos.isEmpty()) {
+            tela.idade.clear();
+            tela.idadeMeses.clear();
+            RegistroAbate.idade.codigoFaixa.reset();
+            RegistroAbate.idade.idFaixa.reset();
+        }
+        break;
+    }
+    case Campo::Desclassificacao: {
+        bool algum = false;
+        for (const Tela::Motivo& m : tela.motivos)
+            algum = algum || m.marcado;
+        RegistroAbate.anomalias.desclassificadoCanaleta = algum;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool DialogoEstacao::teclaCampo(Campo campo, int tecla, const QString& texto) {
+    const int f = codigoTecla(tecla);
+    if (f || ehEnter(tecla)) {
+        const int codigo = f ? f : A::Enter;
+        auto age = [&] {
+            operacaoTela.atalhoAcionado = codigo;
+            AcionarAtalho();
+        };
+        if (campo == Campo::Brinco || campo == Campo::Cracha) {
+            const bool brinco = campo == Campo::Brinco;
+            if (!(brinco ? operacaoTela.leuBrinco : operacaoTela.leuCracha)) ValidarDigitacao();
+            KeyPreview = true;
+            if (codigo != A::Enter && codigo != (brinco ? A::Brinco : A::Cracha)) age();
+            return true;
+        }
+        switch (campo) {
+        case Campo::Sexo:
+            KeyPreview = true;
+            if (modoAutomatico()) ConferirSexo();
+            break;
+        case Campo::Idade:
+            KeyPreview = true;
+            if (modoAutomatico())
+                ConferirIdade();
+            else
+                BuscarFaixaIdade();
+            break;
+        case Campo::RFID:
+            KeyPreview = true;
+            break;
+        case Campo::Raca:
+            if (modoAutomatico()) ConferirRaca();
+            KeyPreview = true;
+            break;
+        case Campo::Tipificacao:
+            AplicarTipificacao();
+            KeyPreview = true;
+            break;
+        case Campo::Qualidade:
+            AplicarQualidade();
+            KeyPreview = true;
+            break;
+        case Campo::Genero:
+            GuardarGenero();
+            KeyPreview = true;
+            break;
+        case Campo::Carimbo:
+            GuardarCarimbo();
+            KeyPreview = true;
+            break;
+        case Campo::Desclassificacao:
+            MarcarDesclassificacaoManual();
+            KeyPreview = true;
+            break;
+        default:
+            break;
+        }
+        age();
+        return true;
+    }
+
+    // Characters and the other keys.
+    if (campo == Campo::Brinco) {
+        operacaoTela.brincoManual = 1;
+        return false;
+    }
+    if (campo == Campo::Sexo) {
+        if (tecla == Qt::Key_Backspace || texto.isEmpty()) return false;
+        const QString s = texto.toUpper();
+        if (s == QLatin1String("M") || s == QLatin1String("F")) {
+            tela.sexo = s;
+            RegistroAbate.sexo.value = s;
+        }
+        return true;
+    }
+    if (campo == Campo::Idade) {
+        if (texto.isEmpty()) return false;
+        const QChar c = texto.at(0);
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }
+    QString* pesquisa = pesquisaDe(campo);
+    if (!pesquisa) return false;
+    const bool seta = tecla >= Qt::Key_Left && tecla <= Qt::Key_Down;
+    if (campo == Campo::Desclassificacao) {
+        // Space ticks the current motive; the search runs over the motives' descriptions.
+        if (tecla == Qt::Key_Space || (!seta && texto.isEmpty())) return false;
+        QStringList descricoes;
+        for (const Tela::Motivo& m : tela.motivos)
+            descricoes << descricaoMotivo.value(m.sigla);
+        const int linha = Regras::PesquisarLista(*pesquisa, tecla, descricoes);
+        if (seta) return false;
+        if (linha >= 0) tela.motivoAtual = linha;
+        return true;
+    }
+    Tela::Lista* l = lista(campo);
+    if (!seta && texto.isEmpty()) return false;
+    const int linha = Regras::PesquisarLista(*pesquisa, tecla, l->textos());
+    if (seta) return false;
+    if (linha >= 0) l->atual = linha;
+    return true;
+}
+
+void DialogoEstacao::textoEditado(Campo campo, const QString& texto) {
+    switch (campo) {
+    case Campo::Brinco:
+        definirBrinco(texto);
+        break;
+    case Campo::Cracha:
+        definirCracha(texto);
+        break;
+    case Campo::Sexo:
+        definirSexo(texto);
+        break;
+    case Campo::Idade:
+        definirIdade(texto);
+        break;
+    case Campo::RFID:
+        tela.rfid = texto.left(Tela::TamanhoRFID);
+        break;
+    default:
+        break;
+    }
+}
+
+void DialogoEstacao::linhaEscolhida(Campo campo, int linha) {
+    if (Tela::Lista* l = lista(campo)) l->atual = (linha >= 0 && linha < l->itens.size()) ? linha : -1;
+}
+
+void DialogoEstacao::motivoMarcado(int linha, bool marcado) {
+    if (linha >= 0 && linha < tela.motivos.size()) tela.motivos[linha].marcado = marcado;
+}
+
+void DialogoEstacao::motivoAtualEscolhido(int linha) {
+    tela.motivoAtual = (linha >= 0 && linha < tela.motivos.size()) ? linha : -1;
+}
+
+void DialogoEstacao::motivosAbertos(bool abertos) {
+    if (abertos)
+        tela.motivosAbertos = true;
+    else
+        fecharMotivos();
+}
+
+void DialogoEstacao::listaFechada(Campo campo) {
+    if (QString* p = pesquisaDe(campo)) p->clear();
+    if (campo == Campo::Desclassificacao) tela.motivosAbertos = false;
+}
+
+void DialogoEstacao::sequenciaSegundaViaEditada(double valor) {
+    tela.valorSequenciaSegundaVia = valor;
+}

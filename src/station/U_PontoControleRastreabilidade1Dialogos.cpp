@@ -1,0 +1,161 @@
+// The dialogs and labels the station's dialogue asks for, and the toolbar's own buttons.
+#include "station/U_PontoControleRastreabilidade1Dialogos.h"
+
+#include "forms/Dialogs.h"
+#include "forms/U_Aviso.h"
+#include "labels/U_ImpressaoGRF7.h"
+#include "labels/U_Impressora.h"
+#include "module/Formats.h"
+#include "shared/U_ParametrizacaoPeriferico.h"
+#include "station/U_PontoControlePesquisaLote.h"
+
+#include <QToolButton>
+
+using Tela::Cor;
+
+// ---- dialogs -----------------------------------------------------------------------------------
+
+int TF_PontoControleRastreabilidade1::Dialogos::aviso(const QString& texto, int tamanho, bool somErro) {
+    t.renderizar();
+    return MostraAviso(texto, tamanho, somErro);
+}
+
+bool TF_PontoControleRastreabilidade1::Dialogos::entrada(const QString& titulo, const QString& prompt,
+                                                         QString& valor) {
+    t.renderizar();
+    return Dialogs::inputText(titulo, prompt, valor);
+}
+
+Nullable<Consultas::LinhaLote>
+TF_PontoControleRastreabilidade1::Dialogos::pesquisarLote(double empresa, const QDate& dataAbate) {
+    t.renderizar();
+    TF_PontoControlePesquisaLote dlg(&t);
+    dlg.abrir(empresa, dataAbate);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    if (const Consultas::LinhaLote* l = dlg.loteAtual()) return *l;
+    return std::nullopt;
+}
+
+// ---- labels ------------------------------------------------------------------------------------
+
+TParametrosEtiquetaEstacao TF_PontoControleRastreabilidade1::Etiquetas::parametros() const {
+    const TParametros& p = t.dialogo().Parametros;
+    TParametrosEtiquetaEstacao e;
+    e.defaultCompany = p.defaultCompany;
+    e.metodoIdentificaAnimalAbate = p.metodoIdentificaAnimalAbate;
+    e.idLayoutEtqIdentificaAbate = p.idLayoutEtqIdentificaAbate;
+    e.layout_etiqueta_ativo = p.layout_etiqueta_ativo;
+    e.novo_layout = p.novo_layout;
+    e.portaImpressora = p.portaImpressora;
+    e.imprimir_etiqueta_couro_p1 = p.imprimir_etiqueta_couro_p1.value_or(0);
+    e.layout_etiqueta_couro = p.layout_etiqueta_couro;
+    e.layout_etiqueta_couro_ativo = p.layout_etiqueta_couro_ativo.value_or(0);
+    e.novo_layout_etiqueta_couro = p.novo_layout_etiqueta_couro.value_or(0);
+    e.portaImpressoraCouro = p.portaImpressoraCouro;
+    return e;
+}
+
+TRegistroEtiqueta TF_PontoControleRastreabilidade1::Etiquetas::registro() const {
+    const TRegistroAbate& reg = t.dialogo().RegistroAbate;
+    TRegistroEtiqueta r;
+    r.idRegistroAbate = reg.idRegistroAbate;
+    r.numeroCracha = reg.numeroCracha;
+    r.sequenciaAbate = reg.sequenciaAbate;
+    r.ImprimirEtiquetaCouro = reg.ImprimirEtiquetaCouro;
+    return r;
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::comRotinas(const std::function<void()>& f) {
+    // The reprint flags are the dialogue's; the label routines work on their own copy.
+    DialogoEstacao& d = t.dialogo();
+    rotinas.ultimaEtiqueta = d.ultimaEtiqueta;
+    rotinas.segundaVia = d.segundaVia;
+    rotinas.vReimprimirEtiquetaIdentificacao = d.vReimprimirEtiquetaIdentificacao;
+    rotinas.vReimprimirEtiquetaCouro = d.vReimprimirEtiquetaCouro;
+    auto devolver = [&] {
+        d.ultimaEtiqueta = rotinas.ultimaEtiqueta;
+        d.segundaVia = rotinas.segundaVia;
+        d.vReimprimirEtiquetaIdentificacao = rotinas.vReimprimirEtiquetaIdentificacao;
+        d.vReimprimirEtiquetaCouro = rotinas.vReimprimirEtiquetaCouro;
+    };
+    t.renderizar();
+    try {
+        f();
+    } catch (...) {
+        devolver();
+        throw;
+    }
+    devolver();
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::EmitirEtiquetasRegistro() {
+    comRotinas([this] { rotinas.EmitirEtiquetasRegistro(parametros(), registro()); });
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::B_UltimaEtiquetaClick() {
+    comRotinas([this] { rotinas.B_UltimaEtiquetaClick(parametros(), registro()); });
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::B_SegundaViaClick() {
+    comRotinas([this] { rotinas.B_SegundaViaClick(parametros()); });
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::ConfirmarSegundaVia() {
+    comRotinas([this] { rotinas.ConfirmarSegundaVia(parametros(), registro()); });
+}
+
+QDate TF_PontoControleRastreabilidade1::Etiquetas::dataAbate() const {
+    return t.dialogo().dataAbate();
+}
+
+QString TF_PontoControleRastreabilidade1::Etiquetas::textoDataAbate() const {
+    return t.dialogo().dataAbate().toString(ShortDateFormat);
+}
+
+double TF_PontoControleRastreabilidade1::Etiquetas::valorSequencia() const {
+    return t.dialogo().tela.valorSequenciaSegundaVia;
+}
+
+QString TF_PontoControleRastreabilidade1::Etiquetas::textoSequencia() const {
+    return QString::number(qint64(valorSequencia()));
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::ocultarSequencia() {
+    t.dialogo().ocultarSequenciaSegundaVia();
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::mostrarSequencia() {
+    t.dialogo().mostrarSequenciaSegundaVia();
+    t.renderizar();
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::mostrarFalha(const QString& mensagem,
+                                                               const QString& tecnica) {
+    t.dialogo().mensagem(mensagem, Cor::Vermelho);
+    t.dialogo().mensagemTecnica(tecnica, Cor::Vermelho, 9);
+}
+
+// ---- toolbar -----------------------------------------------------------------------------------
+
+void TF_PontoControleRastreabilidade1::abrirGraficosImpressora() {
+    // Without the printer-graphics configuration there is nothing to load.
+    if (!GrfDisponivel(modelo->FLayout_EXP_GRF)) B_CarregarGRF->hide();
+}
+
+void TF_PontoControleRastreabilidade1::B_CarregarGRFClick() {
+    ::B_CarregarGRFClick(this, modelo->FLayout_EXP_GRF);
+}
+
+void TF_PontoControleRastreabilidade1::B_ImpressoraClick() {
+    TParametros& p = modelo->Parametros;
+    SelecionarPortasImpressora(this, p.imprimir_etiqueta_couro_p1.value_or(0), p.portaImpressora,
+                               p.portaImpressoraCouro);
+}
+
+void TF_PontoControleRastreabilidade1::B_PortaClick() {
+    ReconfiguraPortaLeitor(modelo->portaLeitor(), this);
+}
+
+void TF_PontoControleRastreabilidade1::btnLeitorRFIDClick() {
+    ReconfiguraPortaLeitor(modelo->ComPortRFID(), this);
+}

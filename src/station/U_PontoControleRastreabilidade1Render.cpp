@@ -1,0 +1,277 @@
+// Rendering of the station's dialogue onto the controls. Only what differs from the controls'
+// state is set, so rendering after every input costs little and sends no needless signals.
+#include "forms/NumEdit.h"
+#include "module/Clock.h"
+#include "shared/ComLed.h"
+#include "station/U_PontoControleRastreabilidade1.h"
+#include "station/U_PontoControleRastreabilidade1Controles.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+using Tela::Campo;
+using Tela::Cor;
+
+namespace {
+QString numeroTexto(const Nullable<double>& v) {
+    return v ? QString::number(*v, 'f', 0) : QString();
+}
+void texto(QLabel* l, const QString& t) {
+    if (l->text() != t) l->setText(t);
+}
+void texto(QLineEdit* e, const QString& t) {
+    if (e->text() != t) e->setText(t);
+}
+void visivel(QWidget* w, bool v) {
+    if (w->isVisibleTo(w->parentWidget()) != v) w->setVisible(v);
+}
+QColor cor(Cor c) {
+    return c == Cor::Vermelho ? TF_PontoControleRastreabilidade1::corVermelho
+                              : TF_PontoControleRastreabilidade1::corBranco;
+}
+void corDoTexto(QLabel* l, const QColor& c) {
+    QPalette p = l->palette();
+    if (p.color(QPalette::WindowText) == c) return;
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+void lista(QComboBox* c, const Tela::Lista& l) {
+    bool iguais = c->count() == l.itens.size();
+    for (int i = 0; iguais && i < c->count(); ++i)
+        iguais = c->itemText(i) == l.itens[i].texto && c->itemData(i).toDouble() == l.itens[i].id;
+    if (!iguais) {
+        c->clear();
+        for (const Tela::Lista::Item& i : l.itens)
+            c->addItem(i.texto, i.id);
+    }
+    if (c->currentIndex() != l.atual) c->setCurrentIndex(l.atual);
+}
+} // namespace
+
+void TF_PontoControleRastreabilidade1::renderizar() {
+    if (renderizando || !modelo) return;
+    renderizando = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{renderizando};
+    const DialogoEstacao& d = *modelo;
+    const Tela::Estado& e = d.tela;
+
+    // Lot panel.
+    texto(lblDescricaoLote, e.lote);
+    texto(lblDescricaoQtd, e.quantidade);
+    texto(lblDescricaoDestino, e.destino);
+    texto(lblDescricaoSeqAbate, e.sequencia);
+    if (edtDataAbate->date() != e.dataAbate) edtDataAbate->setDate(e.dataAbate);
+    visivel(pnlEtiquetaCouro, e.etiquetaCouro);
+
+    // Fields.
+    texto(edtBrinco, e.brinco);
+    texto(edtCracha, e.cracha);
+    texto(edtIdentificadorRFID, e.rfid);
+    texto(edtSexo, e.sexo);
+    texto(edtIdade, e.idade);
+    texto(lblDescricaoIdadeMeses, e.idadeMeses);
+    visivel(pnlAguardandoBrinco, e.aguardandoBrinco);
+    if (e.aguardandoBrinco) pnlAguardandoBrinco->raise();
+    texto(lblTopoCracha, e.tituloCracha);
+    texto(pnlAtalhoCracha, e.atalhoCracha);
+    const QString legenda = e.legendaIdade.join('\n');
+    if (mmLegendaIdade->toPlainText() != legenda) mmLegendaIdade->setPlainText(legenda);
+    renderizarListas();
+
+    // Optional panels and the size of the screen.
+    renderizarArranjo();
+    visivel(pnlTipificacaoQualidade, e.classificacaoVisivel);
+    visivel(pnlGeneroCarimbo, e.linhaGeneroCarimbo);
+    visivel(pnlGeneroContainer, e.generoVisivel);
+    visivel(pnlCarimboContainer, e.carimboVisivel);
+    visivel(pnlRFIDContainer, e.rfidAtivo);
+    visivel(btnLeitorRFID, e.rfidAtivo);
+    btnLeitorRFID->setEnabled(e.rfidAtivo);
+    visivel(ComLedRFID, e.rfidAtivo);
+    visivel(B_Impressora, e.impressoraVisivel);
+    visivel(pnlSequenciaGerada, e.quadroSequencias);
+    const QSize tamanho(e.quadroSequencias ? LarguraPrincipal + LarguraQuadroSequencias : LarguraPrincipal,
+                        e.classificacaoVisivel ? AlturaComClassificacao : AlturaSemClassificacao);
+    if (size() != tamanho || minimumSize() != tamanho) setFixedSize(tamanho);
+    renderizarSequencias();
+
+    // Focus first, so that disabling a field never sends the focus wandering into the next.
+    renderizarFoco();
+    pnlCracha->setEnabled(e.crachaHabilitado);
+    visivel(pnlAvisoPontoCracha, e.avisoPontoCracha);
+    if (e.avisoPontoCracha) pnlAvisoPontoCracha->raise();
+    for (int c = int(Campo::Brinco); c < int(Campo::SequenciaAbate); ++c)
+        widgetDe(Campo(c))->parentWidget()->setEnabled(e.habilitado[c]);
+    if (e.foco != Campo::Nenhum) {
+        QWidget* w = widgetDe(e.foco);
+        if (QApplication::focusWidget() != w && focusWidget() != w) {
+            w->setFocus(Qt::OtherFocusReason);
+            if (auto* le = qobject_cast<QLineEdit*>(w)) le->selectAll();
+        }
+    }
+    dblkDesclassificacao->setDroppedDown(e.motivosAbertos && dblkDesclassificacao->isEnabled());
+
+    // Colours.
+    for (int k = 112; k <= 123; ++k)
+        pintar(painelAtalho(k), e.destacadoAtalho(k) ? corDestaque : corAtalho, Qt::black);
+    const Regras::CamposDesclassificados& v = e.vermelho;
+    const std::pair<QWidget*, bool> vermelhos[] = {{edtBrinco, v.brinco},
+                                                   {pnlEdtBrinco, v.brinco},
+                                                   {edtSexo, v.sexo},
+                                                   {pnlEdtSexo, v.sexo},
+                                                   {edtIdade, v.idade},
+                                                   {pnlEdtIdade, v.idade},
+                                                   {dblkRaca, v.raca},
+                                                   {pnlEdtRaca, v.raca},
+                                                   {dblkDesclassificacao, v.desclassificacao},
+                                                   {pnlEdtDesclassificacao, v.desclassificacao},
+                                                   {pnlEdtRFID, e.rfidVermelho},
+                                                   {edtIdentificadorRFID, e.rfidVermelho}};
+    for (const auto& [w, vermelho] : vermelhos) {
+        if (vermelho)
+            pintar(w, corVermelho, corBranco);
+        else
+            pintar(w, corFace, corAzul);
+    }
+
+    // Message lines.
+    corDoTexto(lblMensagem, cor(e.mensagem.cor));
+    texto(lblMensagem, e.mensagem.texto);
+    corDoTexto(lblMensagemTecnica, cor(e.mensagemTecnica.cor));
+    if (lblMensagemTecnica->font().pointSize() != e.mensagemTecnica.tamanho) {
+        QFont f = lblMensagemTecnica->font();
+        f.setPointSize(e.mensagemTecnica.tamanho);
+        lblMensagemTecnica->setFont(f);
+    }
+    texto(lblMensagemTecnica, e.mensagemTecnica.texto);
+
+    if (btnConfirma->isEnabled() != e.confirmaHabilitado) btnConfirma->setEnabled(e.confirmaHabilitado);
+
+    // The reprint's sequence field.
+    visivel(PanelSequenciaAbate, e.sequenciaSegundaVia);
+    if (e.sequenciaSegundaVia) PanelSequenciaAbate->raise();
+    if (e.valorSequenciaSegundaVia == 0) {
+        if (!edtSequenciaAbate->text().isEmpty()) edtSequenciaAbate->clear();
+    } else if (edtSequenciaAbate->Value() != e.valorSequenciaSegundaVia) {
+        edtSequenciaAbate->setValue(e.valorSequenciaSegundaVia);
+    }
+
+    // The message timer runs on the model's clock; the screen only wakes it up when it is due.
+    if (!d.TimerLimpaMensagem.ativo) {
+        TimerLimpaMensagem->stop();
+    } else if (!TimerLimpaMensagem->isActive() || vencimentoAplicado != d.TimerLimpaMensagem.vence) {
+        vencimentoAplicado = d.TimerLimpaMensagem.vence;
+        TimerLimpaMensagem->start(int(qMax<qint64>(0, Clock::now().msecsTo(vencimentoAplicado))));
+    }
+    update();
+}
+
+void TF_PontoControleRastreabilidade1::renderizarListas() {
+    const Tela::Estado& e = modelo->tela;
+    if (e.fecharListas != fecharListasVisto) {
+        fecharListasVisto = e.fecharListas;
+        for (QComboBox* c : {dblkRaca, DBLkGenero, dblkCarimbo, DBLkTipificacao, DBLkQualidade})
+            c->hidePopup();
+    }
+    lista(dblkRaca, e.raca);
+    lista(DBLkGenero, e.genero);
+    lista(dblkCarimbo, e.carimbo);
+    lista(DBLkTipificacao, e.tipificacao);
+    lista(DBLkQualidade, e.qualidade);
+
+    bool iguais = dblkDesclassificacao->count() == e.motivos.size();
+    for (int i = 0; iguais && i < e.motivos.size(); ++i)
+        iguais = dblkDesclassificacao->itemText(i) == e.motivos[i].sigla;
+    if (!iguais) {
+        dblkDesclassificacao->clear();
+        for (const Tela::Motivo& m : e.motivos)
+            dblkDesclassificacao->addItem(m.sigla);
+    }
+    for (int i = 0; i < e.motivos.size(); ++i)
+        if (dblkDesclassificacao->checked(i) != e.motivos[i].marcado)
+            dblkDesclassificacao->setChecked(i, e.motivos[i].marcado);
+    if (dblkDesclassificacao->currentRow() != e.motivoAtual)
+        dblkDesclassificacao->setCurrentRow(e.motivoAtual);
+}
+
+void TF_PontoControleRastreabilidade1::renderizarFoco() {
+    // A field the dialogue left (or never entered) gives its focus up; the reprint's sequence
+    // field keeps it.
+    QWidget* f = focusWidget();
+    if (!f || campoDe(f) == Campo::Nenhum || campoDe(f) == Campo::SequenciaAbate) return;
+    if (campoDe(f) != modelo->tela.foco) f->clearFocus();
+}
+
+void TF_PontoControleRastreabilidade1::renderizarArranjo() {
+    const Tela::Estado& e = modelo->tela;
+    const int arranjo = int(e.arranjo) * 2 + (e.rfidAtivo ? 1 : 0);
+    if (arranjo == arranjoAplicado) return;
+    arranjoAplicado = arranjo;
+    // Back to the design before arranging (the screen may be shown again).
+    for (auto it = geometriaProjeto.cbegin(); it != geometriaProjeto.cend(); ++it)
+        it.key()->setGeometry(it.value());
+    switch (e.arranjo) {
+    case Tela::ArranjoGeneroCarimbo::SoGenero: {
+        // The gender takes the stamp's room.
+        const int w = pnlCarimboContainer->width();
+        pnlGenero->resize(pnlGenero->width() + w, pnlGenero->height());
+        pnlEdtGenero->resize(pnlEdtGenero->width() + w, pnlEdtGenero->height());
+        DBLkGenero->resize(DBLkGenero->width() + w, DBLkGenero->height());
+        pnlGeneroContainer->resize(pnlGeneroContainer->width() + w + 10, pnlGeneroContainer->height());
+        break;
+    }
+    case Tela::ArranjoGeneroCarimbo::SoCarimbo: {
+        // The stamp moves to the left edge of the breed's column and takes the gender's room.
+        const int w = pnlGeneroContainer->width();
+        pnlCarimboContainer->move(0, pnlCarimboContainer->y());
+        pnlAtalhoCarimbo->move(pnlAtalhoRaca->x(), pnlAtalhoCarimbo->y());
+        pnlCarimbo->move(pnlRaca->x(), pnlCarimbo->y());
+        pnlCarimbo->resize(pnlCarimbo->width() + w + 3, pnlCarimbo->height());
+        pnlEdtCarimbo->resize(pnlEdtCarimbo->width() + w + 3, pnlEdtCarimbo->height());
+        dblkCarimbo->resize(dblkCarimbo->width() + w - 7, dblkCarimbo->height());
+        pnlCarimboContainer->resize(pnlCarimboContainer->width() + w + 3, pnlCarimboContainer->height());
+        break;
+    }
+    default:
+        break;
+    }
+    if (!e.rfidAtivo) {
+        // The badge uses the room of the RFID field.
+        for (QWidget* w : {static_cast<QWidget*>(pnlCracha), static_cast<QWidget*>(pnlEdtCracha),
+                           static_cast<QWidget*>(edtCracha), static_cast<QWidget*>(pnlAvisoPontoCracha)})
+            w->resize(w->width() + 128, w->height());
+    }
+}
+
+void TF_PontoControleRastreabilidade1::renderizarSequencias() {
+    const Tela::Estado& e = modelo->tela;
+    if (!e.quadroSequencias) return;
+    QList<QStringList> grade;
+    for (const Consultas::LinhaSequenciaGerada& l : e.sequenciasGeradas)
+        grade << QStringList{numeroTexto(l.sequenciaAbate),        numeroTexto(l.numeroLote),
+                             l.numeroBrinco.value_or(QString()),   l.sigla,
+                             l.idadeDescricao.value_or(QString()), l.sexo.value_or(QString())};
+    if (grade == gradeAplicada) return;
+    gradeAplicada = grade;
+    QTableWidget* g = gridSequenciasGeradas;
+    g->setRowCount(0);
+    g->setRowCount(int(grade.size()));
+    for (int i = 0; i < grade.size(); ++i) {
+        for (int c = 0; c < 6; ++c) {
+            auto* it = new QTableWidgetItem(grade[i][c]);
+            if (c == 0 || c == 1) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            g->setItem(i, c, it);
+        }
+    }
+}
