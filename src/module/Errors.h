@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <QtGlobal>
 #include <stdexcept>
 
 // Every error the module raises carries the exact message meant for the operator
@@ -31,15 +30,3 @@ public:
     // The notice's text, for a technical line that says why the work stopped.
     explicit SilentAbort(const QString& message) : AppError(message) {}
 };
-
-// A failure a step is documented to go on without: reported on the warning channel (and so in
-// the local log), never dropped silently.
-inline void ErroIgnorado(const char* passo, const std::exception& e) {
-    qWarning("%s: %s", passo, e.what());
-}
-
-// The text of an error for the operator: the module's own message, else what() as UTF-8.
-inline QString MensagemDe(const std::exception& e) {
-    if (const auto* a = dynamic_cast<const AppError*>(&e)) return a->message();
-    return QString::fromUtf8(e.what());
-}

@@ -1,6 +1,6 @@
 #pragma once
 #include "module/Database.h"
-#include "module/Errors.h"
+#include "module/Falhas.h"
 
 // A transaction held by a scope: begun when made, committed by commit(), rolled back when the
 // scope is left without it (an error on the way out, an early return). Routines that write

@@ -1,5 +1,6 @@
 #include "station/ConsultasConfirmacao.h"
 
+#include "module/Falhas.h"
 #include "module/Transacao.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"

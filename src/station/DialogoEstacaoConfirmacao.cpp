@@ -1,7 +1,7 @@
 // Confirmation and slaughter registration of the station's dialogue, and its labels.
 #include "station/DialogoEstacao.h"
 
-#include "module/Errors.h"
+#include "module/Falhas.h"
 #include "module/U_Global_Library.h"
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasConfirmacao.h"

@@ -1,7 +1,7 @@
 // Start-up, close and layout of the station's dialogue.
 #include "station/DialogoEstacao.h"
 
-#include "module/Errors.h"
+#include "module/Falhas.h"
 #include "shared/RotinasGerais.h"
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasConfirmacao.h"

@@ -2,7 +2,7 @@
 
 #include "forms/Dialogs.h"
 #include "forms/NumEdit.h"
-#include "module/Errors.h"
+#include "module/Falhas.h"
 #include "module/Formats.h"
 #include "shared/ComDataPacket.h"
 #include "shared/ComLed.h"
