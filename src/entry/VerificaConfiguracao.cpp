@@ -4,6 +4,7 @@
 #include "labels/PortaImpressao.h"
 #include "module/Clock.h"
 #include "module/ConnectionText.h"
+#include "module/LogLocal.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
 #include "shared/ComPort.h"
@@ -13,6 +14,7 @@
 #include "traceability/UFMXAutenticacao.h"
 #include "traceability/UHttpCliente.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QStringDecoder>
@@ -186,6 +188,13 @@ Module::ResultadoVerificacao Module::VerificarConfiguracao(const QByteArray& con
     }
     for (const Settings::Finding& f : Settings::check())
         f.error ? rel.erro(cfg, f.text) : rel.aviso(cfg, f.text);
+
+    // Where the station's local logs go (IT looks there first).
+    const QString log = LogLocal::pasta();
+    if (QDir().mkpath(log) && QFileInfo(log).isWritable())
+        rel.ok(QStringLiteral("Log local"), log);
+    else
+        rel.aviso(QStringLiteral("Log local"), QStringLiteral("pasta sem gravação: %1").arg(log));
 
     QStringDecoder dec(QStringConverter::System);
     const ConnectionText ct = ConnectionText::parse(dec.decode(connectionText));

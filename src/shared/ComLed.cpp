@@ -6,6 +6,7 @@
 
 ComLed::ComLed(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setToolTip(textoDesligado());
 }
 
 void ComLed::setComPort(ComPort* p) {
@@ -22,11 +23,13 @@ void ComLed::setComPort(ComPort* p) {
 void ComLed::setLit(bool on) {
     if (on == lit) return;
     lit = on;
+    setToolTip(lit ? textoLigado() : textoDesligado());
     update();
 }
 
 QColor ComLed::color() const {
-    return lit ? QColor(0, 210, 0) : QColor(0, 80, 0);
+    // A dark green "off" read as lit on a line monitor: off is light grey.
+    return lit ? QColor(0, 220, 0) : QColor(200, 200, 200);
 }
 
 void ComLed::paintEvent(QPaintEvent*) {
@@ -34,12 +37,22 @@ void ComLed::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const int d = qMin(width(), height()) - 4;
     const QRectF r((width() - d) / 2.0, (height() - d) / 2.0, d, d);
-    QRadialGradient g(r.center() - QPointF(d / 5.0, d / 5.0), d / 1.5);
-    g.setColorAt(0, color().lighter(lit ? 160 : 120));
-    g.setColorAt(1, color());
-    p.setPen(QPen(Qt::darkGray, 1));
-    p.setBrush(g);
+    if (lit) {
+        QRadialGradient g(r.center() - QPointF(d / 5.0, d / 5.0), d / 1.5);
+        g.setColorAt(0, color().lighter(160));
+        g.setColorAt(1, color());
+        p.setPen(QPen(QColor(0, 90, 0), 1.5));
+        p.setBrush(g);
+        p.drawEllipse(r);
+        return;
+    }
+    // Off: a hollow grey ring with a cross, nothing that could pass for a lit lamp.
+    p.setPen(QPen(QColor(90, 90, 90), 2));
+    p.setBrush(color());
     p.drawEllipse(r);
+    const QRectF x = r.adjusted(d * 0.3, d * 0.3, -d * 0.3, -d * 0.3);
+    p.drawLine(x.topLeft(), x.bottomRight());
+    p.drawLine(x.topRight(), x.bottomLeft());
 }
 
 ComPort* ComLed::comPort() const {

@@ -4,7 +4,9 @@
 
 class ComPort;
 
-// Toolbar lamp of a serial reader: lit green while its port is connected.
+// Toolbar lamp of a serial reader: lit bright green while its port is connected;
+// otherwise plainly off, also without colour vision: a pale grey ring crossed out,
+// and its tooltip says so.
 class ComLed : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +19,8 @@ public:
     bool isLit() const { return lit; }
     void setLit(bool on);
     QColor color() const;
+    static QString textoLigado() { return QStringLiteral("Leitor Ativado"); }
+    static QString textoDesligado() { return QStringLiteral("Leitor desligado (porta fechada)"); }
 
     QSize sizeHint() const override { return {25, 25}; }
 

@@ -178,8 +178,8 @@ TEST_F(CheckConfig, AWorkingInstallationReportsEachCheck) {
     const auto r = run(fresh->connectionText("1"));
     const QString all = lines.join('\n');
     EXPECT_EQ(r.erros, 1) << all.toStdString(); // the service
-    for (const char* subject : {"Módulo", "Configuração", "Banco de dados", "Papel VORTA_USER", "Sessão",
-                                "Relógio", "Empresa 1", "Estação", "Leitor de código de barras",
+    for (const char* subject : {"Módulo", "Configuração", "Log local", "Banco de dados", "Papel VORTA_USER",
+                                "Sessão", "Relógio", "Empresa 1", "Estação", "Leitor de código de barras",
                                 "Impressora da etiqueta de identificação", "Impressora da etiqueta de couro"})
         EXPECT_TRUE(has("ok", subject)) << subject << "\n" << all.toStdString();
     EXPECT_TRUE(has("erro", "Serviço de rastreabilidade: http://127.0.0.1:1 não respondeu"))

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -101,6 +102,25 @@ protected:
     QByteArray oldTmp;
     bool hadTmp = false;
 };
+
+// A closed port's lamp must not pass for a lit one: light grey and crossed, not dark green.
+TEST(ComLedLamp, OffIsPlainlyOffAndSaysSo) {
+    ComLed led;
+    led.resize(25, 25);
+    auto centre = [&] {
+        const QImage img = led.grab().toImage();
+        return img.pixelColor(img.width() / 2, img.height() / 2 - 6);
+    };
+    EXPECT_EQ(led.toolTip(), ComLed::textoDesligado());
+    const QColor off = centre();
+    EXPECT_LT(off.saturation(), 40) << off.name().toStdString(); // grey, no green cast
+    EXPECT_GT(off.value(), 150) << off.name().toStdString();
+    led.setLit(true);
+    EXPECT_EQ(led.toolTip(), ComLed::textoLigado());
+    const QColor on = centre();
+    EXPECT_GT(on.green(), 180) << on.name().toStdString();
+    EXPECT_LT(on.red(), 150) << on.name().toStdString();
+}
 
 TEST_F(LeitorSerial, BytesOnTheDeviceArriveAsCodes) {
     Pty pty;
