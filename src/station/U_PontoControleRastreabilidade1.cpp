@@ -135,12 +135,10 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     ComLed1 = new ComLed(ToolBar1);
     ComLed1->setObjectName(QStringLiteral("ComLed1"));
     ComLed1->setProperty("Tag", 9);
-    ComLed1->setToolTip(QStringLiteral("Leitor Ativado"));
     ComLed1->setGeometry(Template_Separator1->width() + 9 * ToolButtonWidth, 0, 26, ToolButtonHeight);
     ComLedRFID = new ComLed(ToolBar1);
     ComLedRFID->setObjectName(QStringLiteral("ComLedRFID"));
     ComLedRFID->setProperty("Tag", 10);
-    ComLedRFID->setToolTip(QStringLiteral("Leitor Ativado"));
     ComLedRFID->setGeometry(ComLed1->x() + ComLed1->width(), 0, 26, ToolButtonHeight);
 
     // Body: the station on the left, the generated sequences on the right.
