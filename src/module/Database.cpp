@@ -397,8 +397,18 @@ QString oracleColumnName(const QString& server, const QStringList& quoted) {
 }
 
 // Oracle's driver takes a placeholder's value only under its exact spelling
-// and refuses a statement with a placeholder left without one (ORA-01008).
+// and refuses a statement with a placeholder left without one (ORA-01008). It
+// binds every occurrence by position, which a PL/SQL block (one position per
+// name) refuses when a name repeats (ORA-01036).
 void checkBinds(const QString& sql, const QMap<QString, QVariant>& binds) {
+    if (SqlDialect::isPlsqlBlock(sql)) {
+        const QStringList all = SqlDialect::placeholders(sql);
+        for (const QString& n : all)
+            if (all.count(n) > 1)
+                throw DbError(QStringLiteral("ORA-01036: illegal variable name/number: :%1 repetido no bloco "
+                                             "PL/SQL")
+                                  .arg(n));
+    }
     for (const QString& n : SqlDialect::bindNames(sql)) {
         if (binds.contains(n)) continue;
         QString hint;

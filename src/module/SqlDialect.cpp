@@ -21,6 +21,12 @@ bool isWordChar(QChar c) {
     return c.isLetterOrNumber() || c == '_' || c == '$' || c == '#';
 }
 
+// Placeholder names as Qt's drivers read them: [A-Za-z0-9_].
+bool isBindChar(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
 // Splits a statement into tokens; dotted names (a.b.c) stay one Word token.
 std::vector<Token> tokenize(const QString& s) {
     std::vector<Token> out;
@@ -61,9 +67,9 @@ std::vector<Token> tokenize(const QString& s) {
                 ++i;
             if (i < n) ++i;
             out.push_back({Tok::QuotedIdent, s.mid(start, i - start)});
-        } else if (c == ':' && i + 1 < n && (isWordChar(s[i + 1])) && (i == 0 || s[i - 1] != ':')) {
+        } else if (c == ':' && i + 1 < n && isBindChar(s[i + 1]) && (i == 0 || s[i - 1] != ':')) {
             ++i;
-            while (i < n && isWordChar(s[i]))
+            while (i < n && isBindChar(s[i]))
                 ++i;
             out.push_back({Tok::Bind, s.mid(start, i - start)});
         } else if (isWordStart(c)) {
@@ -324,14 +330,23 @@ PreparedSql SqlDialect::prepare(const QString& oracleSql, SqlDialectKind kind, b
     return r;
 }
 
-QStringList SqlDialect::bindNames(const QString& sql) {
+QStringList SqlDialect::placeholders(const QString& sql) {
     QStringList names;
     for (const auto& t : tokenize(sql))
-        if (t.kind == Tok::Bind) {
-            const QString n = t.text.mid(1);
-            if (!names.contains(n)) names << n;
-        }
+        if (t.kind == Tok::Bind) names << t.text.mid(1);
     return names;
+}
+
+QStringList SqlDialect::bindNames(const QString& sql) {
+    QStringList names = placeholders(sql);
+    names.removeDuplicates();
+    return names;
+}
+
+bool SqlDialect::isPlsqlBlock(const QString& sql) {
+    const auto toks = tokenize(sql);
+    const int first = nextSignificant(toks, 0);
+    return first >= 0 && (wordIs(toks[first], "BEGIN") || wordIs(toks[first], "DECLARE"));
 }
 
 QStringList SqlDialect::quotedNames(const QString& sql) {

@@ -23,6 +23,11 @@ public:
     // Names of the binds exactly as written (first appearance order, no
     // repeats). Literals, quoted names, comments and "::" hold none.
     static QStringList bindNames(const QString& sql);
+    // Every placeholder occurrence, in order, names as written.
+    static QStringList placeholders(const QString& sql);
+    // True for an anonymous PL/SQL block (BEGIN … or DECLARE …), where Oracle
+    // counts a repeated placeholder once while Qt's driver binds each occurrence.
+    static bool isPlsqlBlock(const QString& sql);
     // Names of the result columns written as quoted identifiers, without quotes.
     static QStringList quotedNames(const QString& sql);
 };

@@ -30,6 +30,18 @@ TEST_F(OracleRules, PlaceholdersTakeValuesOnlyUnderTheirOwnSpelling) {
     }
 }
 
+TEST_F(OracleRules, APlaceholderRepeatedInABlockIsRefused) {
+    // A block counts each name once, while the driver binds each occurrence.
+    Query q(db(), "BEGIN VORTA.PKG_VORTA.SET_EMPRESA(:e + :e); END;");
+    q.bind("e", 1.0);
+    try {
+        q.exec();
+        ADD_FAILURE() << "a repeated placeholder ran in a block";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("ORA-01036")) << e.message().toStdString();
+    }
+}
+
 TEST_F(OracleRules, LiteralsCommentsAndCastsNeedNoValue) {
     Query q(db(), "SELECT ':x' A, CAST('1' AS INTEGER) B /* :y */, TO_CHAR(SYSDATE, 'hh24:mi') C -- :z\n"
                   "  FROM DUAL WHERE 1 = :um AND :um = 1");
@@ -60,4 +72,19 @@ TEST_F(OracleRules, EmptyTextIsNull) {
         EXPECT_TRUE(q.isNull(QLatin1String(c)))
             << c << " = '" << q.text(QLatin1String(c)).toStdString() << "'";
     EXPECT_EQ(q.text("PADDED"), "a  ");
+}
+
+TEST_F(OracleRules, FixedOffsetZonesAreTheStationsOffset) {
+    // When the server does not know the system's zone name, the session gets the
+    // station's offset as a POSIX zone.
+    for (const int offset : {-3 * 3600, -4 * 3600, 0, 5 * 3600 + 1800}) {
+        const QDateTime now = QDateTime::currentDateTimeUtc().toOffsetFromUtc(offset);
+        const QString zone = Database::stationTimeZones(now).last();
+        Query q(db(), "SELECT set_config('TimeZone', :zona, false) Z FROM DUAL");
+        q.bind("zona", zone);
+        q.exec();
+        Query o(db(), "SELECT CAST(EXTRACT(TIMEZONE FROM CURRENT_TIMESTAMP) AS INTEGER) O FROM DUAL");
+        o.exec();
+        EXPECT_EQ(o.value("O").toInt(), offset) << zone.toStdString();
+    }
 }

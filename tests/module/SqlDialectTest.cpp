@@ -78,7 +78,7 @@ TEST(SqlDialect, PlaceholdersAreNeverTakenFromLiteralsCommentsOrCasts) {
         const char* sql;
         QStringList names;
     } cases[] = {
-        {"x := :1 || :a", {"1", "a"}},
+        {"x := :1 || :a || :b$c", {"1", "a", "b"}},
         {"SELECT ':x', \"a:b\", TO_CHAR(D, 'hh24:mi:ss') FROM T", {}},
         {"SELECT A::int, B /* :c */ FROM T -- :d\nWHERE E = :Empresa AND F = :Empresa", {"Empresa"}},
         {"/*PRG #8445*/ SELECT 1 FROM T WHERE A = :a_1 AND B = :A_1", {"a_1", "A_1"}},
