@@ -84,25 +84,45 @@ void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados) {
 
 void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoClassificacao,
                              const QString& motivoDesclassificacao, const QString& pontoControle) {
-    // One row per registration, motive and point, however often it runs.
-    Query q(DBXConnection(),
-            QStringLiteral(
-                "BEGIN\n"
-                "  INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA\n"
-                "    (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO,\n"
-                "     MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE)\n"
-                "  SELECT VORTA_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, CAST(:ID_REGISTRO_ABATE AS NUMERIC),\n"
-                "         CAST(:RESULTADO_CLASSIFICACAO AS VARCHAR(2)),\n"
-                "         CAST(:MOTIVO_DESCLASSIFICACAO AS VARCHAR(20)),\n"
-                "         COALESCE(CAST(:PONTO_CONTROLE AS VARCHAR(3)), 'CAL')\n"
-                "    FROM DUAL\n"
-                "   WHERE NOT EXISTS (SELECT 1 FROM VORTA_PEC.HISTORICO_ANOMALIA H\n"
-                "                      WHERE H.ID_REGISTRO_ABATE = CAST(:ID_REGISTRO_ABATE AS NUMERIC)\n"
-                "                        AND H.MOTIVO_DESCLASSIFICACAO = CAST(:MOTIVO_DESCLASSIFICACAO AS "
-                "VARCHAR(20))\n"
-                "                        AND H.PONTO_CONTROLE = COALESCE(CAST(:PONTO_CONTROLE AS "
-                "VARCHAR(3)), 'CAL'));\n"
-                "END;"));
+    // One row per registration, motive and point, however often it runs. A
+    // block counts a placeholder once while the driver binds each occurrence,
+    // so each value is named once and kept in a variable.
+    Query q(
+        DBXConnection(),
+        QStringLiteral("DECLARE\n"
+                       "  V_ID_REGISTRO_ABATE NUMBER := :ID_REGISTRO_ABATE;\n"
+                       "  V_RESULTADO VARCHAR2(2) := :RESULTADO_CLASSIFICACAO;\n"
+                       "  V_MOTIVO VARCHAR2(20) := :MOTIVO_DESCLASSIFICACAO;\n"
+                       "  V_PONTO VARCHAR2(3) := NVL(:PONTO_CONTROLE, 'CAL');\n"
+                       "BEGIN\n"
+                       "  INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA\n"
+                       "    (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO,\n"
+                       "     MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE)\n"
+                       "  SELECT VORTA_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, V_ID_REGISTRO_ABATE, V_RESULTADO,\n"
+                       "         V_MOTIVO, V_PONTO\n"
+                       "    FROM DUAL\n"
+                       "   WHERE NOT EXISTS (SELECT 1 FROM VORTA_PEC.HISTORICO_ANOMALIA H\n"
+                       "                      WHERE H.ID_REGISTRO_ABATE = V_ID_REGISTRO_ABATE\n"
+                       "                        AND H.MOTIVO_DESCLASSIFICACAO = V_MOTIVO\n"
+                       "                        AND H.PONTO_CONTROLE = V_PONTO);\n"
+                       "END;"));
+    q.setPostgresSql(SqlDialect::translate(
+        QStringLiteral(
+            "INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA\n"
+            "  (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO,\n"
+            "   MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE)\n"
+            "SELECT VORTA_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL, CAST(:ID_REGISTRO_ABATE AS NUMERIC),\n"
+            "       CAST(:RESULTADO_CLASSIFICACAO AS VARCHAR(2)),\n"
+            "       CAST(:MOTIVO_DESCLASSIFICACAO AS VARCHAR(20)),\n"
+            "       COALESCE(CAST(:PONTO_CONTROLE AS VARCHAR(3)), 'CAL')\n"
+            "  FROM DUAL\n"
+            " WHERE NOT EXISTS (SELECT 1 FROM VORTA_PEC.HISTORICO_ANOMALIA H\n"
+            "                    WHERE H.ID_REGISTRO_ABATE = CAST(:ID_REGISTRO_ABATE AS NUMERIC)\n"
+            "                      AND H.MOTIVO_DESCLASSIFICACAO = CAST(:MOTIVO_DESCLASSIFICACAO AS "
+            "VARCHAR(20))\n"
+            "                      AND H.PONTO_CONTROLE = COALESCE(CAST(:PONTO_CONTROLE AS VARCHAR(3)), "
+            "'CAL'))"),
+        SqlDialectKind::PostgreSQL));
     q.bind("ID_REGISTRO_ABATE", idRegistroAbate);
     bindTexto(q, "RESULTADO_CLASSIFICACAO", resultadoClassificacao);
     bindTexto(q, "MOTIVO_DESCLASSIFICACAO", motivoDesclassificacao);
