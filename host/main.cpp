@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
                                  "printers, service), print a report and exit (1 when something is wrong)."});
     p.addOption({"set-company", "Call SetEmpresa with this company before opening the screen.", "code"});
     p.addOption({"modeless", "Open the screen modeless and run the host's own message loop."});
+    p.addOption({"screens", "Open the screen this many times (modeless: all at once).", "count", "1"});
     p.addOption({"screenshot", "Save a PNG of the station after start-up and close it.", "file"});
     p.addOption({"script", "Run a scripted line (one step a line) before the screenshot.", "file"});
     p.process(app);
@@ -68,11 +69,14 @@ int main(int argc, char** argv) {
     try {
         dbSync(nullptr, nullptr, text.toLocal8Bit().constData());
         if (p.isSet("set-company")) setEmpresa(p.value("set-company").toDouble());
+        const int screens = qMax(1, p.value("screens").toInt());
         if (p.isSet("modeless")) {
-            ex(nullptr, false);
+            for (int i = 0; i < screens; ++i)
+                ex(nullptr, false);
             rc = app.exec();
         } else {
-            ex(nullptr, true);
+            for (int i = 0; i < screens; ++i)
+                ex(nullptr, true);
         }
     } catch (const std::exception& e) {
         Startup::fail(QString::fromUtf8(e.what()));

@@ -24,6 +24,14 @@ QString& settingsError() {
     return e;
 }
 QApplication* ownApp = nullptr;
+
+// Modeless screens live until the module unloads. LibExit frees them while the application
+// object and the session are still whole: left to the application object's own destruction,
+// a screen would be torn down after its base forms' services are gone.
+QList<QPointer<TF_PontoControleRastreabilidade1>>& telasModeless() {
+    static QList<QPointer<TF_PontoControleRastreabilidade1>> telas;
+    return telas;
+}
 } // namespace
 
 void Module::load() {
@@ -105,7 +113,7 @@ void Module::Ex_F_PontoControleRastreabilidade1(bool modal) {
     if (!modal) {
         // Lives until the application object goes; closing only hides it.
         screen->setAttribute(Qt::WA_DeleteOnClose, false);
-        QObject::connect(qApp, &QObject::destroyed, screen, [screen] { delete screen; });
+        telasModeless() << screen;
         screen->show();
         return;
     }
@@ -126,7 +134,15 @@ void Module::Ex_F_PontoControleRastreabilidade1(bool modal) {
 }
 
 void Module::LibExit() {
-    // Lookup dialogs first, then the session object (which closes the connections).
+    // Modeless screens first (their closing still reaches the database and the application
+    // object); without an application object any more they can only be left alone.
+    const QList<QPointer<TF_PontoControleRastreabilidade1>> telas = telasModeless();
+    telasModeless().clear();
+    if (QApplication::instance())
+        for (const QPointer<TF_PontoControleRastreabilidade1>& t : telas)
+            delete t.data();
+    F_PontoControleRastreabilidade1 = nullptr; // a modal screen is already gone by now
+    // Lookup dialogs next, then the session object (which closes the connections).
     LiberarPesquisas();
     delete Global_Library;
     Global_Library = nullptr;

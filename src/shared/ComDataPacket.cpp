@@ -65,7 +65,9 @@ void ComDataPacket::keepTail(int n) {
 }
 
 void ComDataPacket::emitCode(const QByteArray& code) {
-    if (!code.isEmpty()) emit packet(QString::fromLatin1(code));
+    // An oversized code is dropped however it ended: in the same read as its
+    // stop text (or the next start text) it never went through the size check.
+    if (!code.isEmpty() && code.size() <= maxSize) emit packet(QString::fromLatin1(code));
 }
 
 void ComDataPacket::process() {

@@ -198,9 +198,10 @@ QString MensagemCrachaJaLido(const QDate& dataAbate) {
 }
 
 QString FormatarCrachaSequencia(double sequencia) {
-    const qint64 n = qint64(std::llround(sequencia));
-    const QString digitos = QString::number(n < 0 ? -n : n).rightJustified(4, '0');
-    return n < 0 ? QStringLiteral("-") + digitos : digitos;
+    const QString t = TextoInteiro(sequencia);
+    if (t.isEmpty()) return t;
+    if (t.startsWith('-')) return QStringLiteral("-") + t.mid(1).rightJustified(4, '0');
+    return t.rightJustified(4, '0');
 }
 
 Nullable<QString> CrachaDoRegistro(const TParametros& par, const TRegistroAbate& reg) {

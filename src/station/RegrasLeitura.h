@@ -138,7 +138,8 @@ enum class PassoCracha {
 PassoCracha DecidirCracha(bool leuBrinco, const TParametros& par);
 QString MensagemCrachaJaLido(const QDate& dataAbate);
 
-// Sequence as CRACHA of a label station: at least four digits ("0007", "12345").
+// Sequence as CRACHA of a label station: at least four digits ("0007", "12345"), every digit of
+// a huge value, empty for NaN or an infinity.
 QString FormatarCrachaSequencia(double sequencia);
 // CRACHA column: the formatted sequence for method "E" at point 1, else the badge read.
 Nullable<QString> CrachaDoRegistro(const TParametros& par, const TRegistroAbate& reg);

@@ -1,5 +1,6 @@
 #include "station/RegrasLote.h"
 
+#include "module/Formats.h"
 #include "station/RegrasLeitura.h"
 
 #include <cmath>
@@ -69,7 +70,7 @@ bool IdentificaPorSequencia(const QVariant& codigoPaisEmpresa) {
 }
 
 QString TextoSequencia(double sequencia) {
-    return QString::number(qint64(std::llround(sequencia)));
+    return TextoInteiro(sequencia);
 }
 
 bool LoteEsgotado(const TRegistroAbate& reg) {

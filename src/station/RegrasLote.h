@@ -55,7 +55,7 @@ int EscolherLoteEscala(const QList<LoteDoDia>& lotes, double sequenciaLida);
 
 // The installation identifies animals by their slaughter sequence (codigo_pais_empresa 5860).
 bool IdentificaPorSequencia(const QVariant& codigoPaisEmpresa);
-// A sequence as text ("13").
+// A sequence as text ("13"); empty for NaN or an infinity.
 QString TextoSequencia(double sequencia);
 
 // ---- lot state ---------------------------------------------------------------

@@ -117,6 +117,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {"0123456789abc", "def\r99\r"},
                    {"99"},
                    8},
+        PacketCase{"oversized_code_with_its_stop_in_one_read_dropped",
+                   STX,
+                   ETX,
+                   {"\x02"
+                    "123456789\x03\x02"
+                    "12345678\x03"},
+                   {"12345678"},
+                   8},
+        PacketCase{"oversized_code_without_start_with_its_stop_in_one_read_dropped",
+                   "",
+                   "\r",
+                   {"0123456789\r99\r"},
+                   {"99"},
+                   8},
+        PacketCase{
+            "oversized_code_ended_by_next_start_dropped", "#", "", {"#0123456789#12", Pause}, {"12"}, 8},
         PacketCase{
             "no_stop_text_quiet_line_ends_code", "", "", {"12", "34", Pause, "56", Pause}, {"1234", "56"}},
         PacketCase{"start_only_next_start_ends_code", "#", "", {"junk#12#3", "4", Pause}, {"12", "34"}},

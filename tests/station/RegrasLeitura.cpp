@@ -1,6 +1,7 @@
 #include "station/RegrasLeitura.h"
 #include "NomeDoCaso.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Regras;
@@ -287,9 +288,21 @@ TEST(Cracha, DecisaoPorMetodo) {
 }
 
 TEST(Cracha, FormatoDaSequencia) {
-    const std::pair<double, const char*> casos[] = {{7, "0007"},    {12, "0012"},     {999, "0999"},
-                                                    {1234, "1234"}, {12345, "12345"}, {0, "0000"},
-                                                    {7.4, "0007"}};
+    const std::pair<double, const char*> casos[] = {{7, "0007"},
+                                                    {12, "0012"},
+                                                    {999, "0999"},
+                                                    {1234, "1234"},
+                                                    {12345, "12345"},
+                                                    {0, "0000"},
+                                                    {7.4, "0007"},
+                                                    {7.5, "0008"},
+                                                    {-7, "-0007"},
+                                                    // beyond any 64-bit integer, and no number at all
+                                                    {9223372036854775808.0, "9223372036854775808"},
+                                                    {1e19, "10000000000000000000"},
+                                                    {-1e19, "-10000000000000000000"},
+                                                    {std::nan(""), ""},
+                                                    {HUGE_VAL, ""}};
     for (const auto& [seq, txt] : casos)
         EXPECT_EQ(FormatarCrachaSequencia(seq), txt) << seq;
 }

@@ -1,5 +1,6 @@
 #include "station/RegrasLote.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace Regras;
@@ -82,6 +83,10 @@ TEST(SequenciaPais, Codigo5860) {
     EXPECT_FALSE(IdentificaPorSequencia(QVariant()));
     EXPECT_FALSE(IdentificaPorSequencia(QVariant(QStringLiteral("abc"))));
     EXPECT_EQ(TextoSequencia(13), "13");
+    EXPECT_EQ(TextoSequencia(-0.2), "0");
+    EXPECT_EQ(TextoSequencia(9223372036854775808.0), "9223372036854775808");
+    EXPECT_EQ(TextoSequencia(std::nan("")), "");
+    EXPECT_EQ(TextoSequencia(-HUGE_VAL), "");
 }
 
 TEST(Siglas, PadraoESubstituicaoParcial) {

@@ -1,0 +1,65 @@
+// The host program as a plant runs it: a separate process that loads the module, opens the
+// station and unloads it again.
+#include "TestDb.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Execucao {
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int codigo = -1;
+    QString saida;
+};
+
+Execucao executarHost(const FreshDatabase& banco, const QTemporaryDir& pasta, const QStringList& opcoes) {
+    const TestCluster& c = TestCluster::get();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PCR_SETTINGS", writeTestSettings(pasta.path()));
+    env.insert("PCR_DB_PASSWORD", c.appPassword);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(PCR_BINARY_DIR "/host/pcr_host"),
+            QStringList{"--server", banco.serverName(), "--user", c.appUser, "--company", "1"} + opcoes);
+    Execucao e;
+    if (!p.waitForFinished(90000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        e.saida = QStringLiteral("the host did not finish in 90 s\n");
+    }
+    e.status = p.exitStatus();
+    e.codigo = p.exitCode();
+    e.saida += QString::fromLocal8Bit(p.readAll());
+    return e;
+}
+
+} // namespace
+
+// Modeless screens live until the module unloads; the host must still end without a crash.
+TEST(Host, ModelessScreensCloseAndTheHostExitsCleanly) {
+    FreshDatabase banco(true);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString foto = pasta.filePath("station.png");
+    const Execucao e = executarHost(banco, pasta, {"--modeless", "--screens", "2", "--screenshot", foto});
+    EXPECT_EQ(e.status, QProcess::NormalExit) << e.saida.toStdString();
+    EXPECT_EQ(e.codigo, 0) << e.saida.toStdString();
+    EXPECT_TRUE(QFileInfo(foto).size() > 0) << e.saida.toStdString();
+}
+
+TEST(Host, ModalScreenClosesAndTheHostExitsCleanly) {
+    FreshDatabase banco(true);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString foto = pasta.filePath("station.png");
+    const Execucao e = executarHost(banco, pasta, {"--screenshot", foto});
+    EXPECT_EQ(e.status, QProcess::NormalExit) << e.saida.toStdString();
+    EXPECT_EQ(e.codigo, 0) << e.saida.toStdString();
+    EXPECT_TRUE(QFileInfo(foto).size() > 0) << e.saida.toStdString();
+}
