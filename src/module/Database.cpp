@@ -473,7 +473,7 @@ void Query::run() {
     if (!ok) {
         const QSqlError e = q.lastError();
         const bool lost = pg ? db.connectionLost() : oracleLost(e);
-        throw DbError(errorText(e), lost);
+        throw DbError(errorText(e), lost, e.nativeErrorCode().trimmed());
     }
     affected = q.numRowsAffected();
     if (q.isSelect()) {

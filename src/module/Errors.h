@@ -13,14 +13,23 @@ private:
     QString msg;
 };
 
-// A database failure: the server's message (never a password).
+// A database failure: the server's message (never a password) and, when the server gave one, its
+// error code (PostgreSQL's SQLSTATE, Oracle's error number).
 class DbError : public AppError {
 public:
-    DbError(const QString& message, bool connectionLost = false) : AppError(message), lost(connectionLost) {}
+    DbError(const QString& message, bool connectionLost = false, const QString& serverCode = QString())
+        : AppError(message), lost(connectionLost), code(serverCode) {}
     bool connectionLost() const { return lost; }
+    const QString& serverCode() const { return code; }
+    // A unique key or index refused the row (PostgreSQL 23505, Oracle ORA-00001).
+    bool uniqueViolation() const {
+        return code == QLatin1String("23505") || code == QLatin1String("1") ||
+               code == QLatin1String("ORA-00001");
+    }
 
 private:
     bool lost;
+    QString code;
 };
 
 // An error that tells the operator nothing more: the notice was already shown.

@@ -82,6 +82,19 @@ void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados) {
     q.exec();
 }
 
+CabecasLote Q_CabecasLote(double idLoteAbate) {
+    Query q(
+        DBXConnection(),
+        QStringLiteral("SELECT (SELECT COALESCE(SUM(LC.QUANTIDADE), 0) FROM VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
+                       "         WHERE LC.ID_LOTE_ABATE = :ID_LOTE_ABATE) CABECAS,\n"
+                       "       (SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE R\n"
+                       "         WHERE R.ID_LOTE_ABATE = :ID_LOTE_ABATE) ABATIDAS\n"
+                       "  FROM DUAL"));
+    q.bind("ID_LOTE_ABATE", idLoteAbate);
+    q.exec();
+    return {q.number("CABECAS"), q.number("ABATIDAS")};
+}
+
 void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoClassificacao,
                              const QString& motivoDesclassificacao, const QString& pontoControle) {
     // One row per registration, motive and point, however often it runs. A
@@ -130,50 +143,89 @@ void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoCla
     q.exec();
 }
 
+namespace {
+// The registration row refused by a unique key: another station wrote first.
+struct ConflitoUnicidade {
+    QString mensagem;
+};
+} // namespace
+
 ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& par, const TOperacao& op,
                                        const TSiglaRastreabilidade& siglas, const QDate& dataAbate,
                                        const QStringList& motivosManuais,
                                        const Correlacionar& correlacionar) {
     ResultadoConfirmacao r;
     Database& db = DBXConnection();
+    auto repetido = [&](const RegistroExistente& e) {
+        r.situacao = ResultadoConfirmacao::Repetido;
+        r.sequenciaRepetida = e.sequenciaAbate;
+        r.mensagemTecnica = QStringLiteral(" ");
+        return r;
+    };
+    constexpr int Tentativas = 3;
     try {
-        // A transaction someone left open is not committed with ours.
-        if (db.inTransaction()) db.rollback();
-        Transacao transacao(db);
-        if (reg.DIA.idDIA) {
-            if (const Nullable<RegistroExistente> e = Q_RepeticaoDocumento(dataAbate, *reg.DIA.idDIA)) {
-                r.situacao = ResultadoConfirmacao::Repetido;
-                r.sequenciaRepetida = e->sequenciaAbate;
-                r.mensagemTecnica = QStringLiteral(" ");
-                return r;
-            }
-        }
-        reg.idRegistroAbate = ProximoValorSequence(QStringLiteral("VORTA_PEC.SQ_REGISTRO_ABATE"));
-        CalcularSequenciaAbate(reg, par, dataAbate);
-        Regras::ClassificarResultado(reg, siglas);
-        if (reg.sequenciaAbate.value_or(0) == 0) CalcularSequenciaAbate(reg, par, dataAbate);
-        Q_InsereRegistro(reg, {dataAbate, par.defaultCompany.value_or(0), Regras::CrachaDoRegistro(par, reg),
-                               op.brincoManual});
-        const QString destino = Regras::Texto(reg.destino.siglaDestinoAbate);
-        const QList<Regras::LinhaHistorico> historico = Regras::PlanejarHistoricoAnomalias(
-            reg, siglas, motivosManuais, [&](const QString& m) { return Q_MotivoDesclassifica(m, destino); });
-        for (const Regras::LinhaHistorico& h : historico)
-            GravarHistoricoAnomalia(*reg.idRegistroAbate, h.resultado, h.motivo, h.ponto);
-        if (correlacionar) {
-            Nullable<QString> falha;
+        for (int tentativa = 1;; ++tentativa) {
             try {
-                falha = correlacionar();
-            } catch (const std::exception& e) {
-                falha = MensagemDe(e);
-            }
-            if (falha) {
-                r.falhaCorrelacionamento = true;
-                r.mensagemTecnica = *falha;
+                // A transaction someone left open is not committed with ours.
+                if (db.inTransaction()) db.rollback();
+                Transacao transacao(db);
+                BloquearSequenciaAbate(reg, par);
+                if (reg.idLoteAbate && *reg.idLoteAbate != 0) {
+                    const CabecasLote lote = Q_CabecasLote(*reg.idLoteAbate);
+                    if (lote.abatidas >= lote.cabecas) {
+                        r.situacao = ResultadoConfirmacao::Falha;
+                        r.mensagemTecnica = QStringLiteral("Lote Esgotado !");
+                        return r;
+                    }
+                }
+                if (reg.DIA.idDIA)
+                    if (const Nullable<RegistroExistente> e = Q_RepeticaoDocumento(dataAbate, *reg.DIA.idDIA))
+                        return repetido(*e);
+                reg.idRegistroAbate = ProximoValorSequence(QStringLiteral("VORTA_PEC.SQ_REGISTRO_ABATE"));
+                CalcularSequenciaAbate(reg, par, dataAbate);
+                Regras::ClassificarResultado(reg, siglas);
+                if (reg.sequenciaAbate.value_or(0) == 0) CalcularSequenciaAbate(reg, par, dataAbate);
+                try {
+                    Q_InsereRegistro(reg, {dataAbate, par.defaultCompany.value_or(0),
+                                           Regras::CrachaDoRegistro(par, reg), op.brincoManual});
+                } catch (const DbError& e) {
+                    if (e.uniqueViolation()) throw ConflitoUnicidade{e.message()};
+                    throw;
+                }
+                const QString destino = Regras::Texto(reg.destino.siglaDestinoAbate);
+                const QList<Regras::LinhaHistorico> historico =
+                    Regras::PlanejarHistoricoAnomalias(reg, siglas, motivosManuais, [&](const QString& m) {
+                        return Q_MotivoDesclassifica(m, destino);
+                    });
+                for (const Regras::LinhaHistorico& h : historico)
+                    GravarHistoricoAnomalia(*reg.idRegistroAbate, h.resultado, h.motivo, h.ponto);
+                if (correlacionar) {
+                    Nullable<QString> falha;
+                    try {
+                        falha = correlacionar();
+                    } catch (const std::exception& e) {
+                        falha = MensagemDe(e);
+                    }
+                    if (falha) {
+                        r.situacao = ResultadoConfirmacao::Falha;
+                        r.falhaCorrelacionamento = true;
+                        r.mensagemTecnica = *falha;
+                        return r;
+                    }
+                }
+                transacao.commit();
+                r.situacao = ResultadoConfirmacao::Gravado;
                 return r;
+            } catch (const ConflitoUnicidade& c) {
+                // Rolled back when the transaction's scope was left. The other station has committed
+                // (the key waited for it), so its row is visible now.
+                if (reg.DIA.idDIA)
+                    if (const Nullable<RegistroExistente> e = Q_RepeticaoDocumento(dataAbate, *reg.DIA.idDIA))
+                        return repetido(*e);
+                if (tentativa < Tentativas) continue;
+                throw AppError(c.mensagem);
             }
         }
-        transacao.commit();
-        r.situacao = ResultadoConfirmacao::Gravado;
     } catch (const std::exception& e) {
         r.situacao = ResultadoConfirmacao::Falha;
         r.mensagemTecnica = MensagemDe(e);

@@ -37,6 +37,13 @@ struct DadosRegistro {
 };
 void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados);
 
+// Heads of the lot (its pen rows) and its registrations of every date.
+struct CabecasLote {
+    double cabecas = 0;
+    double abatidas = 0;
+};
+CabecasLote Q_CabecasLote(double idLoteAbate);
+
 // Q_AuxiliarUpd: inserts the history row unless one with the same registration, motive and point
 // exists (a null point is "CAL").
 void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoClassificacao,
@@ -63,10 +70,16 @@ struct ResultadoConfirmacao {
 using Correlacionar = std::function<Nullable<QString>()>;
 
 // Steps 15–23 of btnConfirmaClick (the dialogue has run steps 1–14). Rolls back whatever
-// transaction is open, then in a new one: the document repeat check, idRegistroAbate from
+// transaction is open, then in a new one: the turn of the sequence's scope
+// (Consultas::BloquearSequenciaAbate, held to the end, so stations of one lot can neither draw the
+// same sequence nor miss each other's document), a lot already full is refused ("Lote Esgotado !"
+// as the technical text), the document repeat check, idRegistroAbate from
 // VORTA_PEC.SQ_REGISTRO_ABATE, the slaughter sequence (Consultas::CalcularSequenciaAbate), the
 // classification, the row (assigning the sequence again when it is 0), its history rows in order,
-// then `correlacionar`, commit. Anything but Gravado leaves nothing written. reg keeps the ids,
+// then `correlacionar`, commit. A unique key refusing the row means another station wrote first:
+// its registration of the document gives Repetido, as the repeat check does; a sequence taken
+// meanwhile (by a writer outside the turn) is drawn again, up to three times. Any other failure is
+// Falha with the database's text. Anything but Gravado leaves nothing written. reg keeps the ids,
 // sequence and result drawn, also on failure. Never raises.
 ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& par, const TOperacao& op,
                                        const TSiglaRastreabilidade& siglas, const QDate& dataAbate,

@@ -256,6 +256,20 @@ double CalcularSequenciaAbate(TRegistroAbate& reg, const TParametros& par, const
     return seq;
 }
 
+void BloquearSequenciaAbate(const TRegistroAbate& reg, const TParametros& par) {
+    if (Regras::SequenciaPorLote(par)) {
+        Query q(DBXConnection(), QStringLiteral("SELECT L.ID_LOTE_ABATE\n"
+                                                "  FROM VORTA_PEC.LOTE_ABATE L\n"
+                                                " WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
+                                                "   FOR UPDATE"));
+        q.bind("ID_LOTE_ABATE", reg.idLoteAbate.value_or(0));
+        q.exec();
+    } else {
+        Query q(DBXConnection(), QStringLiteral("SELECT 1 AS BLOQUEIO FROM VORTA.CONFIG_VORTA FOR UPDATE"));
+        q.exec();
+    }
+}
+
 QList<LinhaSequenciaGerada> Q_SequenciasGeradas(const QDate& dataAbate, double empresa) {
     Query q(DBXConnection(),
             QStringLiteral(

@@ -81,6 +81,12 @@ Nullable<double> Q_SequenciaGlobal(double empresa, const QDate& dataAbate);
 // and, in an installation with codigo_pais_empresa 5860, also in reg.numeroBrinco.
 double CalcularSequenciaAbate(TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate);
 
+// Inside the registration transaction: makes the stations that count on the same slaughter
+// sequences take turns until commit or rollback, with a row lock (plain SELECT … FOR UPDATE, as
+// Oracle has it too). Per-lot mode locks the lot's row; the global modes lock the installation's
+// configuration row, since every lot of the day draws from the same numbers.
+void BloquearSequenciaAbate(const TRegistroAbate& reg, const TParametros& par);
+
 // Grid of the sequences generated on the date for the company, newest first.
 struct LinhaSequenciaGerada {
     Nullable<double> sequenciaAbate;

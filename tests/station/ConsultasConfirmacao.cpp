@@ -7,7 +7,10 @@
 #include "station/RegrasAtributos.h"
 #include "station/RegrasConfirmacao.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace Consultas;
 
@@ -89,6 +92,18 @@ protected:
                                     "ID_REGISTRO_ABATE = %1")
                          .arg(qint64(id)))
             .toString();
+    }
+    // Another station's session writes `sql` and commits it only a while later, so that ours meets
+    // the uncommitted row half-way (its repeat check and sequence do not see it yet).
+    std::thread outraEstacao(const QString& sql) {
+        std::thread t(
+            [this, sql] { admin(QStringLiteral("BEGIN; %1; SELECT pg_sleep(1.5); COMMIT;").arg(sql)); });
+        QElapsedTimer relogio;
+        relogio.start();
+        while (relogio.elapsed() < 10000 &&
+               contar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'") == 0)
+            QThread::msleep(20);
+        return t;
     }
     QVariant coluna(double id, const QString& c) {
         return valor(QStringLiteral("SELECT %1 FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %2")
@@ -206,6 +221,53 @@ TEST_F(ConfirmacaoTest, DocumentoJaRegistradoNoDiaRecusaSemGravar) {
               "Atenção! Brinco já registrado na sequência 001");
     EXPECT_EQ(registros(), antes);
     EXPECT_FALSE(DBXConnection().inTransaction());
+}
+
+// A station whose row the unique keys refuse because another one got there first: the document
+// gives the repeat message (never the database's text); a sequence taken meanwhile is drawn again.
+TEST_F(ConfirmacaoTest, OutraEstacaoGravouPrimeiroODocumento) {
+    Animal a = lote(1);
+    lerBrinco(a, "105500123400058");
+    idade(a, "3");
+    std::thread outra = outraEstacao(
+        "INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, SEQUENCIA_ABATE, "
+        "NUMERO_BRINCO, ID_DIA) VALUES (CURRENT_DATE, 1, 1, 7, '105500123400058', 105)");
+    const ResultadoConfirmacao r = confirmar(a);
+    outra.join();
+    EXPECT_EQ(r.situacao, ResultadoConfirmacao::Repetido) << r.mensagemTecnica.toStdString();
+    EXPECT_EQ(r.sequenciaRepetida, "007");
+    EXPECT_EQ(r.mensagemTecnica, " ");
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_DIA = 105"), 1);
+    EXPECT_FALSE(DBXConnection().inTransaction());
+}
+
+TEST_F(ConfirmacaoTest, OutraEstacaoGravouPrimeiroASequencia) {
+    Animal a = lote(3);
+    lerBrinco(a, "NR");
+    a.reg.sexo.value = "M";
+    std::thread outra = outraEstacao(
+        "INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, SEQUENCIA_ABATE, "
+        "NUMERO_BRINCO) VALUES (CURRENT_DATE, 1, 1, 3, 'OUTRA')");
+    const ResultadoConfirmacao r = confirmar(a);
+    outra.join();
+    ASSERT_EQ(r.situacao, ResultadoConfirmacao::Gravado) << r.mensagemTecnica.toStdString();
+    EXPECT_EQ(a.reg.sequenciaAbate, 4);
+    EXPECT_EQ(coluna(*a.reg.idRegistroAbate, "SEQUENCIA_ABATE").toInt(), 4);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE"), 4);
+}
+
+TEST_F(ConfirmacaoTest, LoteCheioNaoRecebeMaisUmAnimal) {
+    // Lot 3 holds 12 heads; another station registered the last one a moment ago.
+    for (int i = 0; i < 12; ++i)
+        registrar(3, 100 + i, QStringLiteral("NR"));
+    Animal a = lote(3);
+    lerBrinco(a, "NR");
+    a.reg.sexo.value = "F";
+    const int antes = registros();
+    const ResultadoConfirmacao r = confirmar(a);
+    EXPECT_EQ(r.situacao, ResultadoConfirmacao::Falha);
+    EXPECT_EQ(r.mensagemTecnica, "Lote Esgotado !");
+    EXPECT_EQ(registros(), antes);
 }
 
 TEST_F(ConfirmacaoTest, FalhaNaCorrelacaoDesfazTudoEPermiteRepetir) {
