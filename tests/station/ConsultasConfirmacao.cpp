@@ -94,14 +94,16 @@ protected:
             .toString();
     }
     // Another station's session writes `sql` and commits it only a while later, so that ours meets
-    // the uncommitted row half-way (its repeat check and sequence do not see it yet).
+    // the uncommitted row half-way (its repeat check and sequence do not see it yet). Only this
+    // plant's sessions count: the tests of other plants on the cluster sleep too.
     std::thread outraEstacao(const QString& sql) {
         std::thread t(
             [this, sql] { admin(QStringLiteral("BEGIN; %1; SELECT pg_sleep(1.5); COMMIT;").arg(sql)); });
         QElapsedTimer relogio;
         relogio.start();
         while (relogio.elapsed() < 10000 &&
-               contar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep'") == 0)
+               contar("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event = 'PgSleep' AND datname = "
+                      "current_database()") == 0)
             QThread::msleep(20);
         return t;
     }
