@@ -7,6 +7,9 @@
 using Tela::Campo;
 using Tela::Cor;
 
+const QString MensagemRFIDJaLido = QStringLiteral("O Identificador RFID já foi lido neste lote!");
+const QString MensagemLeituraIgnorada = QStringLiteral("Leitura ignorada! Confirme com F12 ou tecle F2.");
+
 // ---- lists -------------------------------------------------------------------------------------
 
 Nullable<double> Tela::Lista::chave() const {

@@ -200,6 +200,11 @@ struct Temporizador {
 
 // ---- the dialogue ------------------------------------------------------------------------------
 
+// A refused RFID reading.
+extern const QString MensagemRFIDJaLido; // "O Identificador RFID já foi lido neste lote!"
+// A code read when the dialogue expects no tag (the animal on screen is being completed).
+extern const QString MensagemLeituraIgnorada;
+
 class DialogoEstacao {
 public:
     DialogoEstacao(DialogosEstacao& dialogos, EtiquetasDialogo& etiquetas);
@@ -289,7 +294,9 @@ public:
     // --- attributes and classification ---
     void CarregarValidacaoMotivos();
     void CarregarGta();
-    void ConferirSexo();
+    // The operator's runs (F5, S codes, the field) mark or unmark outside mode 2; the
+    // identification's own run does not (Regras::OrigemSexo).
+    void ConferirSexo(Regras::OrigemSexo origem = Regras::OrigemSexo::Operador);
     void BuscarFaixaIdade();
     void ConferirIdade();
     void GuardarRaca();
@@ -376,6 +383,10 @@ public:
     void ocultarSequenciaSegundaVia();
 
 private:
+    // AcionarAtalho; an S code reaches the sex field without F5's switch of the sex.
+    void acionarAtalho(bool alternarSexo);
+    // The code being processed was typed into the ear-tag field (ValidarDigitacao), not read.
+    bool codigoDigitado = false;
     // Texts written into the ear-tag and badge fields run their edit-change step.
     void definirBrinco(const QString& texto);
     void definirCracha(const QString& texto);

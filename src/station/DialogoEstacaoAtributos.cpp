@@ -14,13 +14,13 @@ void DialogoEstacao::CarregarGta() {
     Consultas::CarregarGta(RegistroAbate);
 }
 
-void DialogoEstacao::ConferirSexo() {
+void DialogoEstacao::ConferirSexo(Regras::OrigemSexo origem) {
     const QString s = tela.sexo.trimmed();
     // An empty text is "not informed", as the plants' database stores it.
     RegistroAbate.sexo.value = s.isEmpty() ? Nullable<QString>() : Nullable<QString>(s);
     const Nullable<double> lote = RegistroAbate.idLoteAbate;
-    Regras::DecidirSexo(RegistroAbate, Parametros,
-                        [lote] { return Consultas::Q_FaixaAnimaisAbatidos(lote); });
+    Regras::DecidirSexo(
+        RegistroAbate, Parametros, [lote] { return Consultas::Q_FaixaAnimaisAbatidos(lote); }, origem);
     AtualizarCoresDesclassificacao();
 }
 

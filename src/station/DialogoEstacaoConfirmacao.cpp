@@ -53,7 +53,13 @@ void DialogoEstacao::btnConfirmaClick() {
         // 1
         if (!reg.numeroBrinco || reg.numeroBrinco->isEmpty()) reg.numeroBrinco = tela.brinco;
         vDIAOld = reg.numeroBrinco.value_or(QString());
-        // 2
+        // 2: a refused RFID stands until a valid one is read (the check itself would pass on the
+        // emptied identifier).
+        if (op.erroLeituraRFID) {
+            mensagem(MensagemRFIDJaLido, Cor::Branco);
+            DestacarAtalhos();
+            return ultimoPasso();
+        }
         if (!VerificarRFIDLote()) {
             DestacarAtalhos();
             return ultimoPasso();

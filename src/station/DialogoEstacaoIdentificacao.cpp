@@ -36,9 +36,16 @@ void DialogoEstacao::ValidarDigitacao() {
         operacaoTela.atalhoAcionado = r.atalho;
         mensagem(r.mensagem, Cor::Branco);
         break;
-    case Regras::ResultadoDigitacao::Processar:
+    case Regras::ResultadoDigitacao::Processar: {
+        // The tag it gives was typed: MANUAL 1 for this animal only.
+        codigoDigitado = true;
+        struct Fim {
+            bool& f;
+            ~Fim() { f = false; }
+        } fim{codigoDigitado};
         ProcessarCodigoLido(r.texto);
         break;
+    }
     case Regras::ResultadoDigitacao::Nada:
         break;
     }
@@ -147,10 +154,12 @@ void DialogoEstacao::ValidarBrinco(const QString& brinco) {
         }
     }
     // 11
+    bool sexoDoCurral = false;
     if (const Nullable<Consultas::LinhaDiaCurral> c = Consultas::Q_VerificaDiaCurral(lote, brinco)) {
         if (difere(c->sexo, reg.DIA.sexo.value)) {
             definirSexo(c->sexo.value_or(QString()));
             AcionarAtalho();
+            sexoDoCurral = true;
         }
         if (difere(c->idIdade, reg.DIA.idade.idFaixa)) {
             definirIdade(numeroTexto(c->codigoIdade));
@@ -164,7 +173,10 @@ void DialogoEstacao::ValidarBrinco(const QString& brinco) {
             AcionarAtalho();
         }
     }
-    ConferirSexo();
+    // The reading's own check: outside mode 2 it must not toggle the mark (a clean document
+    // animal would leave marked, one without a document unmarked); the pen's sex marks it.
+    ConferirSexo(sexoDoCurral ? Regras::OrigemSexo::IdentificacaoSexoDoCurral
+                              : Regras::OrigemSexo::Identificacao);
     GuardarGenero();
     fim();
 }
@@ -207,7 +219,8 @@ void DialogoEstacao::ProcessarLeituraRFID(const QString& pacote) {
     }
     tela.rfid = Regras::NormalizarIdentificadorRFID(pacote).toUpper().left(Tela::TamanhoRFID);
     RegistroAbate.tagRFID = tela.rfid;
-    VerificarRFIDLote();
+    // A valid identifier lifts an earlier refusal: Confirm follows.
+    if (VerificarRFIDLote()) HabilitarConfirma();
 }
 
 bool DialogoEstacao::VerificarRFIDLote() {
@@ -216,7 +229,7 @@ bool DialogoEstacao::VerificarRFIDLote() {
     if (parametroPeriferico.AtivaLeitor2 != 1) return true;
     if (!Consultas::Q_VerificaIdentificadorRFIDLote(RegistroAbate.idLoteAbate, RegistroAbate.tagRFID))
         return true;
-    mensagem(QStringLiteral("O Identificador RFID já foi lido neste lote!"), Cor::Branco);
+    mensagem(MensagemRFIDJaLido, Cor::Branco);
     operacaoTela.erroLeituraRFID = true;
     tela.rfidVermelho = true;
     RegistroAbate.tagRFID.reset();

@@ -41,10 +41,10 @@ void DialogoEstacao::verificarTemporizadores() {
 }
 
 void DialogoEstacao::TimerLimpaMensagemTimer() {
+    // Only the message goes: a refused RFID keeps the animal from being confirmed (and shows in
+    // red) until a valid one is read or the animal's RFID is cleared, else F12 would write the
+    // animal without its RFID.
     limparMensagens();
-    operacaoTela.erroLeituraRFID = false;
     TimerLimpaMensagem.ativo = false;
-    tela.rfid.clear();
-    tela.rfidVermelho = false;
     HabilitarConfirma();
 }

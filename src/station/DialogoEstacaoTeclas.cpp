@@ -45,6 +45,10 @@ void DialogoEstacao::recarregarMotivos() {
 }
 
 void DialogoEstacao::AcionarAtalho() {
+    acionarAtalho(true);
+}
+
+void DialogoEstacao::acionarAtalho(bool alternarSexo) {
     TOperacao& op = operacaoTela;
     // 1
     FecharListas();
@@ -162,9 +166,12 @@ void DialogoEstacao::AcionarAtalho() {
     case A::Sexo:
         if (leu) {
             focar(Campo::Sexo);
-            tela.sexo = Regras::Igual(RegistroAbate.sexo.value, QStringLiteral("F")) ? QStringLiteral("M")
-                                                                                     : QStringLiteral("F");
-            ConferirSexo();
+            if (alternarSexo) {
+                tela.sexo = Regras::Igual(RegistroAbate.sexo.value, QStringLiteral("F"))
+                                ? QStringLiteral("M")
+                                : QStringLiteral("F");
+                ConferirSexo();
+            }
         } else {
             mensagem(MensagemSemBrinco, Cor::Branco);
         }
@@ -269,7 +276,10 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
         acionar(cmd.atalho);
         break;
     case Regras::ComandoLido::Sexo:
-        acionar(A::Sexo);
+        // The field as F5 opens it, without F5's switch: the code names the sex (1 "M", 2 "F",
+        // anything else leaves it) and the check runs once.
+        op.atalhoAcionado = A::Sexo;
+        acionarAtalho(false);
         if (const Nullable<QString> s = Regras::SexoDoComando(cmd.numero)) definirSexo(*s);
         ConferirSexo();
         break;
@@ -323,6 +333,7 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
         break;
     case Regras::ComandoLido::BrincoPorComando:
         acionar(A::Brinco);
+        op.brincoManual = codigoDigitado ? 1 : 0;
         definirBrinco(cmd.texto);
         ValidarBrinco(cmd.texto);
         depoisDoBrinco();
@@ -333,7 +344,10 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
         if (!n) return; // ambiguous short number: the whole reading is dropped
         const QString r = n->trimmed();
         if (r.isEmpty()) break;
-        if (op.atalhoAcionado == A::Brinco) {
+        // F12 still active means the confirmation failed: the animal was not written, and the
+        // tag read now is the next animal on the line, so it replaces the one on screen.
+        if (op.atalhoAcionado == A::Brinco || op.atalhoAcionado == A::Confirma) {
+            op.brincoManual = codigoDigitado ? 1 : 0;
             definirBrinco(*n);
             ValidarBrinco(*n);
             depoisDoBrinco();
@@ -341,6 +355,12 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
             definirCracha(*n);
             ValidarCracha(*n);
             if (op.leuCracha) op.atalhoAcionado = A::Sexo;
+        } else {
+            // Dropped, as before, but never silently: the operator would take the reader's beep
+            // for a new animal while F12 registers the one still on screen.
+            mensagem(op.selecionouLoteAbate ? MensagemLeituraIgnorada
+                                            : QStringLiteral("Selecione o Lote para informar o Brinco!"),
+                     Cor::Vermelho);
         }
         break;
     }

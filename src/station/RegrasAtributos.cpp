@@ -31,7 +31,8 @@ bool CotaSexoGtaExcedida(const QString& tipo, const Nullable<QString>& sexo, con
     return false;
 }
 
-void DecidirSexo(TRegistroAbate& reg, const TParametros& par, const ConsultaAbatidos& abatidos) {
+void DecidirSexo(TRegistroAbate& reg, const TParametros& par, const ConsultaAbatidos& abatidos,
+                 OrigemSexo origem) {
     Nullable<AbatidosPorSexo> lidos;
     auto contagem = [&]() -> const AbatidosPorSexo& {
         if (!lidos) lidos = abatidos ? abatidos() : AbatidosPorSexo{};
@@ -43,8 +44,10 @@ void DecidirSexo(TRegistroAbate& reg, const TParametros& par, const ConsultaAbat
             CotaSexoGtaExcedida(QStringLiteral("SEXO"), reg.sexo.value, reg.Gta, contagem());
     else if (ModoAutomatico(par))
         a.sexo.desclassificado = reg.DIA.sexo.value.has_value() && reg.DIA.sexo.value != reg.sexo.value;
-    else
+    else if (origem == OrigemSexo::Operador)
         a.sexo.desclassificado = !a.sexo.desclassificado;
+    else if (origem == OrigemSexo::IdentificacaoSexoDoCurral)
+        a.sexo.desclassificado = true;
 
     if (!reg.DIA.idDIA) {
         if (Igual(reg.sexo.value, QStringLiteral("M")))

@@ -42,9 +42,16 @@ using ConsultaAbatidos = std::function<AbatidosPorSexo()>;
 bool CotaSexoGtaExcedida(const QString& tipo, const Nullable<QString>& sexo, const TGta& gta,
                          const AbatidosPorSexo& abatidos);
 
+// Who runs the sex check. Outside mode 2 a check of the document's sex is the operator's mark:
+// each of their actions (F5, an S code, the field) marks or unmarks it once. The identification's
+// own run leaves the mark as the reading set it (a clean document animal unmarked, one without a
+// document marked), and marks it when the pen registration saw another sex than the document's.
+enum class OrigemSexo { Operador, Identificacao, IdentificacaoSexoDoCurral };
+
 // ConferirSexo after the sex was taken from the field: the sex anomaly and, for an animal
 // without document, the reception quota. abatidos is asked for only when needed.
-void DecidirSexo(TRegistroAbate& reg, const TParametros& par, const ConsultaAbatidos& abatidos);
+void DecidirSexo(TRegistroAbate& reg, const TParametros& par, const ConsultaAbatidos& abatidos,
+                 OrigemSexo origem = OrigemSexo::Operador);
 
 // Age acceptable with tolerance t: faixaInicial − t ≤ meses ≤ faixaFinal + t (nulls fail).
 bool IdadeDentroTolerancia(const TIdade& idade, double tolerancia);

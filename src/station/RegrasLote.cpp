@@ -94,10 +94,12 @@ bool LimparDadosAnimal(TRegistroAbate& reg, TOperacao& op, const QString& vDIAOl
         reg.DIA.idade.codigoFaixa.reset();
         reg.DIA.idade.meses.reset();
         reg.DIA.Raca = TRaca{};
-        // The typification and quality lists lose their choice here; the record follows them so
-        // that a choice no longer shown is not written for the next animal.
+        // The typification, quality, gender and stamp lists lose their choice here; the record
+        // follows them so that a choice no longer shown is not written for the next animal.
         reg.Tipificacao = TTipificacao{};
         reg.Qualidade = TQualidade{};
+        reg.especie = TEspecieGado{};
+        reg.id_recebimento_gado.reset();
     }
 
     reg.DIA.idDIA.reset();

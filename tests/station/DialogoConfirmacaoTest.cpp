@@ -260,3 +260,69 @@ TEST_F(DialogoConfirmacaoTest, OverlongAndNonAsciiCodesEndInAMessageAndNothingWr
     manual(QStringLiteral("ÁÇ\u00ff\u0001€ 'x'"));
     EXPECT_EQ(contar("1 = 1"), antes);
 }
+
+// After a failed confirmation the screen still shows the animal F12 would write; the next tag
+// read is that of the next animal on the line and replaces it, and F12 then writes the one
+// shown, never the previous.
+class FalhaNaConfirmacao : public DialogoConfirmacaoTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FalhaNaConfirmacao, TheNextTagReadIsTheAnimalWritten) {
+    const bool servico = QLatin1String(GetParam()) == QLatin1String("service_unreachable");
+    CriarTabelasJSON();
+    struct Fim {
+        ~Fim() { LiberarTabelasJSON(); }
+    } fim;
+    DialogoEstacao& d = animalPronto();
+    if (servico)
+        fresh->admin(QStringLiteral("UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE', URL = "
+                                    "'http://127.0.0.1:%1' WHERE NOME = 'ECOTRACE-DESLIGADO'")
+                         .arg(portaFechada()));
+    else
+        fresh->admin("CREATE FUNCTION VORTA_PEC.RECUSA_TESTE() RETURNS TRIGGER AS $$ BEGIN RAISE EXCEPTION "
+                     "'disco cheio'; END $$ LANGUAGE plpgsql; CREATE TRIGGER RECUSA_TESTE BEFORE INSERT ON "
+                     "VORTA_PEC.REGISTRO_ABATE FOR EACH ROW EXECUTE FUNCTION VORTA_PEC.RECUSA_TESTE()");
+    op->f(12);
+    ASSERT_NE(msg(), "CONFIRMADO!");
+    EXPECT_TRUE(tecnica().startsWith(QStringLiteral("Mensagem Técnica: ")));
+    EXPECT_EQ(d.tela.brinco, "105500123400041");
+    EXPECT_EQ(d.RegistroAbate.numeroBrinco.value_or(""), d.tela.brinco);
+    if (servico)
+        fresh->admin(
+            "UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADO' WHERE NOME = 'ECOTRACE'");
+    else
+        fresh->admin("DROP TRIGGER RECUSA_TESTE ON VORTA_PEC.REGISTRO_ABATE");
+
+    // The next animal's tag, read while F12 is still the key to press.
+    op->leitorTeclado("105500123400058");
+    EXPECT_EQ(msg(), "Brinco OK");
+    EXPECT_EQ(d.tela.brinco, "105500123400058");
+    EXPECT_EQ(d.RegistroAbate.DIA.idDIA.value_or(0), 105);
+    op->leitorTeclado("G1");
+    op->f(10);
+    op->baixo();
+    op->enter();
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 105"), 1);
+    EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 0);
+    EXPECT_EQ(etiquetas.chamadas.count("registro"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Falhas, FalhaNaConfirmacao,
+                         ::testing::Values("service_unreachable", "database_refuses_the_row"));
+
+// A tag read while the animal on screen is being completed is dropped, as before, but with a
+// message: F12 writes the animal shown.
+TEST_F(DialogoConfirmacaoTest, ATagReadWhileCompletingAnAnimalIsRefusedWithAMessage) {
+    DialogoEstacao& d = animalPronto();
+    op->leitorTeclado("105500123400058");
+    EXPECT_EQ(msg(), QStringLiteral("Leitura ignorada! Confirme com F12 ou tecle F2."));
+    EXPECT_EQ(corMsg(), Cor::Vermelho);
+    EXPECT_EQ(d.tela.brinco, "105500123400041");
+    EXPECT_EQ(d.RegistroAbate.numeroBrinco.value_or(""), "105500123400041");
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 1);
+    EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 105"), 0);
+}

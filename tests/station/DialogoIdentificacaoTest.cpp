@@ -37,9 +37,10 @@ TEST_F(DialogoTest, ThePenRegistrationCorrectsTheDocumentsAgeBand) {
     EXPECT_EQ(d.tela.raca.texto().value_or(""), "CRUZAMENTO INDUSTRIAL");
 }
 
-// An RFID identifier already used in the lot: the field turns red and Confirm goes off until
-// the message timer clears it, two seconds later on the dialogue's clock.
-TEST_F(DialogoTest, ARepeatedRfidIsRefusedUntilTheMessageTimerClearsIt) {
+// An RFID identifier already used in the lot: the field turns red and Confirm goes off; the
+// message timer clears only the message (two seconds later on the dialogue's clock), F12 is
+// refused until a valid identifier is read, and that one is written.
+TEST_F(DialogoTest, ARepeatedRfidStopsTheConfirmationUntilAValidOneIsRead) {
     dispositivo("ATIVA_LEITOR_2", "1");
     QDateTime agora = QDateTime::currentDateTime();
     Clock::setNow([&] { return agora; });
@@ -64,18 +65,119 @@ TEST_F(DialogoTest, ARepeatedRfidIsRefusedUntilTheMessageTimerClearsIt) {
 
     agora = agora.addMSecs(1999);
     d.verificarTemporizadores();
-    EXPECT_TRUE(d.operacaoTela.erroLeituraRFID);
+    EXPECT_EQ(msg(), QStringLiteral("O Identificador RFID já foi lido neste lote!"));
     agora = agora.addMSecs(1);
     d.verificarTemporizadores();
-    EXPECT_FALSE(d.operacaoTela.erroLeituraRFID);
     EXPECT_FALSE(d.TimerLimpaMensagem.ativo);
     EXPECT_EQ(msg(), "");
-    EXPECT_EQ(d.tela.rfid, "");
-    EXPECT_FALSE(d.tela.rfidVermelho);
-    EXPECT_TRUE(d.tela.confirmaHabilitado);
+    EXPECT_TRUE(d.operacaoTela.erroLeituraRFID);
+    EXPECT_EQ(d.tela.rfid, "E20000123456789");
+    EXPECT_TRUE(d.tela.rfidVermelho);
+    EXPECT_FALSE(d.tela.confirmaHabilitado);
+
+    // Completed and confirmed while the refusal stands: nothing is written.
+    op->leitorTeclado("G1");
+    op->f(10);
+    op->baixo();
+    op->enter();
+    const int antes = contar("1 = 1");
+    op->f(12);
+    EXPECT_EQ(msg(), QStringLiteral("O Identificador RFID já foi lido neste lote!"));
+    EXPECT_EQ(contar("1 = 1"), antes);
+    EXPECT_EQ(etiquetas.chamadas.count("registro"), 0);
 
     // A 40-character packet: characters 8 to 22.
     d.ComDataPacketRFIDPacket("0000000E20000999999999AAAAAAAAAAAAAAAAAA");
     EXPECT_EQ(d.tela.rfid, "E20000999999999");
     EXPECT_EQ(d.RegistroAbate.tagRFID.value_or(""), "E20000999999999");
+    EXPECT_FALSE(d.tela.rfidVermelho);
+    EXPECT_TRUE(d.tela.confirmaHabilitado);
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_EQ(
+        valor("SELECT TAG_RFID FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE AND ID_DIA = "
+              "105")
+            .toString(),
+        "E20000999999999");
+}
+
+// Outside mode 2 the sex mark is the operator's: reading an animal leaves a clean document
+// animal unmarked and keeps the marks of one without a document; each F5 and S code marks or
+// unmarks once, and a clean animal is registered clean.
+TEST_F(DialogoTest, ManualModeMarksTheSexOnlyWhenTheOperatorDoes) {
+    parametro("MODO_DESCLASSIFICACAO_RASTREAB", "1");
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    const struct {
+        const char* brinco;
+        bool sexo, idade;
+    } leituras[] = {
+        {"105500199999999", true, true},   // no document: every document check marked
+        {"10550012340003", false, true},   // document 103, the pen saw another age band
+        {"105500123400041", false, false}, // document 104 (male), nothing to mark
+    };
+    for (const auto& l : leituras) {
+        op->f(2);
+        d.ComDataPacketPacket(l.brinco);
+        ASSERT_TRUE(d.operacaoTela.leuBrinco) << l.brinco;
+        EXPECT_EQ(d.RegistroAbate.anomalias.sexo.desclassificado, l.sexo) << l.brinco;
+        EXPECT_EQ(d.tela.vermelho.sexo, l.sexo) << l.brinco;
+        EXPECT_EQ(d.RegistroAbate.anomalias.idade.desclassificado, l.idade) << l.brinco;
+    }
+    EXPECT_EQ(msg(), "Brinco OK");
+
+    const struct {
+        const char* acao; // a code read, or "F5"
+        const char* sexo;
+        bool marcado;
+    } acoes[] = {{"S1", "M", true}, {"S1", "M", false}, {"S3", "M", true},
+                 {"S", "M", false}, {"S2", "F", true},  {"F5", "M", false}};
+    for (const auto& a : acoes) {
+        if (QLatin1String(a.acao) == QLatin1String("F5"))
+            op->f(5);
+        else
+            d.ComDataPacketPacket(a.acao);
+        EXPECT_EQ(d.tela.sexo, a.sexo) << a.acao;
+        EXPECT_EQ(d.RegistroAbate.anomalias.sexo.desclassificado, a.marcado) << a.acao;
+    }
+    op->enter();
+    op->leitorTeclado("G1");
+    op->f(10);
+    op->baixo();
+    op->enter();
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_EQ(valor("SELECT SEXO || RESULTADO_CLASSIFICACAO FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = "
+                    "CURRENT_DATE AND ID_DIA = 104")
+                  .toString(),
+              "MEX");
+    EXPECT_EQ(historico(3), "");
+}
+
+// Mode 2: "S" + a number names the sex (1 "M", 2 "F"); any other number, or none, leaves it and
+// still checks it against the document.
+TEST_F(DialogoTest, SexCodesSetOnlyTheSexTheyName) {
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    d.ComDataPacketPacket("105500123400041"); // document 104: male
+    const struct {
+        const char* codigo;
+        const char* sexo;
+    } casos[] = {{"S3", "M"}, {"S", "M"}, {"S2", "F"}, {"S3", "F"}, {"S9", "F"}, {"S1", "M"}, {"S0", "M"}};
+    for (const auto& c : casos) {
+        d.ComDataPacketPacket(c.codigo);
+        EXPECT_EQ(d.tela.sexo, c.sexo) << c.codigo;
+        EXPECT_EQ(d.tela.vermelho.sexo, QLatin1String(c.sexo) == QLatin1String("F")) << c.codigo;
+    }
+    d.ComDataPacketPacket("G1");
+    op->f(10);
+    op->baixo();
+    op->enter();
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_EQ(
+        valor("SELECT SEXO FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE AND ID_DIA = 104")
+            .toString(),
+        "M");
+    EXPECT_EQ(historico(3), "");
 }

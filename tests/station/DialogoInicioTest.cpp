@@ -151,10 +151,11 @@ TEST_F(DialogoTest, ScheduleModeAfterTheDaysLastLotSelectsNothing) {
     EXPECT_FALSE(d.RegistroAbate.quantidadeCbLote);
     EXPECT_FALSE(d.tela.etiquetaCouro);
     EXPECT_EQ(atalho(), 114);
-    // A tag read while the lot is asked for is dropped; the "BC" command reaches the tag check.
+    // A tag read while the lot is asked for is dropped, saying why; the "BC" command reaches the
+    // tag check.
     op->leitorTeclado("105500127800011");
     EXPECT_EQ(d.tela.brinco, "?");
-    EXPECT_EQ(msg(), "");
+    EXPECT_EQ(msg(), QStringLiteral("Selecione o Lote para informar o Brinco!"));
     op->leitorTeclado("BC105500127800011");
     EXPECT_EQ(msg(), QStringLiteral("Selecione o Lote para informar o Brinco!"));
     EXPECT_EQ(corMsg(), Tela::Cor::Vermelho);

@@ -186,3 +186,64 @@ TEST_F(DialogoTest, KeysInAnyOrderOnlyGuideTheOperator) {
     EXPECT_EQ(atalho(), 117);
     EXPECT_EQ(contar("1 = 1"), antes);
 }
+
+// A line of typed and read tags: each animal is stored as its own tag came in (MANUAL), and
+// with the gender and stamp given for it; the previous animal's choices are not carried.
+TEST_F(DialogoTest, EachAnimalStoresHowItsTagCameAndItsOwnStamp) {
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    auto completar = [&](const char* carimbo) {
+        op->leitorTeclado("G1");
+        op->f(10);
+        op->digitar(carimbo);
+        op->enter();
+    };
+    // 3: typed.
+    op->f(2);
+    op->digitar("105500123400058");
+    op->enter();
+    ASSERT_EQ(msg(), "Brinco OK");
+    completar("CR-0415");
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+
+    // 4: read; the stamp list is empty again and nothing of the last animal is kept.
+    op->leitorTeclado("105500123400041");
+    ASSERT_EQ(msg(), "Brinco OK");
+    EXPECT_EQ(d.tela.carimbo.atual, -1);
+    EXPECT_FALSE(d.RegistroAbate.id_recebimento_gado);
+    EXPECT_EQ(d.tela.genero.atual, -1);
+    op->leitorTeclado("G1");
+    op->f(12);
+    EXPECT_EQ(msg(), QStringLiteral("Informe o CARIMBO para poder CONFIRMAR!"));
+    op->f(10);
+    op->baixo();
+    op->enter();
+    const QString primeiro = d.tela.carimbo.texto().value_or("");
+    ASSERT_NE(primeiro, "CR-0415");
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+
+    // 5: typed after a read one.
+    op->f(2);
+    op->digitar("105500123400066");
+    op->enter();
+    completar("CR-0415");
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+
+    // Without a document, after a gendered animal: no gender until one is given.
+    op->leitorTeclado("105500199999999");
+    ASSERT_EQ(msg(), QStringLiteral("D.I.A. Não Localizado!"));
+    EXPECT_EQ(d.tela.genero.atual, -1);
+    EXPECT_FALSE(d.RegistroAbate.especie.idEspecieGado);
+
+    EXPECT_EQ(
+        valor("SELECT STRING_AGG(R.SEQUENCIA_ABATE || ':' || R.MANUAL || ':' || E.CARIMBO_RECEPCAO, ' ' "
+              "ORDER BY R.SEQUENCIA_ABATE) FROM VORTA_PEC.REGISTRO_ABATE R JOIN VORTA_PEC.RECEBIMENTO_GADO "
+              "G ON G.ID_RECEBIMENTO_GADO = R.ID_RECEBIMENTO_GADO JOIN VORTA_FRO.EQUIPAMENTO E ON "
+              "E.CODIGO_EQUIPAMENTO = G.EQUIPAMENTO_CODIGO WHERE R.DATA_ABATE = CURRENT_DATE AND "
+              "R.SEQUENCIA_ABATE >= 3")
+            .toString(),
+        QStringLiteral("3:1:CR-0415 4:0:%1 5:1:CR-0415").arg(primeiro));
+}

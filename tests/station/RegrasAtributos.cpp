@@ -57,6 +57,36 @@ TEST(DecidirSexo, OutrosModosAlternam) {
     }
 }
 
+// Outside mode 2 the identification's own run keeps the mark the reading set; a sex the pen
+// registration saw otherwise is marked. Mode 2 compares whoever runs it.
+TEST(DecidirSexo, ARunOfTheIdentificationNeverTogglesTheMark) {
+    struct Caso {
+        double modo;
+        OrigemSexo origem;
+        bool antes, esperado;
+    };
+    const Caso casos[] = {
+        {1, OrigemSexo::Identificacao, false, false},
+        {1, OrigemSexo::Identificacao, true, true},
+        {0, OrigemSexo::Identificacao, true, true},
+        {1, OrigemSexo::IdentificacaoSexoDoCurral, false, true},
+        {1, OrigemSexo::IdentificacaoSexoDoCurral, true, true},
+        {1, OrigemSexo::Operador, true, false},
+        {2, OrigemSexo::Identificacao, true, false},
+        {2, OrigemSexo::IdentificacaoSexoDoCurral, false, false},
+    };
+    for (const Caso& c : casos) {
+        TRegistroAbate r;
+        r.anomalias.formaClassificacao = "DIA";
+        r.DIA.idDIA = 1;
+        r.DIA.sexo.value = "M";
+        r.sexo.value = "M";
+        r.anomalias.sexo.desclassificado = c.antes;
+        DecidirSexo(r, modo(c.modo), {}, c.origem);
+        EXPECT_EQ(r.anomalias.sexo.desclassificado, c.esperado) << c.modo << " " << int(c.origem) << c.antes;
+    }
+}
+
 TEST(DecidirSexo, FormaGtaUsaCotaDasGtas) {
     struct Caso {
         QString sexo;

@@ -132,6 +132,7 @@ TRegistroAbate animalCompleto() {
     r.Tipificacao = {1, "T"};
     r.Qualidade = {1, "Q"};
     r.especie = {6, "BOI"};
+    r.id_recebimento_gado = 2;
     r.anomalias.DIA = {"B#D.I.A.", true, true, ""};
     r.anomalias.sexo.desclassificado = true;
     r.anomalias.cronologia = {"CRONO", true, true, ""};
@@ -153,8 +154,8 @@ TEST(LimparDadosAnimal, AposBrincoComum) {
     EXPECT_FALSE(r.sexo.value || r.idade.idFaixa || r.idade.meses || r.raca.idRaca);
     EXPECT_FALSE(r.DIA.idDIA || r.DIA.sexo.value || r.DIA.idade.idFaixa || r.DIA.Raca.idRaca);
     EXPECT_FALSE(r.Tipificacao.idTipificacao || r.Qualidade.idQualidade);
-    // The gender is re-checked against the new animal, not cleared.
-    EXPECT_EQ(r.especie.idEspecieGado, 6);
+    // Their lists lose the choice: the next animal gets no gender or stamp it was not given.
+    EXPECT_FALSE(r.especie.idEspecieGado || r.id_recebimento_gado);
     EXPECT_FALSE(r.anomalias.DIA.desclassificado || r.anomalias.sexo.desclassificado ||
                  r.anomalias.cronologia.desclassificado || r.anomalias.desclassificadoPreAbate ||
                  r.anomalias.desclassificadoCanaleta || r.anomalias.sexoRecebimento.desclassificado);
@@ -174,6 +175,8 @@ TEST(LimparDadosAnimal, AposMarcadorMantemAtributos) {
     EXPECT_EQ(r.idade.idFaixa, 3);
     EXPECT_EQ(r.raca.idRaca, 4);
     EXPECT_EQ(r.Tipificacao.idTipificacao, 1);
+    EXPECT_EQ(r.especie.idEspecieGado, 6);
+    EXPECT_EQ(r.id_recebimento_gado, 2);
     EXPECT_EQ(r.numeroBrinco, QStringLiteral("105001234567890"));
     // The identification itself always goes.
     EXPECT_FALSE(r.DIA.idDIA);
