@@ -61,7 +61,8 @@ TEST_F(TelaLeitoresTest, BarcodeAndRfidReadersDriveTheScreen) {
     EXPECT_EQ(t->dialogo().operacaoTela.brincoManual, 0);
     EXPECT_TRUE(controle("btnConfirma")->isEnabled());
 
-    // An RFID identifier already registered in the lot: red for two seconds, Confirm off.
+    // An RFID identifier already registered in the lot: the message for two seconds, the field red
+    // and Confirm off until a valid identifier is read.
     fresh->admin(
         "UPDATE VORTA_PEC.REGISTRO_ABATE SET TAG_RFID = 'E20000123456789' WHERE ID_REGISTRO_ABATE = 4");
     rfid.send("E20000123456789XXXXX\r"); // 20 characters: the first 15 count
@@ -73,16 +74,18 @@ TEST_F(TelaLeitoresTest, BarcodeAndRfidReadersDriveTheScreen) {
     EXPECT_FALSE(controle("btnConfirma")->isEnabled());
     EXPECT_TRUE(t->dialogo().TimerLimpaMensagem.ativo);
     EXPECT_TRUE(t->findChild<QTimer*>("TimerLimpaMensagem")->isActive());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !t->dialogo().operacaoTela.erroLeituraRFID; }, 4000));
-    EXPECT_EQ(msg(), "");
-    EXPECT_EQ(texto("edtIdentificadorRFID"), "");
-    EXPECT_FALSE(vermelho(controle("edtIdentificadorRFID")));
-    EXPECT_TRUE(controle("btnConfirma")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg().isEmpty(); }, 4000));
+    EXPECT_TRUE(t->dialogo().operacaoTela.erroLeituraRFID);
+    EXPECT_EQ(texto("edtIdentificadorRFID"), "E20000123456789");
+    EXPECT_TRUE(vermelho(controle("edtIdentificadorRFID")));
+    EXPECT_FALSE(controle("btnConfirma")->isEnabled());
 
     // A 40-character packet: characters 8 to 22.
     rfid.send("0000000E20000999999999AAAAAAAAAAAAAAAAAA\r");
     ASSERT_TRUE(QTest::qWaitFor([&] { return t->dialogo().RegistroAbate.tagRFID.has_value(); }, 5000));
     EXPECT_EQ(texto("edtIdentificadorRFID"), "E20000999999999");
+    EXPECT_FALSE(vermelho(controle("edtIdentificadorRFID")));
+    EXPECT_TRUE(controle("btnConfirma")->isEnabled());
 
     codigoBarras.send("G1\r");
     ASSERT_TRUE(
