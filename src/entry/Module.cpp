@@ -11,6 +11,7 @@
 #include "shared/RotinasGerais.h"
 #include "station/U_PontoControleRastreabilidade1.h"
 #include "traceability/UCamposEcotrace.h"
+#include "traceability/UContingenciaEcotrace.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -142,7 +143,9 @@ void Module::LibExit() {
         for (const QPointer<TF_PontoControleRastreabilidade1>& t : telas)
             delete t.data();
     F_PontoControleRastreabilidade1 = nullptr; // a modal screen is already gone by now
-    // Lookup dialogs next, then the session object (which closes the connections).
+    // The sender of pending correlations (its own thread and connection) next; then the lookup
+    // dialogs, then the session object (which closes the connections).
+    EnvioPendentesEcotrace::ParaTudo();
     LiberarPesquisas();
     delete Global_Library;
     Global_Library = nullptr;

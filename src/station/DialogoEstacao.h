@@ -40,6 +40,9 @@ public:
     // The lot search dialog (F3) for the company and date: the lot chosen, null when cancelled
     // or when there was none to choose. Database errors propagate.
     virtual Nullable<Consultas::LinhaLote> pesquisarLote(double empresa, const QDate& dataAbate) = 0;
+    // Paints the screen as the dialogue stands now, in the middle of a step that keeps the thread
+    // (the confirmation waiting on the traceability service), without running any other event.
+    virtual void pintarAgora() = 0;
 };
 
 // The station's labels: the registration just committed and the two reprints. The screen
@@ -85,6 +88,15 @@ constexpr int TamanhoIdade = 4;
 
 // Message colours (white or red on the grey message panel).
 enum class Cor { Branco, Vermelho };
+
+// The traceability service at a glance (toolbar): switched off, on, correlations waiting for it,
+// refusals kept.
+enum class SinalServico { Desligado, Ligado, Pendente, Recusado };
+struct Servico {
+    QString texto = QStringLiteral("Ecotrace: desligado");
+    SinalServico sinal = SinalServico::Desligado;
+    QString detalhe; // the latest refusal, or why the pending ones wait (tool tip)
+};
 
 struct Mensagem {
     QString texto;
@@ -160,6 +172,9 @@ struct Estado {
     bool destacado[12] = {}; // index 0 = F1 (112) … 11 = F12 (123)
     Regras::CamposDesclassificados vermelho;
     bool rfidVermelho = false;
+
+    // The traceability service (lblEstadoServico).
+    Servico servico;
 
     // Message lines.
     Mensagem mensagem;
@@ -314,6 +329,9 @@ public:
 
     // --- confirmation and labels ---
     void btnConfirmaClick();
+    // The service indicator: from the sender of pending correlations when it runs (no database),
+    // or read from the database when lerBanco (start-up, after a registration).
+    void AtualizarEstadoServico(bool lerBanco);
     void B_UltimaEtiquetaClick();
     void B_SegundaViaClick();
     void ConfirmarSegundaVia();

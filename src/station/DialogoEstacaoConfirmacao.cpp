@@ -6,6 +6,7 @@
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasConfirmacao.h"
 #include "station/RegrasConfirmacao.h"
+#include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
 
 using Tela::Cor;
@@ -99,15 +100,23 @@ void DialogoEstacao::btnConfirmaClick() {
 
     // 15 to 23, in one transaction.
     const int sequenciaLote = tela.lote.toInt();
-    auto correlacionar = [this, sequenciaLote]() -> Nullable<QString> {
-        const TResultadoCorrelacionamento r = CorrelacionaRegistroEcotrace(
+    TResultadoCorrelacionamento correlacao;
+    auto correlacionar = [this, sequenciaLote, &correlacao]() -> Nullable<QString> {
+        // The operator sees each attempt while the station waits on the service.
+        TOpcoesCorrelacionamento opcoes;
+        opcoes.progresso = [this](const QString& texto) {
+            mensagem(texto, Cor::Branco);
+            dialogos.pintarAgora();
+        };
+        correlacao = CorrelacionaRegistroEcotrace(
             DBXConnection(), int(empresa()), RegistroAbate.idLoteAbate.value_or(0),
-            RegistroAbate.idRegistroAbate.value_or(0), sequenciaLote, LoteCorrelacionamentoEcoTrace);
-        if (r.sucesso) return std::nullopt;
-        mensagem(MensagemFalhaCorrelacionamento, Cor::Vermelho);
+            RegistroAbate.idRegistroAbate.value_or(0), sequenciaLote, LoteCorrelacionamentoEcoTrace, opcoes);
+        if (correlacao.sucesso) return std::nullopt;
+        // The Part's caption, then what the operator does next.
+        mensagem(MensagemFalhaCorrelacionamento + '\n' + correlacao.orientacao, Cor::Vermelho);
         operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
         DestacarAtalhos();
-        return r.mensagem;
+        return correlacao.mensagem;
     };
     QStringList motivosManuais;
     for (const Tela::Motivo& m : tela.motivos)
@@ -134,11 +143,38 @@ void DialogoEstacao::btnConfirmaClick() {
             op.atalhoAcionado = Regras::Atalho::ProximoAnimal;
             AcionarAtalho();
             LimparLeituraRFID();
-            mensagem(QStringLiteral("CONFIRMADO!"));
+            if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente)
+                mensagem(QStringLiteral("CONFIRMADO!\n") + OrientacaoPendente);
+            else
+                mensagem(QStringLiteral("CONFIRMADO!"));
         } catch (const std::exception& e) {
             mensagemTecnica(PrefixoTecnico + MensagemDe(e), Cor::Branco, 11);
         }
+        if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente) EnvioPendentesEcotrace::Acorda();
+        if (correlacao.integracaoAtiva) AtualizarEstadoServico(true);
         break;
     }
     ultimoPasso();
+}
+
+void DialogoEstacao::AtualizarEstadoServico(bool lerBanco) {
+    TEstadoEcotrace e;
+    try {
+        if (lerBanco)
+            e = LeEstadoEcotrace(DBXConnection());
+        else if (const TEnvioPendentesEcotrace* envio = EnvioPendentesEcotrace::Atual())
+            e = envio->Estado();
+        else
+            return; // nothing can have changed without a sender
+    } catch (const std::exception& ex) {
+        ErroIgnorado("AtualizarEstadoServico", ex);
+        return;
+    }
+    Tela::Servico& s = tela.servico;
+    s.texto = TextoEstadoEcotrace(e);
+    s.sinal = !e.integracaoAtiva ? Tela::SinalServico::Desligado
+              : e.recusadas > 0  ? Tela::SinalServico::Recusado
+              : e.pendentes > 0  ? Tela::SinalServico::Pendente
+                                 : Tela::SinalServico::Ligado;
+    s.detalhe = e.recusadas > 0 ? QStringLiteral("Recusado pelo serviço: ") + e.ultimaRecusa : e.ultimaFalha;
 }

@@ -7,6 +7,7 @@
 #include "station/ConsultasConfirmacao.h"
 #include "station/ConsultasInicio.h"
 #include "station/RegrasConfirmacao.h"
+#include "traceability/UContingenciaEcotrace.h"
 
 using Regras::Igual;
 using Tela::ArranjoGeneroCarimbo;
@@ -108,9 +109,13 @@ void DialogoEstacao::FormShow() {
     ConfigurarLayoutTela();
     // 17
     if (!testaMetodoAberto) abrirTestaMetodo();
+    // Correlations left pending by an outage go out from here on; the indicator shows them.
+    EnvioPendentesEcotrace::Inicia();
+    AtualizarEstadoServico(true);
 }
 
 void DialogoEstacao::FormClose() {
+    EnvioPendentesEcotrace::Para();
     testaMetodoAberto.reset();
     if (parametroPeriferico.TipoLeitor == QLatin1String("S")) FecharLeitorCodigoBarras();
     if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)

@@ -140,6 +140,13 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     ComLedRFID->setObjectName(QStringLiteral("ComLedRFID"));
     ComLedRFID->setProperty("Tag", 10);
     ComLedRFID->setGeometry(ComLed1->x() + ComLed1->width(), 0, 26, ToolButtonHeight);
+    lblEstadoServico = new QLabel(ToolBar1);
+    lblEstadoServico->setObjectName(QStringLiteral("lblEstadoServico"));
+    lblEstadoServico->setProperty("Tag", 11);
+    lblEstadoServico->setFont(fonte(this, 11));
+    lblEstadoServico->setAlignment(Qt::AlignCenter);
+    lblEstadoServico->setAutoFillBackground(true);
+    lblEstadoServico->setGeometry(ComLedRFID->x() + ComLedRFID->width(), 3, 300, ToolButtonHeight - 6);
 
     // Body: the station on the left, the generated sequences on the right.
     pnlCorpo = new QWidget(this);
@@ -410,14 +417,14 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     pintar(pnlMensagem, corCinzaMensagem, corBranco);
     lblMensagem = new QLabel(pnlMensagem);
     lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
-    lblMensagem->setGeometry(6, 4, 980, 60);
+    lblMensagem->setGeometry(6, 2, 980, 66); // two lines: a message and what to do next
     lblMensagem->setAlignment(Qt::AlignCenter);
     lblMensagem->setWordWrap(true);
     lblMensagem->setFont(fonte(this, 22));
     pintar(lblMensagem, corCinzaMensagem, corBranco);
     lblMensagemTecnica = new QLabel(pnlMensagem);
     lblMensagemTecnica->setObjectName(QStringLiteral("lblMensagemTecnica"));
-    lblMensagemTecnica->setGeometry(6, 64, 980, 32);
+    lblMensagemTecnica->setGeometry(6, 68, 980, 30);
     lblMensagemTecnica->setAlignment(Qt::AlignCenter);
     lblMensagemTecnica->setWordWrap(true);
     lblMensagemTecnica->setFont(fonte(this, 9));
@@ -471,6 +478,9 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     TimerLimpaMensagem->setObjectName(QStringLiteral("TimerLimpaMensagem"));
     TimerLimpaMensagem->setSingleShot(true);
     TimerLimpaMensagem->setTimerType(Qt::PreciseTimer);
+    TimerEstadoServico = new QTimer(this);
+    TimerEstadoServico->setObjectName(QStringLiteral("TimerEstadoServico"));
+    TimerEstadoServico->setInterval(1000);
 }
 
 bool TF_PontoControleRastreabilidade1::executar(const std::function<void()>& f) {

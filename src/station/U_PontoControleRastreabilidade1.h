@@ -91,6 +91,9 @@ private:
     void renderizarFoco();
     void renderizarArranjo();
     void renderizarSequencias();
+    // The message lines and the service indicator alone (nothing that moves the focus).
+    void renderizarMensagens();
+    void renderizarServico();
     void abrirGraficosImpressora();
     void B_ImpressoraClick();
     void B_CarregarGRFClick();
@@ -172,6 +175,7 @@ private:
 
     QFrame* pnlMensagem = nullptr;
     QLabel *lblMensagem = nullptr, *lblMensagemTecnica = nullptr;
+    QLabel* lblEstadoServico = nullptr; // the traceability service at a glance (toolbar)
     QFrame* PanelSequenciaAbate = nullptr;
     TNumEdit* edtSequenciaAbate = nullptr;
 
@@ -180,4 +184,5 @@ private:
     QTableWidget* gridSequenciasGeradas = nullptr;
 
     QTimer* TimerLimpaMensagem = nullptr;
+    QTimer* TimerEstadoServico = nullptr; // refreshes the service indicator
 };

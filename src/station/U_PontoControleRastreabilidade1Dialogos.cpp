@@ -9,6 +9,7 @@
 #include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/U_PontoControlePesquisaLote.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 using Tela::Cor;
@@ -24,6 +25,15 @@ bool TF_PontoControleRastreabilidade1::Dialogos::entrada(const QString& titulo, 
                                                          QString& valor) {
     t.renderizar();
     return Dialogs::inputText(titulo, prompt, valor);
+}
+
+// Only the message lines and the indicator, painted at once: repaint() draws without running the
+// event loop, so no key, packet or timer reaches the dialogue in the middle of its step.
+void TF_PontoControleRastreabilidade1::Dialogos::pintarAgora() {
+    t.renderizarMensagens();
+    t.renderizarServico();
+    for (QLabel* l : {t.lblMensagem, t.lblMensagemTecnica, t.lblEstadoServico})
+        if (l->isVisible()) l->repaint();
 }
 
 Nullable<Consultas::LinhaLote>

@@ -11,6 +11,7 @@ public:
     int aviso(const QString& texto, int tamanho, bool somErro) override;
     bool entrada(const QString& titulo, const QString& prompt, QString& valor) override;
     Nullable<Consultas::LinhaLote> pesquisarLote(double empresa, const QDate& dataAbate) override;
+    void pintarAgora() override;
 
 private:
     TF_PontoControleRastreabilidade1& t;

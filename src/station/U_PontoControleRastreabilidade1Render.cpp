@@ -145,16 +145,8 @@ void TF_PontoControleRastreabilidade1::renderizar() {
             pintar(w, corFace, corAzul);
     }
 
-    // Message lines.
-    corDoTexto(lblMensagem, cor(e.mensagem.cor));
-    texto(lblMensagem, e.mensagem.texto);
-    corDoTexto(lblMensagemTecnica, cor(e.mensagemTecnica.cor));
-    if (lblMensagemTecnica->font().pointSize() != e.mensagemTecnica.tamanho) {
-        QFont f = lblMensagemTecnica->font();
-        f.setPointSize(e.mensagemTecnica.tamanho);
-        lblMensagemTecnica->setFont(f);
-    }
-    texto(lblMensagemTecnica, e.mensagemTecnica.texto);
+    renderizarMensagens();
+    renderizarServico();
 
     if (btnConfirma->isEnabled() != e.confirmaHabilitado) btnConfirma->setEnabled(e.confirmaHabilitado);
 
@@ -175,6 +167,43 @@ void TF_PontoControleRastreabilidade1::renderizar() {
         TimerLimpaMensagem->start(int(qMax<qint64>(0, Clock::now().msecsTo(vencimentoAplicado))));
     }
     update();
+}
+
+void TF_PontoControleRastreabilidade1::renderizarMensagens() {
+    const Tela::Estado& e = modelo->tela;
+    corDoTexto(lblMensagem, cor(e.mensagem.cor));
+    texto(lblMensagem, e.mensagem.texto);
+    corDoTexto(lblMensagemTecnica, cor(e.mensagemTecnica.cor));
+    if (lblMensagemTecnica->font().pointSize() != e.mensagemTecnica.tamanho) {
+        QFont f = lblMensagemTecnica->font();
+        f.setPointSize(e.mensagemTecnica.tamanho);
+        lblMensagemTecnica->setFont(f);
+    }
+    texto(lblMensagemTecnica, e.mensagemTecnica.texto);
+}
+
+void TF_PontoControleRastreabilidade1::renderizarServico() {
+    const Tela::Servico& s = modelo->tela.servico;
+    // Off: grey; on: green; waiting: amber; a refusal kept: red.
+    QColor fundo = corFace, frente = Qt::darkGray;
+    switch (s.sinal) {
+    case Tela::SinalServico::Desligado:
+        break;
+    case Tela::SinalServico::Ligado:
+        frente = QColor(0, 100, 0);
+        break;
+    case Tela::SinalServico::Pendente:
+        fundo = QColor(255, 192, 0);
+        frente = Qt::black;
+        break;
+    case Tela::SinalServico::Recusado:
+        fundo = corVermelho;
+        frente = corBranco;
+        break;
+    }
+    pintar(lblEstadoServico, fundo, frente);
+    texto(lblEstadoServico, s.texto);
+    if (lblEstadoServico->toolTip() != s.detalhe) lblEstadoServico->setToolTip(s.detalhe);
 }
 
 void TF_PontoControleRastreabilidade1::renderizarListas() {

@@ -70,6 +70,12 @@ void TF_PontoControleRastreabilidade1::conectar() {
             [this] { executar([this] { modelo->btnConfirmaClick(); }); });
     connect(TimerLimpaMensagem, &QTimer::timeout, this,
             [this] { executar([this] { modelo->verificarTemporizadores(); }); });
+    // The indicator only: safe even while a dialog of another step is open.
+    connect(TimerEstadoServico, &QTimer::timeout, this, [this] {
+        modelo->AtualizarEstadoServico(false);
+        renderizarServico();
+    });
+    TimerEstadoServico->start();
     connect(modelo->pacoteLeitor(), &ComDataPacket::packet, this,
             &TF_PontoControleRastreabilidade1::ComDataPacketPacket);
     connect(modelo->ComDataPacketRFID(), &ComDataPacket::packet, this,

@@ -7,6 +7,7 @@
 #include "traceability/UMetodosECOTRACE.h"
 #include "traceability/UPontoSalvamento.h"
 
+#include <QDeadlineTimer>
 #include <algorithm>
 
 namespace {
@@ -164,7 +165,9 @@ TEnvioPendentesEcotrace::Configuracao TEnvioPendentesEcotrace::ConfiguracaoDaSes
     return c;
 }
 
-TEnvioPendentesEcotrace::TEnvioPendentesEcotrace(Configuracao c) : cfg(std::move(c)) {}
+TEnvioPendentesEcotrace::TEnvioPendentesEcotrace(Configuracao c) : cfg(std::move(c)) {
+    estado.integracaoAtiva = true; // it only runs for a configured service
+}
 
 TEnvioPendentesEcotrace::~TEnvioPendentesEcotrace() {
     Para();
@@ -198,10 +201,12 @@ TEstadoEcotrace TEnvioPendentesEcotrace::Estado() const {
     return estado;
 }
 
-void TEnvioPendentesEcotrace::espera(int ms, bool acordavel) {
+bool TEnvioPendentesEcotrace::espera(int ms, bool acordavel) {
     std::unique_lock<std::mutex> l(trava);
     cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return parar.load() || (acordavel && acordado); });
+    const bool acordou = acordavel && acordado;
     if (acordavel) acordado = false;
+    return acordou;
 }
 
 void TEnvioPendentesEcotrace::atualizaEstado(Database& db, const QString& falha, bool limpaFalha) {
@@ -343,7 +348,15 @@ void TEnvioPendentesEcotrace::executa() {
                 ++falhas;
                 const qint64 ms =
                     qMin<qint64>(cfg.esperaMaximaMs, qint64(cfg.esperaMinimaMs) << qMin(falhas - 1, 20));
-                espera(int(ms), false);
+                // Waking does not cut the back-off short; it only recounts what waits.
+                QDeadlineTimer fim(ms);
+                while (!parar && !fim.hasExpired()) {
+                    if (!espera(int(qMax<qint64>(1, fim.remainingTime())), true)) break;
+                    try {
+                        atualizaEstado(db, QString(), false);
+                    } catch (const std::exception&) {
+                    }
+                }
                 break;
             }
             }
@@ -359,24 +372,54 @@ std::unique_ptr<TEnvioPendentesEcotrace>& atual() {
     static std::unique_ptr<TEnvioPendentesEcotrace> p;
     return p;
 }
+int& telas() {
+    static int n = 0;
+    return n;
+}
+void comeca() {
+    atual() = std::make_unique<TEnvioPendentesEcotrace>(TEnvioPendentesEcotrace::ConfiguracaoDaSessao());
+    atual()->Inicia();
+}
+void registraFalhaInicio(const std::exception& e) {
+    const auto* app = dynamic_cast<const AppError*>(&e);
+    registra(QStringLiteral("Envio de pendentes não iniciado: %1")
+                 .arg(app ? app->message() : QString::fromUtf8(e.what())));
+}
 } // namespace
 
 void EnvioPendentesEcotrace::Inicia() {
+    ++telas();
     if (atual() || !Global_Library) return;
     try {
         Database& db = Global_Library->DBXConnection;
         if (!IntegracaoEcotraceAtiva(db)) return;
         if (!ContingenciaEcotraceAtiva(db) && PendentesEcotrace(db) == 0) return;
-        atual() = std::make_unique<TEnvioPendentesEcotrace>(TEnvioPendentesEcotrace::ConfiguracaoDaSessao());
-        atual()->Inicia();
+        comeca();
     } catch (const std::exception& e) {
-        const auto* app = dynamic_cast<const AppError*>(&e);
-        registra(QStringLiteral("Envio de pendentes não iniciado: %1")
-                     .arg(app ? app->message() : QString::fromUtf8(e.what())));
+        registraFalhaInicio(e);
     }
 }
 
 void EnvioPendentesEcotrace::Para() {
+    if (telas() > 0) --telas();
+    if (telas() == 0) atual().reset();
+}
+
+void EnvioPendentesEcotrace::Acorda() {
+    if (!atual()) {
+        if (!Global_Library) return;
+        try {
+            comeca();
+        } catch (const std::exception& e) {
+            registraFalhaInicio(e);
+            return;
+        }
+    }
+    atual()->Acorda();
+}
+
+void EnvioPendentesEcotrace::ParaTudo() {
+    telas() = 0;
     atual().reset();
 }
 

@@ -90,7 +90,8 @@ private:
     void executa();
     Ciclo ciclo(Database& db);
     void atualizaEstado(Database& db, const QString& falha, bool limpaFalha);
-    void espera(int ms, bool acordavel);
+    // True when woken by Acorda (acordavel) before ms passed.
+    bool espera(int ms, bool acordavel);
 
     Configuracao cfg;
     std::thread th;
@@ -102,12 +103,18 @@ private:
     TEstadoEcotrace estado;
 };
 
-// The station's sender, kept by the module while a station runs.
+// The station's sender, kept by the module while a station screen runs (one for the module,
+// however many screens are open).
 namespace EnvioPendentesEcotrace {
-// Starts it when the service is configured and the plant's switch is on, or
-// rows are still pending; does nothing when it already runs. Never raises.
+// A screen opens: starts the sender when the service is configured and the plant's switch is
+// on, or rows are still pending. Never raises.
 void Inicia();
+// A screen closes: the sender stops with the last one.
 void Para();
+// A correlation was just left pending: the sender starts if it was not running, and looks now.
+void Acorda();
+// The module unloads.
+void ParaTudo();
 // Null when not running.
 TEnvioPendentesEcotrace* Atual();
 } // namespace EnvioPendentesEcotrace

@@ -56,17 +56,12 @@ QString SqlCorrelacionamento() {
         .join('\n');
 }
 
-const QString OrientacaoInacessivel = QStringLiteral(
-    "Animal NÃO registrado: o serviço de rastreabilidade não respondeu. Tecle F12 para tentar de "
-    "novo; se continuar, avise a TI.");
-const QString OrientacaoRecusada =
-    QStringLiteral("Animal NÃO registrado: o serviço de rastreabilidade recusou o registro. Confira os dados "
-                   "do animal e avise a TI.");
-const QString OrientacaoFalha = QStringLiteral(
-    "Animal NÃO registrado: a integração com o serviço de rastreabilidade está mal configurada. Avise a TI.");
-const QString OrientacaoPendente =
-    QStringLiteral("Serviço de rastreabilidade fora do ar: animal registrado em contingência; o envio será "
-                   "refeito automaticamente.");
+// Each fits the second line of the station's message panel.
+const QString OrientacaoInacessivel =
+    QStringLiteral("Animal NÃO registrado: tecle F12 de novo ou chame a TI");
+const QString OrientacaoRecusada = QStringLiteral("Animal NÃO registrado: recusado. Confira e chame a TI");
+const QString OrientacaoFalha = QStringLiteral("Animal NÃO registrado: configuração errada, chame a TI");
+const QString OrientacaoPendente = QStringLiteral("Ecotrace fora do ar: envio pendente, refeito sozinho");
 
 QString TextoProgressoCorrelacionamento(int tentativa, int total) {
     return QStringLiteral("Enviando ao serviço de rastreabilidade%1 tentativa %2 de %3")

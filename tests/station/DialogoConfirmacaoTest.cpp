@@ -2,6 +2,7 @@
 // and what stays when something fails.
 #include "DialogoSuporte.h"
 #include "traceability/UCamposEcotrace.h"
+#include "traceability/UCorrelacionamentoEcotrace.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -76,7 +77,9 @@ TEST_F(DialogoConfirmacaoTest, AnUnreachableServiceRollsBackAndTheSameAnimalConf
     } fim;
     DialogoEstacao& d = animalPronto();
     op->f(12);
-    EXPECT_EQ(msg(), QStringLiteral("Falha na Integração Ecotrace - Correlacionamento"));
+    // The Part's caption, then what to do next.
+    EXPECT_EQ(msg(),
+              QStringLiteral("Falha na Integração Ecotrace - Correlacionamento\n") + OrientacaoInacessivel);
     EXPECT_EQ(corMsg(), Cor::Vermelho);
     EXPECT_TRUE(tecnica().startsWith(QStringLiteral("Mensagem Técnica: ")));
     EXPECT_GT(tecnica().size(), QStringLiteral("Mensagem Técnica: ").size());

@@ -36,6 +36,12 @@ public:
         valor = *r;
         return true;
     }
+    // What the message line showed each time the dialogue painted in the middle of a step.
+    QStringList pinturas;
+    const Tela::Estado* tela = nullptr;
+    void pintarAgora() override {
+        if (tela) pinturas << tela->mensagem.texto;
+    }
     Nullable<Consultas::LinhaLote> pesquisarLote(double empresa, const QDate& dataAbate) override {
         ++lotesMostrados;
         ultimosLotes = Consultas::Q_PesquisaLote(empresa, dataAbate);
@@ -165,6 +171,7 @@ protected:
     DialogoEstacao& abrir() {
         if (dialogo) dialogo->FormClose();
         dialogo = std::make_unique<DialogoEstacao>(dialogos, etiquetas);
+        dialogos.tela = &dialogo->tela;
         op = std::make_unique<Operador>(*dialogo);
         dialogo->FormShow();
         return *dialogo;

@@ -55,6 +55,10 @@ void Simulador::regra(const QString& json) {
     controle("POST", "/_sim/rules", json.toUtf8());
 }
 
+void Simulador::limpaRegras() {
+    controle("DELETE", "/_sim/rules");
+}
+
 QJsonArray Simulador::requisicoes() const {
     return QJsonDocument::fromJson(controle("GET", "/_sim/requests")).array();
 }

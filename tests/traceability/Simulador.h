@@ -19,6 +19,8 @@ public:
     int porta() const { return port; }
     // Adds a failure rule (a JSON object or array, see the simulator's help).
     void regra(const QString& json);
+    // Removes every rule: the service answers normally again.
+    void limpaRegras();
     // Every request received (oldest first); control calls are not among them.
     QJsonArray requisicoes() const;
     // Only those to a path.
