@@ -261,7 +261,8 @@ TEnvioPendentesEcotrace::Ciclo TEnvioPendentesEcotrace::ciclo(Database& db) {
     cli.SetConexaoLog(&db); // in the row's transaction: the log row and the mark commit together
     cli.SetMaximoTentativas(1);
     if (cfg.prazoTentativaMs > 0) cli.SetPrazoTentativaMs(cfg.prazoTentativaMs);
-    cli.SetCancelar(&parar);
+    // Never cut short by Para: once the request left, the service may have taken it, and
+    // only its reply tells whether the row is sent. The attempt's deadline bounds the wait.
     cli.SetIdentificador(identificador);
     const bool aceito = cli.EnviaCorrelacionamentoJSON(json, false);
 
@@ -277,18 +278,19 @@ TEnvioPendentesEcotrace::Ciclo TEnvioPendentesEcotrace::ciclo(Database& db) {
         u.bind(QStringLiteral("MENSAGEM"), mensagem);
         u.bind(QStringLiteral("ID_INTEGRACAO_PENDENTE"), id);
         u.exec();
+        const bool nossa = u.numRowsAffected() == 1;
         db.commit();
+        return nossa;
     };
     if (aceito) {
-        marca(QStringLiteral("E"), std::nullopt);
-        ++enviadas;
+        // The row lock makes it ours; a row that changed under it is not counted twice.
+        if (marca(QStringLiteral("E"), std::nullopt)) ++enviadas;
         registra(QStringLiteral("Pendente enviado [%1]").arg(identificador));
         atualizaEstado(db, QString(), true);
         return Ciclo::Enviou;
     }
     if (cli.UltimaRecusaDoPayload()) {
-        marca(QStringLiteral("R"), cli.UltimaMensagem());
-        ++recusadasAqui;
+        if (marca(QStringLiteral("R"), cli.UltimaMensagem())) ++recusadasAqui;
         registra(QStringLiteral("Pendente RECUSADO pelo serviço [%1]: %2")
                      .arg(identificador, cli.UltimaMensagem()));
         atualizaEstado(db, QString(), true);

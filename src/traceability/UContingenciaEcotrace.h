@@ -73,7 +73,8 @@ public:
     TEnvioPendentesEcotrace& operator=(const TEnvioPendentesEcotrace&) = delete;
 
     void Inicia();
-    // Ends the thread; a call in flight is cancelled (the row stays pending).
+    // Ends the thread. A call in flight runs to its reply (at most the attempt's deadline)
+    // and its row is marked: the service may already have taken it.
     void Para();
     // New rows were committed: look now, unless waiting out a failure.
     void Acorda();

@@ -254,16 +254,12 @@ THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPed
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, lista);
 
     curl_multi_add_handle(multi, h);
-    enum { Nada, Silencio, Prazo, Cancelado } parou = Nada;
+    enum { Nada, Silencio, Prazo } parou = Nada;
     int rodando = 1;
     while (rodando) {
         CURLMcode mc = curl_multi_perform(multi, &rodando);
         if (mc != CURLM_OK) break;
         if (!rodando) break;
-        if (Cancelar && Cancelar->load()) {
-            parou = Cancelado;
-            break;
-        }
         if (!prazo.isForever() && prazo.hasExpired()) {
             parou = Prazo;
             break;
@@ -274,7 +270,6 @@ THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPed
         }
         curl_multi_poll(multi, nullptr, 0, 20, nullptr);
     }
-    if (parou == Cancelado) throw EHttpTransporte(QStringLiteral("Envio cancelado."));
     if (parou == Prazo) throw EHttpTransporte(tempoEsgotado);
     if (parou == Silencio) throw EHttpTransporte(QStringLiteral("Read timed out."));
 

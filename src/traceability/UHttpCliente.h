@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPair>
 #include <QString>
-#include <atomic>
 
 // The server answered with an error status; the body is kept for the caller.
 class EHttpProtocolo : public AppError {
@@ -66,8 +65,6 @@ public:
     // Every request until LimpaPrazo ends by this deadline (ms from now).
     void DefinePrazo(int ms);
     void LimpaPrazo();
-    // Set by another thread to end a request in flight ("Envio cancelado.").
-    const std::atomic<bool>* Cancelar = nullptr;
 
     void LimpaHeaders() { headers.clear(); }
     // A name or value holding a line break or another control character would

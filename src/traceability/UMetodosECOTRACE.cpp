@@ -59,11 +59,6 @@ TFMXEcoTrace::TFMXEcoTrace(const QString&, int) {
         qMax(100, Settings::value(QStringLiteral("ecotrace/prazo_tentativa_ms"), 2500).toInt());
 }
 
-void TFMXEcoTrace::SetCancelar(const std::atomic<bool>* c) {
-    FRestClient.Cancelar = c;
-    FRESTClient.Cancelar = c;
-}
-
 TFMXEcoTrace::~TFMXEcoTrace() {
     FRecursoAPI.reset();
     FSQLConnection = nullptr;

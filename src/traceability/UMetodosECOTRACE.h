@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -83,8 +82,6 @@ public:
     // second connection when bound to its main one (rows outlive a rolled-back
     // registration), else the bound connection.
     void SetConexaoLog(Database* db) { FConexaoLog = db; }
-    // Another thread may set it to end a call in flight.
-    void SetCancelar(const std::atomic<bool>* c);
     // The payload of the last operation built (what was, or would be, sent).
     const QString& UltimoPayload() const { return FUltimoPayload; }
     // How the last operation's last attempt failed (Nenhuma when accepted).

@@ -211,15 +211,17 @@ TEST_F(ContingenciaTest, PendingRowsSurviveARestartAndTwoSendersNeverSendOneTwic
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(registra(900 + i, 101 + i).sucesso);
     s.volta();
-    s.regra(R"({"match":"operation","delay_ms":60})"); // each send takes a moment: the senders overlap
+    // The fourth reply is held after the service took the row: the station closes right then.
+    s.regra(R"([{"match":"operation","times":3,"delay_ms":60},
+                {"match":"operation","times":1,"reply_delay_ms":600},
+                {"match":"operation","delay_ms":60}])"); // each send takes a moment: the senders overlap
     {
         auto primeiro = novoEnvio();
         primeiro->Inicia();
-        ASSERT_TRUE(aguarda([&] { return primeiro->Enviadas() >= 3; }));
-    } // the station closes
-    const int antes = 12 - pendentes();
-    EXPECT_GE(antes, 3);
-    EXPECT_LT(antes, 12);
+        ASSERT_TRUE(aguarda([&] { return s.aceitas().size() == 4; }));
+    } // the station closes while the reply is on its way: the call ends before the sender does
+    EXPECT_EQ(pendentes(), 8);
+    const int antes = 4;
     // Started again, now beside another station's sender.
     auto a = novoEnvio();
     auto b = novoEnvio();

@@ -38,6 +38,8 @@ A rule changes the answer to the requests it matches:
    "not_json": true,             200 with a body that is not JSON (a proxy's page)
    "hang": true,                 read the request, never answer (until the client leaves)
    "trickle_ms": 400,            the normal answer, its body one byte every N ms
+   "reply_delay_ms": 1500,       take the request as usual (an operation counts as
+                                 accepted), then hold the answer N ms
    "refuse": "text",             200 {"success": false, "msg": text}: the service refuses
    "not_http": true}             answer bytes that are not HTTP, then close
 "times" is how many calls fail before the service recovers.
@@ -159,12 +161,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         return self.rfile.read(n) if n > 0 else b""
 
     trickle_ms = 0
+    reply_delay_ms = 0
 
     def reply(self, status, body, content_type="application/json; charset=utf-8"):
         if not isinstance(body, (bytes, bytearray)):
             if not isinstance(body, str):
                 body = json.dumps(body, ensure_ascii=False)
             body = body.encode("utf-8")
+        if self.reply_delay_ms:
+            delay, self.reply_delay_ms = self.reply_delay_ms, 0
+            time.sleep(delay / 1000.0)
         if self.trickle_ms:
             return self.trickle(status, body, content_type)
         try:
@@ -265,6 +271,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.not_http()
             if rule.get("trickle_ms"):
                 self.trickle_ms = int(rule["trickle_ms"])
+            if rule.get("reply_delay_ms"):
+                self.reply_delay_ms = int(rule["reply_delay_ms"])
             if rule.get("drop"):
                 return self.drop(rule["drop"])
             if "refuse" in rule:
