@@ -1,5 +1,6 @@
 // A host as a plant's desktop client runs it: it loads the module by its path,
 // hands it the connection text and calls the entry points in order.
+#include "DemoDriver.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -62,8 +63,10 @@ int main(int argc, char** argv) {
         p.isSet("screenshot") ? QFileInfo(p.value("screenshot")).absoluteFilePath() : QString();
     const QString script = p.isSet("script") ? QFileInfo(p.value("script")).absoluteFilePath() : QString();
     if (!shot.isEmpty() || !script.isEmpty()) {
-        qputenv("PCR_SCREENSHOT", shot.toLocal8Bit());
-        qputenv("PCR_SCRIPT", script.toLocal8Bit());
+        // The demo's scripted line: played on the station once it shows.
+        QStringList passos;
+        if (!script.isEmpty() && !DemoDriver::lerArquivo(script, passos)) return 2;
+        new DemoDriver(passos, shot, &app);
     }
     int rc = 0;
     try {

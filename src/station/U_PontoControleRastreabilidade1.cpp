@@ -8,7 +8,6 @@
 #include "shared/ComLed.h"
 #include "shared/ComPort.h"
 #include "shared/RotinasGerais.h"
-#include "station/DemoDriver.h"
 #include "station/U_PontoControleRastreabilidade1Controles.h"
 #include "station/U_PontoControleRastreabilidade1Dialogos.h"
 
@@ -545,7 +544,6 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
         OrganizaToolBar(ToolBar1);
         abrirGraficosImpressora();
         TCF_Single_Form7::setVisible(true);
-        DemoDriver::iniciarSeSolicitado(this);
         return;
     } else if (!visible && isVisible()) {
         modelo->FormClose();

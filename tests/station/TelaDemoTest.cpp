@@ -1,8 +1,8 @@
-// The demo's scripted line: a short run played on the real screen, with
+// The demo's scripted line (the host's driver): a short run played on the real screen, with
 // screenshots along the way and at the end.
 #include "TelaSuporte.h"
 
-#include "station/DemoDriver.h"
+#include "DemoDriver.h"
 
 #include <QFile>
 #include <QImage>
@@ -30,11 +30,12 @@ TEST_F(TelaTest, TheDemoScriptPlaysALineAndSavesScreenshots) {
                 .arg(meio)
                 .toUtf8());
     f.close();
-    qputenv("PCR_SCRIPT", script.toLocal8Bit());
-    qputenv("PCR_SCREENSHOT", fim.toLocal8Bit());
+    QStringList passos;
+    ASSERT_TRUE(DemoDriver::lerArquivo(script, passos));
+    // The driver answers the boxes itself, as in the host.
+    Dialogs::setAutoAnswer(false);
+    new DemoDriver(passos, fim); // deletes itself when the line is played
     auto* t = abrir();
-    qunsetenv("PCR_SCRIPT");
-    qunsetenv("PCR_SCREENSHOT");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t->isVisible(); }, 20000));
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 3 AND ID_DIA = 104"), 1);
     EXPECT_EQ(t->dialogo().tela.brinco, "SB");

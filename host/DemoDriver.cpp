@@ -1,42 +1,26 @@
-#include "station/DemoDriver.h"
-
-#include "forms/Dialogs.h"
-#include "station/U_PontoControleRastreabilidade1.h"
+#include "DemoDriver.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMessageBox>
 #include <QPixmap>
-#include <QTimer>
+#include <QPushButton>
 #include <cstdio>
 
 namespace {
 constexpr int PausaPadrao = 150; // ms between steps, so the screen settles and paints
+const QString NomeTela = QStringLiteral("F_PontoControleRastreabilidade1");
 
 void aviso(const QString& t) {
     std::fprintf(stderr, "demo: %s\n", t.toLocal8Bit().constData());
 }
 } // namespace
-
-bool DemoDriver::iniciarSeSolicitado(QWidget* tela) {
-    const QString shot = qEnvironmentVariable("PCR_SCREENSHOT");
-    const QString script = qEnvironmentVariable("PCR_SCRIPT");
-    if (shot.isEmpty() && script.isEmpty()) return false;
-    QStringList passos;
-    if (!script.isEmpty()) {
-        QFile f(script);
-        if (f.open(QIODevice::ReadOnly | QIODevice::Text))
-            passos = lerPassos(QString::fromUtf8(f.readAll()));
-        else
-            aviso(QStringLiteral("cannot read the script ") + script);
-    }
-    new DemoDriver(tela, passos, shot);
-    return true;
-}
 
 QStringList DemoDriver::lerPassos(const QString& texto) {
     QStringList out;
@@ -48,6 +32,16 @@ QStringList DemoDriver::lerPassos(const QString& texto) {
     return out;
 }
 
+bool DemoDriver::lerArquivo(const QString& caminho, QStringList& passos) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        aviso(QStringLiteral("cannot read the script ") + caminho);
+        return false;
+    }
+    passos = lerPassos(QString::fromUtf8(f.readAll()));
+    return true;
+}
+
 bool DemoDriver::salvarTela(QWidget* w, const QString& caminho) {
     if (!w) return false;
     const QFileInfo fi(caminho);
@@ -55,11 +49,25 @@ bool DemoDriver::salvarTela(QWidget* w, const QString& caminho) {
     return w->window()->grab().save(fi.absoluteFilePath(), "PNG");
 }
 
-DemoDriver::DemoDriver(QWidget* t, const QStringList& p, const QString& s)
-    : QObject(t), tela(t), passos(p), screenshotFinal(s) {
-    // Nobody sits at an offscreen demo: unanswered boxes take their default.
-    Dialogs::setAutoAnswer(true);
-    QTimer::singleShot(300, this, &DemoDriver::proximo);
+DemoDriver::DemoDriver(const QStringList& p, const QString& s, QObject* parent)
+    : QObject(parent), passos(p), screenshotFinal(s) {
+    // The station is looked for until it shows; the module opens it after the host's calls.
+    connect(&espera, &QTimer::timeout, this, &DemoDriver::aguardarTela);
+    espera.start(50);
+    // Nobody sits at an offscreen demo: boxes are answered as soon as they appear.
+    connect(&caixas, &QTimer::timeout, this, &DemoDriver::responderCaixas);
+    caixas.start(20);
+}
+
+void DemoDriver::aguardarTela() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == NomeTela && w->isVisible()) {
+            tela = w;
+            espera.stop();
+            QTimer::singleShot(300, this, &DemoDriver::proximo);
+            return;
+        }
+    }
 }
 
 QWidget* DemoDriver::alvo() const {
@@ -74,6 +82,34 @@ QWidget* DemoDriver::alvo() const {
     return f ? f : w;
 }
 
+void DemoDriver::responderCaixas() {
+    QWidget* m = QApplication::activeModalWidget();
+    if (!m || m == tela || !m->isVisible()) return;
+    const QString resposta = respostas.isEmpty() ? QString() : respostas.first();
+    if (auto* entrada = qobject_cast<QInputDialog*>(m)) {
+        if (respostas.isEmpty()) {
+            entrada->reject();
+            return;
+        }
+        respostas.removeFirst();
+        entrada->setTextValue(resposta);
+        entrada->accept();
+    } else if (auto* caixa = qobject_cast<QMessageBox*>(m)) {
+        if (!respostas.isEmpty()) respostas.removeFirst();
+        if (QAbstractButton* b = caixa->defaultButton())
+            b->click();
+        else
+            caixa->accept();
+    } else if (m->metaObject()->className() == QByteArrayLiteral("TF_Aviso")) {
+        // The station's notice: its OK button.
+        if (!respostas.isEmpty()) respostas.removeFirst();
+        if (auto* ok = m->findChild<QPushButton*>(QStringLiteral("btnOk")))
+            ok->click();
+        else if (auto* d = qobject_cast<QDialog*>(m))
+            d->accept();
+    }
+}
+
 void DemoDriver::proximo() {
     if (fim || !tela) return;
     if (indice >= passos.size()) {
@@ -83,18 +119,17 @@ void DemoDriver::proximo() {
     const QString passo = passos.at(indice++);
     // The next step is planned before this one runs: a step may open a modal
     // dialog, whose own loop then carries the script on.
-    int espera = PausaPadrao;
+    int pausa = PausaPadrao;
     const bool ehEspera = passo.startsWith(QLatin1String("wait "));
-    if (ehEspera) espera = qMax(0, passo.mid(5).trimmed().toInt());
-    QTimer::singleShot(espera, this, &DemoDriver::proximo);
-    if (!ehEspera) executar(passo, espera);
+    if (ehEspera) pausa = qMax(0, passo.mid(5).trimmed().toInt());
+    QTimer::singleShot(pausa, this, &DemoDriver::proximo);
+    if (!ehEspera) executar(passo);
 }
 
-void DemoDriver::executar(const QString& passo, int&) {
+void DemoDriver::executar(const QString& passo) {
     const int sp = passo.indexOf(' ');
     const QString cmd = (sp < 0 ? passo : passo.left(sp)).toLower();
     const QString arg = sp < 0 ? QString() : passo.mid(sp + 1).trimmed();
-    auto* t = qobject_cast<TF_PontoControleRastreabilidade1*>(tela.data());
     if (cmd == QLatin1String("key")) {
         tecla(arg);
     } else if (cmd == QLatin1String("code")) {
@@ -106,15 +141,16 @@ void DemoDriver::executar(const QString& passo, int&) {
     } else if (cmd == QLatin1String("type")) {
         for (QChar c : arg)
             teclaTexto(c);
-    } else if (cmd == QLatin1String("packet") && t) {
-        t->ComDataPacketPacket(arg);
-    } else if (cmd == QLatin1String("rfid") && t) {
-        t->ComDataPacketRFIDPacket(arg);
+    } else if (cmd == QLatin1String("packet") || cmd == QLatin1String("rfid")) {
+        // The screen's reader slots, by name: the host does not link the module.
+        const char* slot = cmd == QLatin1String("packet") ? "ComDataPacketPacket" : "ComDataPacketRFIDPacket";
+        if (!QMetaObject::invokeMethod(tela.data(), slot, Qt::DirectConnection, Q_ARG(QString, arg)))
+            aviso(QStringLiteral("the screen takes no ") + cmd);
     } else if (cmd == QLatin1String("manual")) {
-        Dialogs::setNextAnswer(Dialogs::Ok, arg);
+        respostas << arg;
         tecla(QStringLiteral("Ctrl+Shift+B"));
     } else if (cmd == QLatin1String("answer")) {
-        Dialogs::setNextAnswer(Dialogs::Ok, arg);
+        respostas << arg;
     } else if (cmd == QLatin1String("shot")) {
         if (!salvarTela(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : tela.data(),
                         arg))
@@ -171,8 +207,8 @@ void DemoDriver::finalizar() {
     }
     if (!screenshotFinal.isEmpty() && !salvarTela(tela, screenshotFinal))
         aviso(QStringLiteral("cannot save ") + screenshotFinal);
+    caixas.stop();
     emit terminou();
     if (tela) tela->close();
-    Dialogs::setAutoAnswer(false);
     deleteLater();
 }
