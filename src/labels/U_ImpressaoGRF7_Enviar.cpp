@@ -72,6 +72,7 @@ void TF_ImpressaoGRF7_Enviar::btnConfirmarClick() {
     try {
         ImpressaoGrf::Enviar(Q_GrfItem, sPorta, memo);
     } catch (const SilentAbort&) {
+        // The notice was already shown.
     } catch (const AppError& e) {
         Dialogs::error(e.message());
     }

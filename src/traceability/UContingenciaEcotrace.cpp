@@ -1,5 +1,6 @@
 #include "traceability/UContingenciaEcotrace.h"
 
+#include "module/Falhas.h"
 #include "module/LogLocal.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
@@ -239,7 +240,8 @@ TEnvioPendentesEcotrace::Ciclo TEnvioPendentesEcotrace::ciclo(Database& db) {
         const bool perdida = db.connectionLost();
         try {
             db.rollback();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            ErroIgnorado("Envio de pendentes: rollback", e);
         }
         if (perdida) throw;
         return Ciclo::Ocupado;
@@ -328,7 +330,9 @@ void TEnvioPendentesEcotrace::executa() {
                 const QString msg = app ? app->message() : QString::fromUtf8(e.what());
                 try {
                     if (db.inTransaction()) db.rollback();
-                } catch (...) {
+                } catch (const std::exception& r) {
+                    // The failure itself is what gets registered below.
+                    ErroIgnorado("Envio de pendentes: rollback", r);
                 }
                 if (db.connectionLost()) db.close();
                 registra(QStringLiteral("Envio de pendentes: falha no banco de dados: %1").arg(msg));

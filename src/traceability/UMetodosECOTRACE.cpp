@@ -228,6 +228,8 @@ void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetor
                       situacaoLocal + QStringLiteral(" (log do banco não gravado: %1)")
                                           .arg(Mascara(app ? app->message() : QString::fromUtf8(e.what()))));
     } catch (...) {
+        // Not an error of ours: the call goes on all the same, the warning says the row is missing.
+        qWarning("RegistraLog: log row not written (unknown failure)");
     }
 }
 

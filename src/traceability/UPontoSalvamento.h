@@ -1,5 +1,6 @@
 #pragma once
 #include "module/Database.h"
+#include "module/Falhas.h"
 
 // On PostgreSQL a failed statement spoils the whole open transaction: a
 // statement whose failure the caller tolerates (a log row, an optional
@@ -18,7 +19,9 @@ public:
         if (!ativo) return;
         try {
             Query(db, QStringLiteral("ROLLBACK TO SAVEPOINT PCR_PONTO_ECOTRACE")).exec();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            // The caller's own failure is already on its way; this one is only reported.
+            ErroIgnorado("TPontoSalvamento", e);
         }
     }
     TPontoSalvamento(const TPontoSalvamento&) = delete;
