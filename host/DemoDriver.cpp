@@ -207,8 +207,12 @@ void DemoDriver::finalizar() {
     }
     if (!screenshotFinal.isEmpty() && !salvarTela(tela, screenshotFinal))
         aviso(QStringLiteral("cannot save ") + screenshotFinal);
-    caixas.stop();
     emit terminou();
     if (tela) tela->close();
-    deleteLater();
+    // The next station window (several opened, or the next modal one) plays the same line.
+    tela = nullptr;
+    indice = 0;
+    respostas.clear();
+    fim = false;
+    espera.start(50);
 }

@@ -22,8 +22,9 @@ class QWidget;
 //   answer <text>                             answers the next message or input box
 //   wait 300                                  milliseconds before the next step
 //   shot path.png                             a screenshot of the screen now
-// At the end the final screenshot (when asked for) is saved and the screen closed. Message
-// boxes, input boxes and notices nobody answered take their default answer at once.
+// At the end the final screenshot (when asked for) is saved and the screen closed; every station
+// window that shows after it plays the line again. Message boxes, input boxes and notices nobody
+// answered take their default answer at once.
 class DemoDriver : public QObject {
     Q_OBJECT
 public:

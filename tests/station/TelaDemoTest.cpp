@@ -34,7 +34,7 @@ TEST_F(TelaTest, TheDemoScriptPlaysALineAndSavesScreenshots) {
     ASSERT_TRUE(DemoDriver::lerArquivo(script, passos));
     // The driver answers the boxes itself, as in the host.
     Dialogs::setAutoAnswer(false);
-    new DemoDriver(passos, fim); // deletes itself when the line is played
+    DemoDriver driver(passos, fim);
     auto* t = abrir();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !t->isVisible(); }, 20000));
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 3 AND ID_DIA = 104"), 1);
