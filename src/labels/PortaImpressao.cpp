@@ -1,5 +1,8 @@
 #include "labels/PortaImpressao.h"
 
+#include "labels/DispositivosImpressora.h"
+#include "labels/PreviaZpl.h"
+#include "labels/StatusImpressora.h"
 #include "module/Settings.h"
 
 #include <QDir>
@@ -9,6 +12,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QStringDecoder>
 
@@ -22,14 +26,72 @@ FabricaDispositivo& fabrica() {
 }
 
 // The system printer as a device: opening starts a print job, every written
-// line is drawn as one text line, closing ends the job. With the setting
-// printer/system_printer_pdf the same job goes to that PDF file instead.
+// line is drawn as one text line, closing ends the job. The PDF stand-in (the
+// setting printer/system_printer_pdf) gets the same job as a PDF: a ZPL label
+// drawn as the printer would print it, a text label as its lines; the bytes
+// themselves go beside it (.zpl or .txt).
 class DispositivoImpressoraSistema : public QIODevice {
 public:
+    DispositivoImpressoraSistema(QString pdf, int dpi) : cfgPdf(std::move(pdf)), dpi(dpi) {}
     ~DispositivoImpressoraSistema() override { close(); }
 
     bool open(OpenMode mode) override {
-        const QString pdf = arquivoPdf();
+        recebido.clear();
+        arquivo = cfgPdf.isEmpty() ? QString() : arquivoPdf(cfgPdf);
+        if (arquivo.isEmpty()) {
+            // The platform's printer: the job starts now, lines are drawn as they come.
+            if (!iniciar(QString())) return false;
+        } else if (!QFileInfo(QFileInfo(arquivo).absolutePath()).isDir()) {
+            setErrorString(QStringLiteral("Pasta inexistente: %1").arg(QFileInfo(arquivo).absolutePath()));
+            return false;
+        }
+        return QIODevice::open(mode);
+    }
+
+    void close() override {
+        if (!isOpen()) return;
+        if (arquivo.isEmpty()) {
+            if (!pendente.isEmpty()) desenhar(pendente);
+            pendente.clear();
+            if (!painter.end()) setErrorString(QStringLiteral("Falha ao encerrar o documento de impressão"));
+            printer.reset();
+        } else {
+            gerarPdf();
+        }
+        QIODevice::close();
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        if (!arquivo.isEmpty()) {
+            recebido.append(data, len);
+            return len;
+        }
+        pendente += decoder.decode(QByteArrayView(data, len));
+        int nl;
+        while ((nl = int(pendente.indexOf('\n'))) >= 0) {
+            QString linha = pendente.left(nl);
+            if (linha.endsWith('\r')) linha.chop(1);
+            desenhar(linha);
+            pendente.remove(0, nl + 1);
+        }
+        return len;
+    }
+
+private:
+    // The configured file, or, when the setting names a folder, a new numbered
+    // file there for every print job.
+    static QString arquivoPdf(const QString& cfg) {
+        if (!cfg.endsWith('/') && !cfg.endsWith('\\') && !QFileInfo(cfg).isDir()) return cfg;
+        const QDir pasta(cfg);
+        for (int n = 1;; ++n) {
+            const QString nome = pasta.filePath(QStringLiteral("impressao-%1.pdf").arg(n, 4, 10, QChar('0')));
+            if (!QFileInfo::exists(nome)) return nome;
+        }
+    }
+
+    bool iniciar(const QString& pdf) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         if (!pdf.isEmpty()) {
             printer->setOutputFormat(QPrinter::PdfFormat);
@@ -45,44 +107,72 @@ public:
         f.setStyleHint(QFont::Monospace);
         painter.setFont(f);
         y = 0;
-        return QIODevice::open(mode);
+        return true;
     }
 
-    void close() override {
-        if (!isOpen()) return;
-        if (!pendente.isEmpty()) desenhar(pendente);
-        pendente.clear();
-        if (!painter.end()) setErrorString(QStringLiteral("Falha ao encerrar o documento de impressão"));
-        printer.reset();
-        QIODevice::close();
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 len) override {
-        pendente += decoder.decode(QByteArrayView(data, len));
-        int nl;
-        while ((nl = int(pendente.indexOf('\n'))) >= 0) {
-            QString linha = pendente.left(nl);
-            if (linha.endsWith('\r')) linha.chop(1);
-            desenhar(linha);
-            pendente.remove(0, nl + 1);
+    void gerarPdf() {
+        const QString texto = QString::fromUtf8(recebido);
+        const bool zpl = PreviaZpl::ehZpl(texto);
+        // With printer/system_printer_raw the job's bytes and the label's
+        // preview go beside the PDF too (.zpl or .txt, .png).
+        const bool extras = Settings::value(QStringLiteral("printer/system_printer_raw"), false).toBool();
+        const QFileInfo fi(arquivo);
+        const QString base = fi.absolutePath() + '/' + fi.completeBaseName();
+        if (extras) {
+            QFile f(base + (zpl ? ".zpl" : ".txt"));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(recebido) != recebido.size()) {
+                setErrorString(f.errorString());
+                return;
+            }
         }
-        return len;
-    }
-
-private:
-    // The PDF that stands in for the printer: the configured file, or, when the
-    // setting names a folder, a new numbered file there for every print job.
-    static QString arquivoPdf() {
-        const QString cfg = Settings::text(QStringLiteral("printer/system_printer_pdf"));
-        if (cfg.isEmpty()) return cfg;
-        if (!cfg.endsWith('/') && !cfg.endsWith('\\') && !QFileInfo(cfg).isDir()) return cfg;
-        const QDir pasta(cfg);
-        for (int n = 1;; ++n) {
-            const QString nome = pasta.filePath(QStringLiteral("impressao-%1.pdf").arg(n, 4, 10, QChar('0')));
-            if (!QFileInfo::exists(nome)) return nome;
+        if (!zpl) {
+            // Graphics sent to the printer stay in its memory for the labels that recall them.
+            if (texto.contains(QLatin1String("~DG")))
+                PreviaZpl::carregarGraficos(texto, PreviaZpl::memoriaImpressora());
+            // Text (a text layout, printer graphics): its lines as they are.
+            if (!iniciar(arquivo)) return;
+            const QStringList linhas = texto.split('\n');
+            for (int i = 0; i < linhas.size(); ++i) {
+                QString l = linhas[i];
+                if (l.endsWith('\r')) l.chop(1);
+                if (i + 1 < linhas.size() || !l.isEmpty()) desenhar(l);
+            }
+            if (!painter.end()) setErrorString(QStringLiteral("Falha ao gravar %1").arg(arquivo));
+            printer.reset();
+            if (extras) {
+                const QImage img = PreviaZpl::renderizarTexto(texto, dpi).paginas.value(0);
+                if (!img.save(base + ".png"))
+                    setErrorString(QStringLiteral("Falha ao gravar %1.png").arg(base));
+            }
+            return;
         }
+        // The label as the printer draws it, one page per label, at the label's size.
+        const TPreviaEtiqueta previa = PreviaZpl::renderizar(texto, dpi, &PreviaZpl::memoriaImpressora());
+        QPdfWriter pdf(arquivo);
+        pdf.setResolution(dpi);
+        pdf.setTitle(QStringLiteral("Etiqueta"));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p;
+        for (int i = 0; i < previa.paginas.size(); ++i) {
+            const QImage& img = previa.paginas[i];
+            pdf.setPageSize(QPageSize(QSizeF(img.width() * 25.4 / dpi, img.height() * 25.4 / dpi),
+                                      QPageSize::Millimeter));
+            if (i == 0) {
+                if (!p.begin(&pdf)) {
+                    setErrorString(QStringLiteral("Falha ao gravar %1").arg(arquivo));
+                    return;
+                }
+            } else {
+                pdf.newPage();
+            }
+            p.drawImage(QPointF(0, 0), img);
+            if (extras) {
+                const QString png =
+                    previa.paginas.size() == 1 ? base + ".png" : base + QStringLiteral("-%1.png").arg(i + 1);
+                if (!img.save(png)) setErrorString(QStringLiteral("Falha ao gravar %1").arg(png));
+            }
+        }
+        if (p.isActive()) p.end();
     }
 
     void desenhar(const QString& linha) {
@@ -97,12 +187,18 @@ private:
         y += altura;
     }
 
+    QString cfgPdf;
+    int dpi;
+    QString arquivo;
+    QByteArray recebido;
     std::unique_ptr<QPrinter> printer;
     QPainter painter;
     QStringDecoder decoder{QStringDecoder::Utf8};
     QString pendente;
     qreal y = 0;
 };
+
+thread_local RegistroEnvios* registroAtual = nullptr;
 
 } // namespace
 
@@ -150,24 +246,52 @@ void setFabricaDispositivo(FabricaDispositivo f) {
     fabrica() = std::move(f);
 }
 
-Saida::Saida(const QString& p, Codificacao c, bool prnEhImpressora) : porta(p), cod(c) {
-    sistema = ehImpressoraSistema(porta, prnEhImpressora);
-    if (sistema) {
-        dev = std::make_unique<DispositivoImpressoraSistema>();
-        return;
-    }
+RegistroEnvios::RegistroEnvios() : anterior(registroAtual) {
+    registroAtual = this;
+}
+
+RegistroEnvios::~RegistroEnvios() {
+    registroAtual = anterior;
+}
+
+void RegistroEnvios::registrar(const TEnvioImpressora& e) {
+    if (registroAtual) registroAtual->lista.push_back(e);
+}
+
+Saida::Saida(const QString& p, Codificacao c, bool prnEhImpressora, int resolucao)
+    : porta(p), cod(c), dpi(resolucao > 0 ? resolucao : 203) {
     if (fabrica()) {
         try {
             dev = fabrica()(porta);
         } catch (const std::exception& e) {
             throw ErroPorta(ErroPorta::Etapa::Preparar, QString::fromUtf8(e.what()));
         }
+        if (dev) {
+            destino = porta;
+            return;
+        }
     }
-    if (!dev) {
+    TDestinoImpressao d;
+    try {
+        d = DestinoImpressao::resolver(porta, prnEhImpressora);
+    } catch (const DestinoImpressao::SemDestino& e) {
+        throw ErroPorta(ErroPorta::Etapa::Preparar, e.mensagem(), true);
+    }
+    destino = d.descricao();
+    if (d.tipo == TDestinoImpressao::Tipo::ImpressoraSistema) {
+        sistema = true;
+        dev = std::make_unique<DispositivoImpressoraSistema>(d.alvo, dpi);
+        return;
+    }
+#ifdef Q_OS_WIN
+    if (d.tipo == TDestinoImpressao::Tipo::Dispositivo) {
         if (porta.isEmpty())
             throw ErroPorta(ErroPorta::Etapa::Preparar, QStringLiteral("Porta de impressão não informada"));
         dev = std::make_unique<QFile>(porta);
+        return;
     }
+#endif
+    dev = criarDispositivo(d, TTemposImpressora::atuais());
 }
 
 Saida::~Saida() {
@@ -178,6 +302,26 @@ void Saida::abrir() {
     // Unbuffered: a refused write fails in the write, not later in the close.
     if (!dev->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw ErroPorta(ErroPorta::Etapa::Abrir, dev->errorString());
+    enviados.clear();
+    respondeu = confirmado = false;
+    auto* impressora = dynamic_cast<DispositivoImpressora*>(dev.get());
+    const TTemposImpressora tempos = TTemposImpressora::atuais();
+    if (!impressora || !impressora->respondeConsultas() || !tempos.consultarStatus) return;
+    // A printer that cannot print now refuses the job before any byte of it.
+    const auto resposta =
+        impressora->consultar(StatusImpressora::Comando, StatusImpressora::respostaCompleta, tempos.statusMs);
+    if (!resposta) {
+        const QString erro = dev->errorString();
+        dev->close();
+        throw ErroPorta(ErroPorta::Etapa::Abrir, erro);
+    }
+    const auto status = StatusImpressora::interpretar(*resposta);
+    if (!status) return; // no answer: a printer that does not talk back
+    respondeu = true;
+    if (!status->pronta()) {
+        dev->close();
+        throw ErroPorta(ErroPorta::Etapa::Abrir, StatusImpressora::mensagem(porta, *status), true);
+    }
 }
 
 void Saida::escrever(const QString& texto) {
@@ -191,6 +335,16 @@ void Saida::escrever(const QString& texto) {
     // Push buffered bytes out now, so a device that refuses them fails here.
     if (auto* f = qobject_cast<QFileDevice*>(dev.get()); f && !f->flush())
         throw ErroPorta(ErroPorta::Etapa::Escrever, f->errorString());
+    enviados += bytes;
+}
+
+void Saida::concluir() {
+    if (!respondeu) return;
+    auto* impressora = dynamic_cast<DispositivoImpressora*>(dev.get());
+    const auto resposta = impressora->consultar(StatusImpressora::Comando, StatusImpressora::respostaCompleta,
+                                                TTemposImpressora::atuais().statusMs);
+    if (!resposta) throw ErroPorta(ErroPorta::Etapa::Escrever, dev->errorString());
+    confirmado = StatusImpressora::interpretar(*resposta).has_value();
 }
 
 void Saida::fechar() {
@@ -198,35 +352,47 @@ void Saida::fechar() {
     if (auto* f = qobject_cast<QFileDevice*>(dev.get())) {
         f->close();
         if (f->error() != QFileDevice::NoError) throw ErroPorta(ErroPorta::Etapa::Fechar, f->errorString());
-        return;
+    } else {
+        // Other devices report a failed close through a new error text.
+        const QString antes = dev->errorString();
+        dev->close();
+        if (dev->errorString() != antes) throw ErroPorta(ErroPorta::Etapa::Fechar, dev->errorString());
     }
-    // Other devices report a failed close through a new error text.
-    const QString antes = dev->errorString();
-    dev->close();
-    if (dev->errorString() != antes) throw ErroPorta(ErroPorta::Etapa::Fechar, dev->errorString());
+    RegistroEnvios::registrar({porta, destino, enviados, dpi, confirmado});
 }
 
 } // namespace PortaImpressao
 
 void EnviarParaImpressora(const QString& Texto, const QString& Porta) {
+    EnviarParaImpressora(Texto, Porta, 203);
+}
+
+void EnviarParaImpressora(const QString& Texto, const QString& Porta, int dpi) {
     using namespace PortaImpressao;
     if (aparaControles(Texto).isEmpty()) return;
+    // The stage's own message, then what the operator can fix, when there is such a thing.
+    auto mensagem = [](const QString& etapa, const std::exception& e) {
+        auto* p = dynamic_cast<const ErroPorta*>(&e);
+        return p && p->paraOperador() ? etapa + ' ' + p->message() : etapa;
+    };
     std::unique_ptr<Saida> saida;
     try {
-        saida = std::make_unique<Saida>(Porta, Codificacao::Utf8);
-    } catch (const std::exception&) {
-        throw AppError(QStringLiteral("Problemas ao abrir conexão com a porta ") + Porta +
-                       QStringLiteral(" da impressora !"));
+        saida = std::make_unique<Saida>(Porta, Codificacao::Utf8, false, dpi);
+    } catch (const std::exception& e) {
+        throw AppError(mensagem(QStringLiteral("Problemas ao abrir conexão com a porta ") + Porta +
+                                    QStringLiteral(" da impressora !"),
+                                e));
     }
     try {
         saida->abrir();
-    } catch (const std::exception&) {
-        throw AppError(QStringLiteral("Problemas ao abrir a porta ") + Porta +
-                       QStringLiteral(" da impressora !"));
+    } catch (const std::exception& e) {
+        throw AppError(mensagem(
+            QStringLiteral("Problemas ao abrir a porta ") + Porta + QStringLiteral(" da impressora !"), e));
     }
     bool escreveu = true;
     try {
         saida->escrever(Texto + QStringLiteral("\r\n"));
+        saida->concluir();
     } catch (const std::exception&) {
         escreveu = false;
     }

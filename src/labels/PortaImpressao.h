@@ -6,10 +6,13 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
-// Where printer output goes. "TSPRN" (and "PRN" in the GRF upload) is the
-// system's default printer; any other name is a file or device opened as
-// written, emptied first. Names are used unchanged: not trimmed, case kept.
+// Where printer output goes. Names are used unchanged: not trimmed, case kept.
+// What a name means on this machine is DestinoImpressao's (Windows names keep
+// their meaning on Windows; on Linux they map through the settings). Where the
+// printer can answer, its status is asked before the job and its presence
+// confirmed after it.
 namespace PortaImpressao {
 
 // Byte encoding on files and devices; the system printer always gets characters.
@@ -37,31 +40,72 @@ void setFabricaDispositivo(FabricaDispositivo fabrica);
 class ErroPorta : public AppError {
 public:
     enum class Etapa { Preparar, Abrir, Escrever, Fechar };
-    ErroPorta(Etapa etapa, const QString& texto) : AppError(texto), et(etapa) {}
+    ErroPorta(Etapa etapa, const QString& texto, bool paraOperador = false)
+        : AppError(texto), et(etapa), operador(paraOperador) {}
     Etapa etapa() const { return et; }
+    // The text tells the operator what to fix (a port without destination, a
+    // printer out of paper): it is shown after the stage's own message.
+    bool paraOperador() const { return operador; }
 
 private:
     Etapa et;
+    bool operador;
+};
+
+// One print job that reached its destination.
+struct TEnvioImpressora {
+    QString porta;
+    QString destino;         // where it went, for the operator
+    QByteArray dados;        // the bytes sent
+    int dpi = 203;           // the printer's resolution, for a preview
+    bool confirmado = false; // the printer answered after the job
+};
+
+// Collects the jobs this thread sends while alive (the innermost one gets them).
+class RegistroEnvios {
+public:
+    RegistroEnvios();
+    ~RegistroEnvios();
+    RegistroEnvios(const RegistroEnvios&) = delete;
+    RegistroEnvios& operator=(const RegistroEnvios&) = delete;
+    const std::vector<TEnvioImpressora>& envios() const { return lista; }
+    static void registrar(const TEnvioImpressora& e);
+
+private:
+    std::vector<TEnvioImpressora> lista;
+    RegistroEnvios* anterior;
 };
 
 // One open-write-close cycle on a port.
 class Saida {
 public:
     // Prepares the destination (raises ErroPorta Preparar when it cannot).
-    Saida(const QString& porta, Codificacao codificacao, bool prnEhImpressora = false);
+    // dpi: the printer's resolution, for the preview of the PDF stand-in.
+    Saida(const QString& porta, Codificacao codificacao, bool prnEhImpressora = false, int dpi = 203);
     ~Saida(); // closes quietly when still open
     Saida(const Saida&) = delete;
     Saida& operator=(const Saida&) = delete;
 
     bool impressoraSistema() const { return sistema; }
-    void abrir();                        // starts the document / creates or empties the file
+    // Starts the document / creates or empties the file / connects. Where the
+    // printer answers "~HS", a printer out of paper, with its head open or
+    // paused refuses the job here (ErroPorta Abrir, for the operator).
+    void abrir();
     void escrever(const QString& texto); // encoded as chosen; flushed before returning
-    void fechar();                       // ends the document / closes the file
+    // After the last write: a printer that answered before the job must still
+    // answer (a printer that went away mid-job fails here, ErroPorta Escrever).
+    void concluir();
+    void fechar(); // ends the document / closes the file
 
 private:
     QString porta;
     Codificacao cod;
     bool sistema = false;
+    int dpi;
+    QString destino;
+    QByteArray enviados;
+    bool respondeu = false;
+    bool confirmado = false;
     std::unique_ptr<QIODevice> dev;
 };
 
@@ -69,5 +113,7 @@ private:
 
 // Sends one ZPL label: the text in UTF-8 followed by CR LF, one open, write and
 // close. An all-blank label opens nothing. Each stage that fails raises its own
-// message.
+// message (followed by what to fix, when the operator can fix it).
 void EnviarParaImpressora(const QString& Texto, const QString& Porta);
+// The same for a printer of dpi dots per inch (the preview of the PDF stand-in).
+void EnviarParaImpressora(const QString& Texto, const QString& Porta, int dpi);

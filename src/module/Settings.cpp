@@ -159,6 +159,14 @@ QString Settings::text(const QString& key, const QString& def) {
     return value(key, def).toString();
 }
 
+QStringList Settings::keys(const QString& group) {
+    if (!store()) return {};
+    store()->beginGroup(group);
+    QStringList k = store()->childKeys();
+    store()->endGroup();
+    return k;
+}
+
 void Settings::useFile(const QString& p) {
     overridePath() = p;
     {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The module's own settings file (INI). Holds what is not in the host's
@@ -14,6 +15,8 @@ void load();
 bool loaded();
 QVariant value(const QString& key, const QVariant& def = QVariant());
 QString text(const QString& key, const QString& def = QString());
+// The keys under a group ("printer" gives the names after "printer/").
+QStringList keys(const QString& group);
 // For tests and the host: replaces the file by the given path and reloads.
 void useFile(const QString& path);
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,9 +61,12 @@ TEST_F(PortaTest, BlankLabelOpensNothing) {
     EXPECT_EQ(fab.aberturas("DEV"), 0);
 }
 
-TEST_F(PortaTest, LowerCaseTsprnIsAFileInTheCurrentFolder) {
-    EnviarParaImpressora(QStringLiteral("X"), QStringLiteral("tsprn"));
-    EXPECT_EQ(lerArquivo(tmp.filePath("tsprn")), QByteArray("X\r\n"));
+TEST_F(PortaTest, LowerCaseTsprnIsNeitherThePrinterNorAFileHere) {
+    EXPECT_TRUE(
+        mensagemDe([] { EnviarParaImpressora(QStringLiteral("X"), QStringLiteral("tsprn")); })
+            .startsWith("Problemas ao abrir conexão com a porta tsprn da impressora ! A porta tsprn não "
+                        "tem destino neste computador"));
+    EXPECT_FALSE(QFile::exists(tmp.filePath("tsprn")));
 }
 
 TEST_F(PortaTest, LabelGoesOutAsUtf8WithItsBlanksKept) {
@@ -85,7 +89,10 @@ TEST_F(PortaTest, EachStageReportsItsOwnMessage) {
          {.falhaPreparar = true},
          "DEV",
          "Problemas ao abrir conexão com a porta DEV da impressora !"},
-        {"empty port", {}, "", "Problemas ao abrir conexão com a porta  da impressora !"},
+        {"empty port",
+         {},
+         "",
+         "Problemas ao abrir conexão com a porta  da impressora ! Porta de impressão não informada."},
         {"open", {.falhaAbrir = true}, "DEV", "Problemas ao abrir a porta DEV da impressora !"},
         {"missing folder", {}, faltando, "Problemas ao abrir a porta " + faltando + " da impressora !"},
         {"write midway", {.limite = 5}, "DEV", "Problemas ao enviar dados para a impressora !"},
@@ -146,13 +153,26 @@ protected:
     QString pdf;
 };
 
-TEST_F(ImpressoraSistemaTest, LabelLinesArePrintedAsTextLines) {
-    EnviarParaImpressora(QStringLiteral("^XA\r\n^FO50,50^FDAção 123^FS\r\n^XZ"), QStringLiteral("TSPRN"));
+TEST_F(ImpressoraSistemaTest, AZplLabelIsDrawnWithItsBytesAndPreviewBeside) {
+    Settings::useFile(writeTestSettings(tmp.path(), "[printer]\nsystem_printer_pdf=" + pdf +
+                                                        "\nsystem_printer_raw=true\n"));
+    const QString zpl = QStringLiteral("^XA\r\n^FO50,50^A0N,40,40^FDAção 123^FS\r\n^XZ");
+    EnviarParaImpressora(zpl, QStringLiteral("TSPRN"));
     ASSERT_TRUE(QFile::exists(pdf));
+    // The label as it prints, not its code.
+    EXPECT_FALSE(textoPdf().contains("^FO"));
+    EXPECT_EQ(lerArquivo(tmp.filePath("saida.zpl")), (zpl + "\r\n").toUtf8());
+    const QImage png(tmp.filePath("saida.png"));
+    EXPECT_EQ(png.width(), 812); // 4 inches at 203 dpi
+
+    // Text that is no ZPL label is printed as its lines.
+    EnviarParaImpressora(QStringLiteral("COURO SEQ: 0001\r\nBRINCO: Ação"), QStringLiteral("TSPRN"));
     QStringList linhas;
     for (const QString& l : textoPdf().split('\n'))
         if (!l.trimmed().isEmpty()) linhas << l.trimmed();
-    EXPECT_EQ(linhas, (QStringList{"^XA", "^FO50,50^FDAção 123^FS", "^XZ"}));
+    EXPECT_EQ(linhas, (QStringList{"COURO SEQ: 0001", "BRINCO: Ação"}));
+    EXPECT_EQ(lerArquivo(tmp.filePath("saida.txt")),
+              QStringLiteral("COURO SEQ: 0001\r\nBRINCO: Ação\r\n").toUtf8());
     // The "PRN" device is the system printer only where a caller asks for it.
     EXPECT_FALSE(PortaImpressao::ehImpressoraSistema("PRN"));
     EXPECT_TRUE(PortaImpressao::ehImpressoraSistema("PRN", true));

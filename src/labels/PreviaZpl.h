@@ -1,0 +1,47 @@
+#pragma once
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A label as the printer would print it: one image per label format, at the
+// printer's resolution (dots), black on white.
+struct TPreviaEtiqueta {
+    QList<QImage> paginas;
+    // What the preview could not draw ("^MU", "^XG R:LOGO.GRF: ..."), each once.
+    QStringList avisos;
+    int copias = 1; // ^PQ of the last format
+    int dpi = 203;
+};
+
+// Offline preview of ZPL labels (QPainter; barcodes through libzint) and of the
+// fixed-field text labels (a monospaced page).
+namespace PreviaZpl {
+
+// Graphics stored in a printer by ~DG, by name ("R:LOGOVP.GRF").
+using Graficos = QHash<QString, QImage>;
+
+// True when the text holds a ZPL label format (^XA).
+bool ehZpl(const QString& texto);
+
+// Draws every format (^XA ... ^XZ) of zpl at dpi dots per inch. Graphics
+// downloaded by ~DG are kept in graficos (when given) and ^XG looks there.
+TPreviaEtiqueta renderizar(const QString& zpl, int dpi, Graficos* graficos = nullptr);
+
+// The lines of a text label on a monospaced page.
+TPreviaEtiqueta renderizarTexto(const QString& texto, int dpi);
+
+// Either one, by what the text holds.
+TPreviaEtiqueta renderizarEtiqueta(const QString& texto, int dpi, Graficos* graficos = nullptr);
+
+// Stores the ~DG graphics of a text (a GRF file) in graficos.
+void carregarGraficos(const QString& texto, Graficos& graficos);
+
+// The graphics memory of the PDF stand-in printer (what was sent to it).
+Graficos& memoriaImpressora();
+
+// The dots per inch of a station resolution code ("1" 203, "2" 300, "3" 600).
+int dpiDaResolucao(const QString& codigo);
+
+} // namespace PreviaZpl
