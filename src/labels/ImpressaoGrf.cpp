@@ -162,11 +162,15 @@ int Enviar(std::vector<Arquivo>& itens, const QString& sPorta, QStringList& memo
             PortaImpressao::Saida saida(sPorta, PortaImpressao::Codificacao::Utf8, true);
             try {
                 saida.abrir();
-            } catch (const PortaImpressao::ErroPorta&) {
-                falhou(QStringLiteral("FALHA: Acesso Negado. Arquivo ") + a.NOME_ARQUIVO);
+            } catch (const PortaImpressao::ErroPorta& e) {
+                // A printer that says why it cannot print (no paper, head open) is told as it is.
+                falhou(e.paraOperador() ? QStringLiteral("FALHA: ") + e.message() +
+                                              QStringLiteral(" Arquivo ") + a.NOME_ARQUIVO
+                                        : QStringLiteral("FALHA: Acesso Negado. Arquivo ") + a.NOME_ARQUIVO);
                 continue;
             }
             saida.escrever(Q_ArqGRF(a.ID_ARQUIVOS_GRF));
+            saida.concluir();
             saida.fechar();
             memo << QStringLiteral("SUCESSO: Arquivo ") + a.NOME_ARQUIVO + QStringLiteral(" OK!");
             a.SELECIONADO = 0;

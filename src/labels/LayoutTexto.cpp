@@ -212,6 +212,7 @@ void ImprimirLayoutTexto(TConsultaEtiqueta& Consulta, const QString& Porta, doub
     try {
         for (const QString& l : linhas)
             saida.escrever(l + QStringLiteral("\r\n"));
+        saida.concluir();
     } catch (...) {
         saida.fechar(); // a failed close replaces the write failure
         SetarDataUtilizacaoLayout(IdLayout);

@@ -264,17 +264,26 @@ private:
         comprimento = 0;
         reversoEtiqueta = false;
         fundoMaximo = 0;
-        const int largura = dpi * 4;
-        tela = QImage(largura * 2, dpi * 24, QImage::Format_RGB32);
-        tela.fill(Qt::white);
+        tela = QImage();
+    }
+
+    // The label's canvas, made at the first field: ^PW and ^LL come before any field.
+    // Without them, 4 inches wide and up to 8 inches long (cut to what was drawn).
+    QImage& canvas() {
+        if (tela.isNull()) {
+            tela = QImage(larguraEtiqueta > 0 ? larguraEtiqueta : dpi * 4,
+                          comprimento > 0 ? comprimento : dpi * 8, QImage::Format_RGB32);
+            tela.fill(Qt::white);
+        }
+        return tela;
     }
 
     void fecharFormato(TPreviaEtiqueta& r) {
         emFormato = false;
+        canvas();
         const int w = larguraEtiqueta > 0 ? larguraEtiqueta : dpi * 4;
-        int h = comprimento > 0 ? comprimento : qMax(dpi, fundoMaximo + dpi / 10);
-        h = qMin(h, tela.height());
-        QImage img = tela.copy(0, 0, qMin(w, tela.width()), h);
+        const int h = comprimento > 0 ? comprimento : qMax(dpi, fundoMaximo + dpi / 10);
+        QImage img = tela.copy(0, 0, w, h); // outside the canvas: white
         if (reversoEtiqueta) img.invertPixels();
         r.paginas << img;
         r.copias = copias;
@@ -446,7 +455,7 @@ private:
 
     // A painter on the label, XOR for reversed fields.
     std::unique_ptr<QPainter> pintor(const QTransform& t) {
-        auto p = std::make_unique<QPainter>(&tela);
+        auto p = std::make_unique<QPainter>(&canvas());
         p->setRenderHint(QPainter::Antialiasing, false);
         p->setRenderHint(QPainter::TextAntialiasing, false);
         p->setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -1,5 +1,7 @@
 #include "labels/U_EtiquetaZPLD7.h"
 
+#include "labels/PreviaZpl.h"
+
 #include "labels/PortaImpressao.h"
 #include "module/Database.h"
 #include "module/Errors.h"
@@ -219,7 +221,8 @@ bool TParametrosEtiquetaList::Imprimir(const QString& Porta, double IdLayout) {
             valores.reserve(colunas.size());
             for (int c = 0; c < colunas.size(); ++c)
                 valores << textoValor(dados.value(c));
-            EnviarParaImpressora(preencher(modelo, colunas, valores), Porta);
+            EnviarParaImpressora(preencher(modelo, colunas, valores), Porta,
+                                 PreviaZpl::dpiDaResolucao(resolucao));
         }
     } catch (...) {
         SetarDataUtilizacaoLayout(IdLayout);
