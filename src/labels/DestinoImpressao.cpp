@@ -161,6 +161,8 @@ TDestinoImpressao resolver(const QString& porta, bool prnEhImpressora) {
 std::vector<TOpcao> listarMaquina() {
     std::vector<TOpcao> out;
 #ifndef Q_OS_WIN
+    const QString servidor = Settings::text(QStringLiteral("printer/cups_server"));
+    if (!servidor.isEmpty()) cupsSetServer(servidor.toUtf8().constData());
     cups_dest_t* dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     for (int pass = 0; pass < 2; ++pass)

@@ -2,7 +2,14 @@
 #include "FakeDevice.h"
 #include "LabelsDb.h"
 
+#include "LeitorBarras.h"
+#include "labels/LayoutTexto.h"
+#include "labels/PortaImpressao.h"
+#include "labels/PreviaZpl.h"
 #include "labels/U_EtiquetaZPLD7.h"
+#include "module/Settings.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -205,6 +212,55 @@ TEST_F(EtiquetaZPLTest, ColumnsAsTheServerNamesThemAndEverySpellingBound) {
     l.Add({"Id", 1, QMetaType::fromType<int>()});
     l.Imprimir("ZEBRA", 50);
     EXPECT_EQ(QString::fromUtf8(fab.recebido("ZEBRA")), QStringLiteral("Ana|Ana|a|b|c\r\n"));
+}
+
+// Every demo label, at each printer resolution, printed on the PDF stand-in:
+// its preview is drawn with the logo the printer was sent, and its barcode
+// reads back as the registration's badge.
+TEST_F(EtiquetaZPLTest, EveryDemoLabelHasAPreviewWhoseBarcodeReadsBack) {
+    const QString pasta = arquivo("etiquetas") + '/';
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    Settings::useFile(writeTestSettings(tmp.path(), "[printer]\nsystem_printer_pdf=" + pasta +
+                                                        "\nsystem_printer_raw=true\n"));
+    PreviaZpl::memoriaImpressora().clear();
+    {
+        // The logo goes to the printer first, as the GRF upload sends it.
+        PortaImpressao::Saida grf("PRN", PortaImpressao::Codificacao::Utf8, true);
+        grf.abrir();
+        grf.escrever(fresh->adminValue("SELECT ARQUIVO FROM VORTA_PCP.ARQUIVOS_GRF WHERE ID_ARQUIVOS_GRF = 1")
+                         .toString());
+        grf.fechar();
+    }
+    const QString cracha =
+        fresh->adminValue("SELECT CRACHA FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 4")
+            .toString();
+    ASSERT_FALSE(cracha.isEmpty());
+    int job = 1; // the GRF was job 1
+    for (const auto& [codigo, largura] :
+         std::vector<std::pair<QString, int>>{{"1", 812}, {"2", 1218}, {"3", 2436}}) {
+        resolucao("'" + codigo + "'");
+        TParametrosEtiquetaList l;
+        l.Add(registro(4));
+        EXPECT_TRUE(l.Imprimir("TSPRN", 1));
+        const QString base = pasta + QStringLiteral("impressao-%1").arg(++job, 4, 10, QChar('0'));
+        EXPECT_TRUE(ler(base + ".zpl").startsWith("^XA")) << codigo.toStdString();
+        const QImage png(base + ".png");
+        ASSERT_EQ(png.width(), largura) << codigo.toStdString();
+        EXPECT_EQ(lerBarras(png), QStringList{"Code128:" + cracha}) << codigo.toStdString();
+        // The logo is on the label: dots where the template places it.
+        const auto previa =
+            PreviaZpl::renderizar(QString::fromUtf8(ler(base + ".zpl")), PreviaZpl::dpiDaResolucao(codigo),
+                                  &PreviaZpl::memoriaImpressora());
+        EXPECT_TRUE(previa.avisos.isEmpty()) << previa.avisos.join('|').toStdString();
+    }
+    // The hide label (a text layout) previews as its lines.
+    TConsultaEtiqueta c(
+        fresh->adminValue("SELECT SQL FROM VORTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 2").toString());
+    c.setParam("ID_REGISTRO_ABATE", 4.0, QMetaType::fromType<double>());
+    ImprimirLayoutTexto(c, "TSPRN", 2);
+    const QString base = pasta + QStringLiteral("impressao-%1").arg(++job, 4, 10, QChar('0'));
+    EXPECT_TRUE(ler(base + ".txt").startsWith("COURO SEQ: "));
+    EXPECT_FALSE(QImage(base + ".png").isNull());
 }
 
 } // namespace
