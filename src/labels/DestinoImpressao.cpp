@@ -122,7 +122,7 @@ TDestinoImpressao resolver(const QString& porta, bool prnEhImpressora, const Ler
             return *d;
         return destino(Tipo::Dispositivo, porta);
     }
-    if (porta.isEmpty()) throw SemDestino(QStringLiteral("Porta de impressão não informada."));
+    if (porta.isEmpty()) throw SemDestino(QStringLiteral("Porta de impressão não informada"));
     if (nomeSimples(porta)) {
         const QString valor = configuracao ? configuracao(porta).trimmed() : QString();
         if (!valor.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "forms/Dialogs.h"
 #include "forms/U_Aviso.h"
 #include "labels/LayoutTexto.h"
+#include "labels/PortaImpressao.h"
 #include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
 #include "module/Database.h"
 #include "module/Errors.h"
@@ -61,6 +62,16 @@ Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double co
     return lerRegistro(q);
 }
 
+PreviaZpl::Graficos graficosDoBanco() {
+    Query q(DBXConnection(),
+            QStringLiteral("SELECT ARQUIVO FROM VORTA_PCP.ARQUIVOS_GRF ORDER BY ID_ARQUIVOS_GRF"));
+    q.exec();
+    PreviaZpl::Graficos g;
+    for (q.first(); !q.eof(); q.next())
+        PreviaZpl::carregarGraficos(q.text("ARQUIVO"), g);
+    return g;
+}
+
 void RemoverRegistro(const Nullable<double>& idRegistroAbate) {
     Query q(
         DBXConnection(),
@@ -70,6 +81,25 @@ void RemoverRegistro(const Nullable<double>& idRegistroAbate) {
 }
 
 } // namespace EtiquetasEstacao
+
+QString TEtiquetaEnviada::mensagem() const {
+    return QStringLiteral("Etiqueta %1 enviada para %2 (%3).")
+        .arg(couro ? QStringLiteral("do couro") : QStringLiteral("de identificação"), porta, destino);
+}
+
+TPreviaEtiqueta TEtiquetaEnviada::previa() const {
+    PreviaZpl::Graficos graficos = EtiquetasEstacao::graficosDoBanco();
+    TPreviaEtiqueta p;
+    p.dpi = dpi;
+    for (const QString& t : textos) {
+        const TPreviaEtiqueta uma = PreviaZpl::renderizarEtiqueta(t, dpi, &graficos);
+        p.paginas += uma.paginas;
+        for (const QString& a : uma.avisos)
+            if (!p.avisos.contains(a)) p.avisos << a;
+        p.copias = uma.copias;
+    }
+    return p;
+}
 
 namespace {
 
@@ -117,7 +147,7 @@ void TEtiquetasEstacao::imprimirLayout(const Nullable<double>& layout, const Nul
                                        const Nullable<double>& novo, const QString& porta,
                                        const QString& avisoSemLayout, const QString& avisoSemSql,
                                        const TParametrosEtiquetaEstacao& p, const QVariant& idRegistro,
-                                       const QVariant& cracha) {
+                                       const QVariant& cracha, bool couro, bool reimpressao) {
     if (!layout) avisar(avisoSemLayout);
     const QString id = EtiquetasEstacao::inteiro(*layout);
     if (ativo && *ativo == 0) avisar(avisoInativo.arg(id));
@@ -139,10 +169,24 @@ void TEtiquetasEstacao::imprimirLayout(const Nullable<double>& layout, const Nul
         Q_SQL.setParam(QStringLiteral("EMPRESA"), p.defaultCompany ? QVariant(*p.defaultCompany) : QVariant(),
                        QMetaType::fromType<double>());
 
+    PortaImpressao::RegistroEnvios enviados;
     if (novo && *novo == 1)
         ImprimirEtiquetaZPL(Q_SQL, porta, *layout);
     else
         ImprimirLayoutTexto(Q_SQL, porta, *layout);
+    if (enviados.envios().empty()) return; // the statement found nothing to print
+    TEtiquetaEnviada e;
+    e.couro = couro;
+    e.reimpressao = reimpressao;
+    e.porta = porta;
+    e.destino = enviados.envios().back().destino;
+    e.dpi = enviados.envios().back().dpi;
+    e.confirmado = true;
+    for (const auto& envio : enviados.envios()) {
+        e.textos << envio.texto;
+        e.confirmado = e.confirmado && envio.confirmado;
+    }
+    tela.etiquetaEnviada(e);
 }
 
 void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEstacao& p,
@@ -181,7 +225,7 @@ void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEst
                            caminhoParametros + campoIdentificacao,
                        QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
                            caminhoParametros + campoIdentificacao,
-                       p, id, cracha);
+                       p, id, cracha, false, !nova);
     } catch (const std::exception& e) {
         falha(r, mensagemDe(e));
         // A new registration without its label leaves the line untraceable:
@@ -249,7 +293,7 @@ void TEtiquetasEstacao::EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p,
                            caminhoParametros + campoCouro + QStringLiteral(" "),
                        QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
                            caminhoParametros + campoCouro + QStringLiteral("!"),
-                       p, id, cracha);
+                       p, id, cracha, true, reimpressao);
     } catch (const std::exception& e) {
         falha(r, mensagemDe(e));
         throw;

@@ -1,4 +1,5 @@
 #pragma once
+#include "labels/PreviaZpl.h"
 #include "labels/U_EtiquetaZPLD7.h"
 #include "module/Nullable.h"
 
@@ -30,6 +31,22 @@ struct TRegistroEtiqueta {
     int ImprimirEtiquetaCouro = 0; // the selected lot asks for hide labels
 };
 
+// A label that reached its printer: what the screen may say and show.
+struct TEtiquetaEnviada {
+    bool couro = false;       // the hide label; else the identification label
+    bool reimpressao = false; // last label or second copy
+    QString porta;
+    QString destino;    // where it went, for the operator
+    QStringList textos; // each job as sent (a ZPL label, or a text label's lines)
+    int dpi = 203;
+    bool confirmado = false; // the printer answered after the job
+
+    // "Etiqueta de identificação enviada para LPT1 (fila CUPS ZT230 (raw))."
+    QString mensagem() const;
+    // The label as it printed, with the printer graphics stored in the database.
+    TPreviaEtiqueta previa() const;
+};
+
 // What the label routines need from the station screen.
 class TTelaEtiquetas {
 public:
@@ -48,6 +65,9 @@ public:
     virtual void mostrarFalha(const QString& mensagem, const QString& tecnica) = 0;
     // Parent for the selection dialog.
     virtual QWidget* janela() const { return nullptr; }
+    // A label went out (after a registration or a reprint): the screen may say
+    // so and show it.
+    virtual void etiquetaEnviada(const TEtiquetaEnviada& etiqueta) {}
 };
 
 // The station's label printing: the identification and hide labels of a new
@@ -87,7 +107,7 @@ private:
     void imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
                         const Nullable<double>& novo, const QString& porta, const QString& avisoSemLayout,
                         const QString& avisoSemSql, const TParametrosEtiquetaEstacao& p,
-                        const QVariant& idRegistro, const QVariant& cracha);
+                        const QVariant& idRegistro, const QVariant& cracha, bool couro, bool reimpressao);
     void falha(const TRegistroEtiqueta& r, const QString& mensagem);
     TTelaEtiquetas& tela;
 };
@@ -107,4 +127,6 @@ Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double co
 void RemoverRegistro(const Nullable<double>& idRegistroAbate);
 // A whole number as text (layout ids in messages and lookups).
 QString inteiro(double v);
+// The printer graphics stored in the database (VORTA_PCP.ARQUIVOS_GRF), as a printer holds them.
+PreviaZpl::Graficos graficosDoBanco();
 } // namespace EtiquetasEstacao

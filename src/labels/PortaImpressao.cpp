@@ -303,6 +303,7 @@ void Saida::abrir() {
     if (!dev->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw ErroPorta(ErroPorta::Etapa::Abrir, dev->errorString());
     enviados.clear();
+    textoEnviado.clear();
     respondeu = confirmado = false;
     auto* impressora = dynamic_cast<DispositivoImpressora*>(dev.get());
     const TTemposImpressora tempos = TTemposImpressora::atuais();
@@ -336,6 +337,7 @@ void Saida::escrever(const QString& texto) {
     if (auto* f = qobject_cast<QFileDevice*>(dev.get()); f && !f->flush())
         throw ErroPorta(ErroPorta::Etapa::Escrever, f->errorString());
     enviados += bytes;
+    textoEnviado += texto;
 }
 
 void Saida::concluir() {
@@ -358,7 +360,7 @@ void Saida::fechar() {
         dev->close();
         if (dev->errorString() != antes) throw ErroPorta(ErroPorta::Etapa::Fechar, dev->errorString());
     }
-    RegistroEnvios::registrar({porta, destino, enviados, dpi, confirmado});
+    RegistroEnvios::registrar({porta, destino, enviados, textoEnviado, dpi, confirmado});
 }
 
 } // namespace PortaImpressao

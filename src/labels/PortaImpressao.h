@@ -57,6 +57,7 @@ struct TEnvioImpressora {
     QString porta;
     QString destino;         // where it went, for the operator
     QByteArray dados;        // the bytes sent
+    QString texto;           // the same as text
     int dpi = 203;           // the printer's resolution, for a preview
     bool confirmado = false; // the printer answered after the job
 };
@@ -104,6 +105,7 @@ private:
     int dpi;
     QString destino;
     QByteArray enviados;
+    QString textoEnviado;
     bool respondeu = false;
     bool confirmado = false;
     std::unique_ptr<QIODevice> dev;

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <memory>
@@ -24,15 +25,35 @@ TF_Impressora::TF_Impressora(QWidget* parent) : TCF_Single_Form7(parent) {
     cbPortaImpressao->setObjectName(QStringLiteral("cbPortaImpressao"));
     cbPortaImpressao->setEditable(false);
     cbPortaImpressao->addItems(Portas);
+    TesteImpressora::adicionarMaquina(cbPortaImpressao);
     cbPortaImpressao->setCurrentIndex(-1);
     Label1->setBuddy(cbPortaImpressao);
+    lblDestino = new QLabel(this);
+    lblDestino->setObjectName(QStringLiteral("lblDestino"));
+    lblDestino->setWordWrap(true);
+    TesteImpressora::mostrarDestino(cbPortaImpressao, lblDestino);
+    btnPrevisualizar = new QPushButton(QStringLiteral("Pré-visualizar"), this);
+    btnPrevisualizar->setObjectName(QStringLiteral("btnPrevisualizar"));
+    btnTeste = new QPushButton(QStringLiteral("Imprimir Teste"), this);
+    btnTeste->setObjectName(QStringLiteral("btnTeste"));
     btnOk = new QPushButton(QStringLiteral("&OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
+    auto* botoes = new QHBoxLayout();
+    botoes->addWidget(btnPrevisualizar);
+    botoes->addWidget(btnTeste);
+    botoes->addStretch();
+    botoes->addWidget(btnOk);
     grade->addWidget(Label1, 0, 0);
     grade->addWidget(cbPortaImpressao, 0, 1);
-    grade->addWidget(btnOk, 1, 1, Qt::AlignRight);
+    grade->addWidget(lblDestino, 1, 1);
+    grade->addLayout(botoes, 2, 0, 1, 2);
     clientLayout()->addLayout(grade);
+    setMinimumWidth(520); // room for where the port goes
     connect(btnOk, &QPushButton::clicked, this, &TF_Impressora::btnOkClick);
+    connect(btnPrevisualizar, &QPushButton::clicked, this,
+            [this] { TesteImpressora::previsualizar(this, cbPortaImpressao->currentText(), fontePrevia); });
+    connect(btnTeste, &QPushButton::clicked, this,
+            [this] { TesteImpressora::imprimirTeste(cbPortaImpressao->currentText()); });
 }
 
 void TF_Impressora::btnOkClick() {
@@ -46,14 +67,17 @@ void TF_Impressora::showEvent(QShowEvent* e) {
 }
 
 void SelecionarPortasImpressora(QWidget* parent, double imprimir_etiqueta_couro_p1, QString& portaImpressora,
-                                QString& portaImpressoraCouro) {
+                                QString& portaImpressoraCouro,
+                                const TesteImpressora::FontePrevia& fontePrevia) {
     if (imprimir_etiqueta_couro_p1 != 1) {
         auto dlg = std::make_unique<TF_Impressora>(parent);
+        dlg->fontePrevia = fontePrevia;
         TF_Impressora::preselecionar(dlg->cbPortaImpressao, portaImpressora);
         if (dlg->exec() == QDialog::Accepted) portaImpressora = dlg->cbPortaImpressao->currentText();
         return;
     }
     auto dlg = std::make_unique<TF_ImpressoraCouro>(parent);
+    dlg->fontePrevia = fontePrevia;
     TF_Impressora::preselecionar(dlg->cbPortaImpressao, portaImpressora);
     TF_Impressora::preselecionar(dlg->cbPortaImpressaoEtqCouro, portaImpressoraCouro);
     if (dlg->exec() == QDialog::Accepted) {

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -17,6 +18,7 @@ TF_ImpressoraCouro::TF_ImpressoraCouro(QWidget* parent) : TCF_Single_Form7(paren
         c->setObjectName(QLatin1String(nome));
         c->setEditable(false);
         c->addItems(TF_Impressora::Portas);
+        TesteImpressora::adicionarMaquina(c);
         c->setCurrentIndex(-1);
         return c;
     };
@@ -26,15 +28,44 @@ TF_ImpressoraCouro::TF_ImpressoraCouro(QWidget* parent) : TCF_Single_Form7(paren
     cbPortaImpressaoEtqCouro = combo("cbPortaImpressaoEtqCouro");
     Label1->setBuddy(cbPortaImpressao);
     Label2->setBuddy(cbPortaImpressaoEtqCouro);
+    auto destino = [this](QComboBox* c, const char* nome) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QLatin1String(nome));
+        l->setWordWrap(true);
+        TesteImpressora::mostrarDestino(c, l);
+        return l;
+    };
+    lblDestino = destino(cbPortaImpressao, "lblDestino");
+    lblDestinoCouro = destino(cbPortaImpressaoEtqCouro, "lblDestinoCouro");
+    btnPrevisualizar = new QPushButton(QStringLiteral("Pré-visualizar"), this);
+    btnPrevisualizar->setObjectName(QStringLiteral("btnPrevisualizar"));
+    btnTeste = new QPushButton(QStringLiteral("Imprimir Teste"), this);
+    btnTeste->setObjectName(QStringLiteral("btnTeste"));
     btnOk = new QPushButton(QStringLiteral("&OK"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
+    auto* botoes = new QHBoxLayout();
+    botoes->addWidget(btnPrevisualizar);
+    botoes->addWidget(btnTeste);
+    botoes->addStretch();
+    botoes->addWidget(btnOk);
     grade->addWidget(Label1, 0, 0);
     grade->addWidget(cbPortaImpressao, 0, 1);
-    grade->addWidget(Label2, 1, 0);
-    grade->addWidget(cbPortaImpressaoEtqCouro, 1, 1);
-    grade->addWidget(btnOk, 2, 1, Qt::AlignRight);
+    grade->addWidget(lblDestino, 1, 1);
+    grade->addWidget(Label2, 2, 0);
+    grade->addWidget(cbPortaImpressaoEtqCouro, 2, 1);
+    grade->addWidget(lblDestinoCouro, 3, 1);
+    grade->addLayout(botoes, 4, 0, 1, 2);
     clientLayout()->addLayout(grade);
+    setMinimumWidth(520); // room for where the port goes
     connect(btnOk, &QPushButton::clicked, this, &TF_ImpressoraCouro::btnOkClick);
+    connect(btnPrevisualizar, &QPushButton::clicked, this,
+            [this] { TesteImpressora::previsualizar(this, cbPortaImpressao->currentText(), fontePrevia); });
+    connect(btnTeste, &QPushButton::clicked, this, [this] {
+        // The same printer may serve both labels: one test label for it.
+        const QString a = cbPortaImpressao->currentText(), b = cbPortaImpressaoEtqCouro->currentText();
+        TesteImpressora::imprimirTeste(a);
+        if (b != a) TesteImpressora::imprimirTeste(b);
+    });
 }
 
 void TF_ImpressoraCouro::btnOkClick() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "forms/C_Single_Form.h"
+#include "labels/U_PreviaEtiqueta.h"
 
 class QComboBox;
 class QLabel;
@@ -15,7 +16,12 @@ public:
     QLabel* Label2 = nullptr;
     QComboBox* cbPortaImpressao = nullptr;
     QComboBox* cbPortaImpressaoEtqCouro = nullptr;
+    QLabel* lblDestino = nullptr; // where each chosen port goes on this machine
+    QLabel* lblDestinoCouro = nullptr;
+    QPushButton* btnPrevisualizar = nullptr;
+    QPushButton* btnTeste = nullptr; // a test label to each chosen port
     QPushButton* btnOk = nullptr;
+    TesteImpressora::FontePrevia fontePrevia;
 
 public slots:
     void btnOkClick();

@@ -3,6 +3,8 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
+class QPushButton;
 class QToolButton;
 
 // The port of the printer-graphics upload, kept in the port file PORT.INI of
@@ -14,6 +16,9 @@ public:
 
     QGroupBox* GroupBox1 = nullptr;
     QComboBox* ComboBox1 = nullptr;
+    QLabel* lblDestino = nullptr; // where the port goes on this machine
+    QPushButton* btnPrevisualizar = nullptr;
+    QPushButton* btnTeste = nullptr;
     QToolButton* B_OK = nullptr;
 
 public slots:

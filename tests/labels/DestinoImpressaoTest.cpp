@@ -66,7 +66,7 @@ TEST(DestinoImpressao, LinuxNamesMapThroughTheSettings) {
                         .arg(porta)))
             << resolver(porta, cfg).toStdString();
     EXPECT_TRUE(resolver("COM3", cfg).startsWith("erro: A configuração printer/COM3=not a destination"));
-    EXPECT_EQ(resolver("", cfg), "erro: Porta de impressão não informada.");
+    EXPECT_EQ(resolver("", cfg), "erro: Porta de impressão não informada");
 }
 
 TEST(DestinoImpressao, TheDefaultPrinterGoesToThePdfStandInOrItsOwnSetting) {

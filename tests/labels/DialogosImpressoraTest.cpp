@@ -1,6 +1,13 @@
 // The label port dialogs and the reprint selection dialog, offscreen.
+#include "LeitorBarras.h"
 #include "ModalHelper.h"
+#include "SimuladorImpressora.h"
+#include "TestDb.h"
 #include "TestPrint.h"
+
+#include "forms/Dialogs.h"
+#include "labels/U_PreviaEtiqueta.h"
+#include "module/Settings.h"
 
 #include "labels/U_Impressora.h"
 #include "labels/U_ImpressoraCouro.h"
@@ -10,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -30,7 +38,9 @@ TEST(DialogoImpressora, OnePortWithoutHideLabels) {
         d->btnOk->click();
     });
     SelecionarPortasImpressora(nullptr, 0, ident, couro);
-    EXPECT_EQ(entradas, (QStringList{"PRN", "TSPRN", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3"}));
+    // The names first; what the machine has follows them.
+    EXPECT_EQ(entradas.mid(0, 8),
+              (QStringList{"PRN", "TSPRN", "LPT1", "LPT2", "LPT3", "COM1", "COM2", "COM3"}));
     EXPECT_EQ(ident, "COM2");
     EXPECT_EQ(couro, "LPT2");
 
@@ -74,6 +84,58 @@ TEST(DialogoImpressora, BothPortsWithHideLabels) {
     });
     SelecionarPortasImpressora(nullptr, 1, ident, couro);
     EXPECT_EQ(couro, "COM3");
+}
+
+// A plant's IT at the dialog: the configured printers are offered with where
+// they go, a test label reaches the chosen one, and the preview shows it.
+TEST(DialogoImpressora, ConfiguredPrintersTestPrintAndPreview) {
+    QTemporaryDir tmp;
+    SimuladorImpressora sim;
+    const int p = sim.iniciarTcp({});
+    ASSERT_GT(p, 0);
+    Settings::useFile(writeTestSettings(
+        tmp.path(), QStringLiteral("[printer]\nLPT1=tcp:127.0.0.1:%1\nZEBRA_LINHA2=cups:ZT410\n").arg(p)));
+    Dialogs::clearShown();
+    Dialogs::setAutoAnswer(true);
+    TF_Impressora d;
+    QStringList entradas;
+    for (int i = 0; i < d.cbPortaImpressao->count(); ++i)
+        entradas << d.cbPortaImpressao->itemText(i);
+    EXPECT_TRUE(entradas.contains("ZEBRA_LINHA2"));
+    EXPECT_EQ(d.cbPortaImpressao->itemData(int(entradas.indexOf("ZEBRA_LINHA2")), Qt::ToolTipRole).toString(),
+              "fila CUPS ZT410 (raw)");
+    TF_Impressora::preselecionar(d.cbPortaImpressao, "LPT1");
+    EXPECT_EQ(d.lblDestino->text(), QStringLiteral("→ impressora de rede 127.0.0.1:%1").arg(p));
+    TF_Impressora::preselecionar(d.cbPortaImpressao, "COM3");
+    EXPECT_TRUE(d.lblDestino->text().startsWith("→ A porta COM3 não tem destino neste computador"));
+
+    TF_Impressora::preselecionar(d.cbPortaImpressao, "LPT1");
+    d.btnTeste->click();
+    ASSERT_TRUE(sim.aguardarTrabalhos(1, 5000));
+    EXPECT_TRUE(sim.trabalhos().value(0).startsWith("^XA^CI28"));
+    EXPECT_TRUE(Dialogs::shown().value(0).endsWith(
+        QStringLiteral("|Etiqueta de teste enviada para LPT1 (impressora de rede 127.0.0.1:%1).").arg(p)))
+        << Dialogs::shown().value(0).toStdString();
+    // A port that goes nowhere says so and prints nothing.
+    TF_Impressora::preselecionar(d.cbPortaImpressao, "COM3");
+    d.btnTeste->click();
+    EXPECT_TRUE(Dialogs::shown().value(1).section('|', 1).startsWith(
+        "Problemas ao abrir conexão com a porta COM3 da impressora ! A porta COM3 não tem destino"));
+
+    QStringList lidos;
+    whenModal<TF_PreviaEtiqueta>([&](TF_PreviaEtiqueta* v) {
+        EXPECT_FALSE(v->imgEtiqueta->pixmap().isNull());
+        lidos = lerBarras(v->imagem);
+        EXPECT_TRUE(v->lblAvisos->isHidden());
+        v->btnFechar->click();
+    });
+    d.btnPrevisualizar->click();
+    ASSERT_EQ(lidos.size(), 2);
+    EXPECT_TRUE(lidos[0].startsWith("Code128:TESTE-"));
+    EXPECT_EQ(lidos[1], "QRCode:Ponto de Controle da Rastreabilidade");
+    Dialogs::setAutoAnswer(false);
+    Dialogs::clearShown();
+    Settings::useFile(writeTestSettings(tmp.path()));
 }
 
 TEST(DialogoSelecionarEtiqueta, DefaultsAndModalResult) {

@@ -1,7 +1,9 @@
 // The station's labels: a new registration, failures, reprints of the last
 // label and of a given sequence, on the demo plant.
 #include "LabelsDb.h"
+#include "LeitorBarras.h"
 #include "ModalHelper.h"
+#include "SimuladorImpressora.h"
 
 #include "labels/EtiquetasEstacao.h"
 #include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
@@ -32,6 +34,8 @@ public:
         mensagem = m;
         tecnica = t;
     }
+    std::vector<TEtiquetaEnviada> enviadas;
+    void etiquetaEnviada(const TEtiquetaEnviada& e) override { enviadas.push_back(e); }
 };
 
 const QString avisoSemLayoutIdent =
@@ -131,6 +135,40 @@ TEST_F(EtiquetasEstacaoTest, NewRegistrationPrintsBothLabels) {
     EXPECT_TRUE(tela.mensagem.isEmpty());
     EXPECT_TRUE(Dialogs::shown().isEmpty());
     EXPECT_TRUE(registroExiste(100));
+    // The screen hears of both, and can show them as they printed.
+    ASSERT_EQ(tela.enviadas.size(), 2u);
+    EXPECT_EQ(tela.enviadas[0].mensagem(), "Etiqueta de identificação enviada para " + p.portaImpressora +
+                                               " (arquivo " + p.portaImpressora + ").");
+    EXPECT_EQ(tela.enviadas[1].mensagem(), "Etiqueta do couro enviada para " + p.portaImpressoraCouro +
+                                               " (arquivo " + p.portaImpressoraCouro + ").");
+    EXPECT_FALSE(tela.enviadas[0].reimpressao);
+    const TPreviaEtiqueta previa = tela.enviadas[0].previa();
+    EXPECT_TRUE(previa.avisos.isEmpty())
+        << previa.avisos.join('|').toStdString(); // the logo is in the database
+    ASSERT_EQ(previa.paginas.size(), 1);
+    EXPECT_EQ(lerBarras(previa.paginas[0]), QStringList{"Code128:0003"});
+    EXPECT_EQ(tela.enviadas[1].previa().paginas.size(), 1);
+}
+
+// A printer out of paper refuses the label before printing: the operator is
+// told why, and the new registration goes as for any failed label.
+TEST_F(EtiquetasEstacaoTest, APrinterOutOfPaperStopsTheLabelWithAClearMessage) {
+    SimuladorImpressora sim;
+    SimuladorImpressora::Config c;
+    c.semPapel = true;
+    const int porta = sim.iniciarTcp(c);
+    ASSERT_GT(porta, 0);
+    p.portaImpressora = QStringLiteral("tcp:127.0.0.1:%1").arg(porta);
+    TEtiquetasEstacao e(tela);
+    EXPECT_THROW(e.EmitirEtiquetasRegistro(p, r), AppError);
+    EXPECT_EQ(tela.mensagem, "Atenção! Falha na Impressão da Etiqueta! Sequência: 3");
+    EXPECT_EQ(tela.tecnica, QStringLiteral("Mensagem Técnica: Problemas ao abrir a porta %1 da impressora ! "
+                                           "Impressora %1 não está pronta: sem papel.")
+                                .arg(p.portaImpressora));
+    EXPECT_FALSE(registroExiste(100));
+    EXPECT_TRUE(tela.enviadas.empty());
+    sim.parar();
+    EXPECT_TRUE(sim.trabalhos().isEmpty());
 }
 
 struct CasoFalhaIdentificacao {

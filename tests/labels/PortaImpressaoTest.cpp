@@ -92,7 +92,7 @@ TEST_F(PortaTest, EachStageReportsItsOwnMessage) {
         {"empty port",
          {},
          "",
-         "Problemas ao abrir conexão com a porta  da impressora ! Porta de impressão não informada."},
+         "Problemas ao abrir conexão com a porta  da impressora ! Porta de impressão não informada"},
         {"open", {.falhaAbrir = true}, "DEV", "Problemas ao abrir a porta DEV da impressora !"},
         {"missing folder", {}, faltando, "Problemas ao abrir a porta " + faltando + " da impressora !"},
         {"write midway", {.limite = 5}, "DEV", "Problemas ao enviar dados para a impressora !"},
