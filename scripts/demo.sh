@@ -116,6 +116,7 @@ driver=QPSQL
 role_password=$ROLEPW
 [printer]
 system_printer_pdf=$demo/etiquetas/
+system_printer_raw=true
 [notice]
 error_sound=$demo/erro.wav
 INI
