@@ -98,8 +98,19 @@ const QList<Settings::Key>& Settings::knownKeys() {
         {"database/offline_password", false, true, "senha da segunda conexão no modo offline"},
         {"notice/error_sound", false, false, "arquivo de som dos avisos de erro"},
         {"printer/system_printer_pdf", false, false, "impressora padrão gravada em PDF (arquivo ou pasta/)"},
+        {"printer/system_printer_raw", false, false,
+         "grava ao lado de cada PDF os bytes do trabalho e a pré-visualização (true/false)"},
         {"printer/cups_server", false, false, "servidor CUPS das filas de impressão"},
         {"printer/status_check", false, false, "consulta o estado da impressora antes de imprimir"},
+        {"printer/status_timeout_ms", false, false, "prazo da resposta de estado da impressora (ms)"},
+        {"printer/connect_timeout_ms", false, false, "prazo da conexão com impressora de rede (ms)"},
+        {"printer/write_timeout_ms", false, false, "prazo de envio de dados à impressora (ms)"},
+        {"ImpressoraSerial/BaudRate", false, false, "impressora serial: velocidade"},
+        {"ImpressoraSerial/DataBits", false, false, "impressora serial: bits de dados"},
+        {"ImpressoraSerial/StopBits", false, false, "impressora serial: bits de parada (1, 1.5, 2)"},
+        {"ImpressoraSerial/Parity", false, false,
+         "impressora serial: paridade (None, Odd, Even, Mark, Space)"},
+        {"ImpressoraSerial/FlowControl", false, false, "impressora serial: controle de fluxo"},
         {"ecotrace/ca_file", false, false,
          "certificados da autoridade do serviço de rastreabilidade (HTTPS)"},
         {"ecotrace/prazo_tentativa_ms", false, false, "prazo de uma tentativa de chamada ao serviço (ms)"},
@@ -239,7 +250,8 @@ QList<Settings::Finding> Settings::check() {
     }
     for (const char* k :
          {"log/max_kb", "log/files", "ecotrace/prazo_tentativa_ms", "ecotrace/espera_minima_ms",
-          "ecotrace/espera_maxima_ms", "ecotrace/intervalo_envio_ms"}) {
+          "ecotrace/espera_maxima_ms", "ecotrace/intervalo_envio_ms", "printer/status_timeout_ms",
+          "printer/connect_timeout_ms", "printer/write_timeout_ms"}) {
         const QString v = store()->value(QLatin1String(k)).toString();
         if (!v.isEmpty() && !positiveNumber(v))
             error(QStringLiteral("%1 \"%2\" não é um número inteiro positivo").arg(QLatin1String(k), v));
