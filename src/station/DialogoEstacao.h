@@ -56,6 +56,9 @@ public:
     virtual void B_SegundaViaClick() = 0;
     // Enter at the screen: the second copy of the sequence asked for, or the field hidden.
     virtual void ConfirmarSegundaVia() = 0;
+    // Where the labels of the last call went ("Etiqueta de identificação enviada para LPT1 (...)."),
+    // one line each; empty when none went out.
+    virtual QStringList enviadas() const { return {}; }
 };
 
 // ---- what the screen shows ---------------------------------------------------------------------
@@ -398,6 +401,8 @@ public:
     void limparMensagens();
     // The reprint's sequence field (PanelSequenciaAbate): shown empty with the focus, or hidden.
     void mostrarSequenciaSegundaVia();
+    // The technical line says where the labels just printed went, when any did.
+    void mostrarEnviadas();
     void ocultarSequenciaSegundaVia();
 
 private:

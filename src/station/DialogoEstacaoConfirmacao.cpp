@@ -17,6 +17,7 @@ const QString PrefixoTecnico = QStringLiteral("Mensagem Técnica: ");
 
 void DialogoEstacao::B_UltimaEtiquetaClick() {
     etiquetas.B_UltimaEtiquetaClick();
+    mostrarEnviadas();
 }
 
 void DialogoEstacao::B_SegundaViaClick() {
@@ -25,6 +26,12 @@ void DialogoEstacao::B_SegundaViaClick() {
 
 void DialogoEstacao::ConfirmarSegundaVia() {
     etiquetas.ConfirmarSegundaVia();
+    mostrarEnviadas();
+}
+
+void DialogoEstacao::mostrarEnviadas() {
+    const QStringList enviadas = etiquetas.enviadas();
+    if (!enviadas.isEmpty()) mensagemTecnica(enviadas.join(QLatin1Char(' ')), Cor::Branco, 11);
 }
 
 void DialogoEstacao::mostrarSequenciaSegundaVia() {
@@ -147,6 +154,7 @@ void DialogoEstacao::btnConfirmaClick() {
                 mensagem(QStringLiteral("CONFIRMADO!\n") + OrientacaoPendente);
             else
                 mensagem(QStringLiteral("CONFIRMADO!"));
+            mostrarEnviadas();
         } catch (const std::exception& e) {
             mensagemTecnica(PrefixoTecnico + MensagemDe(e), Cor::Branco, 11);
         }

@@ -5,6 +5,7 @@
 #include "forms/U_Aviso.h"
 #include "labels/U_ImpressaoGRF7.h"
 #include "labels/U_Impressora.h"
+#include "module/Falhas.h"
 #include "module/Formats.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/U_PontoControlePesquisaLote.h"
@@ -88,6 +89,10 @@ void TF_PontoControleRastreabilidade1::Etiquetas::comRotinas(const std::function
         d.vReimprimirEtiquetaIdentificacao = rotinas.vReimprimirEtiquetaIdentificacao;
         d.vReimprimirEtiquetaCouro = rotinas.vReimprimirEtiquetaCouro;
     };
+    envios.clear();
+    for (const QPointer<TF_PreviaEtiqueta>& p : std::as_const(previas))
+        if (p) p->close();
+    previas.clear();
     t.renderizar();
     try {
         f();
@@ -143,6 +148,27 @@ void TF_PontoControleRastreabilidade1::Etiquetas::mostrarFalha(const QString& me
                                                                const QString& tecnica) {
     t.dialogo().mensagem(mensagem, Cor::Vermelho);
     t.dialogo().mensagemTecnica(tecnica, Cor::Vermelho, 9);
+}
+
+void TF_PontoControleRastreabilidade1::Etiquetas::etiquetaEnviada(const TEtiquetaEnviada& etiqueta) {
+    envios << etiqueta.mensagem();
+    if (!etiqueta.reimpressao) return;
+    // Not modal: the line goes on while the label is on screen; the next label call closes it.
+    // The label is already printed, so a preview that cannot be drawn only goes to the log.
+    TPreviaEtiqueta imagem;
+    try {
+        imagem = etiqueta.previa();
+    } catch (const std::exception& e) {
+        ErroIgnorado("prévia da reimpressão", e);
+        return;
+    }
+    auto* p = new TF_PreviaEtiqueta(imagem, etiqueta.mensagem(), &t);
+    p->setAttribute(Qt::WA_DeleteOnClose);
+    // The keys and the keyboard reader stay with the screen.
+    p->setAttribute(Qt::WA_ShowWithoutActivating);
+    p->setModal(false);
+    p->show();
+    previas << p;
 }
 
 // ---- toolbar -----------------------------------------------------------------------------------

@@ -1,7 +1,10 @@
 #pragma once
 // What the station's dialogue asks of the screen: its modal dialogs and its labels.
 #include "labels/EtiquetasEstacao.h"
+#include "labels/U_PreviaEtiqueta.h"
 #include "station/U_PontoControleRastreabilidade1.h"
+
+#include <QPointer>
 
 // The notice dialog, the input boxes and the lot search dialog, each shown over the screen
 // as the dialogue stands at that moment.
@@ -27,6 +30,7 @@ public:
     void B_UltimaEtiquetaClick() override;
     void B_SegundaViaClick() override;
     void ConfirmarSegundaVia() override;
+    QStringList enviadas() const override { return envios; }
 
     // TTelaEtiquetas
     QDate dataAbate() const override;
@@ -37,6 +41,8 @@ public:
     void mostrarSequencia() override;
     void mostrarFalha(const QString& mensagem, const QString& tecnica) override;
     QWidget* janela() const override { return &t; }
+    // Says where each label went; a reprint also shows its label beside the screen.
+    void etiquetaEnviada(const TEtiquetaEnviada& etiqueta) override;
 
 private:
     void comRotinas(const std::function<void()>& f);
@@ -44,4 +50,6 @@ private:
     TRegistroEtiqueta registro() const;
     TF_PontoControleRastreabilidade1& t;
     TEtiquetasEstacao rotinas;
+    QStringList envios;                         // the last call's labels
+    QList<QPointer<TF_PreviaEtiqueta>> previas; // the last reprint's labels, while open
 };

@@ -110,6 +110,8 @@ protected:
     }
 
     void SetUp() override {
+        // CI installs cups (scripts/install-deps.sh): there a server that does not start is a fault.
+        if (!pronto && qEnvironmentVariableIsSet("CI")) FAIL() << motivo;
         if (!pronto) GTEST_SKIP() << motivo;
         ASSERT_TRUE(tmp.isValid());
         Settings::useFile(writeTestSettings(tmp.path(), "[printer]\ncups_server=" + socket + "\n"));

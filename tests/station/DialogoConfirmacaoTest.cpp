@@ -109,6 +109,19 @@ TEST_F(DialogoConfirmacaoTest, ALabelFailureAfterTheCommitShowsOnTheTechnicalLin
     EXPECT_EQ(d.tela.brinco, "105500123400041");
 }
 
+// Where the labels went is said on the technical line, after a registration and after a reprint.
+TEST_F(DialogoConfirmacaoTest, LabelsSentAreSaidOnTheTechnicalLine) {
+    DialogoEstacao& d = animalPronto();
+    etiquetas.envios = {QStringLiteral("Etiqueta de identificação enviada para LPT1 (TCP p:9100)."),
+                        QStringLiteral("Etiqueta do couro enviada para COM1 (serial /dev/ttyS0).")};
+    op->f(12);
+    EXPECT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_EQ(tecnica(), etiquetas.envios.join(' '));
+    etiquetas.envios = {QStringLiteral("Etiqueta de identificação enviada para LPT1 (TCP p:9100).")};
+    d.B_UltimaEtiquetaClick();
+    EXPECT_EQ(tecnica(), etiquetas.envios.first());
+}
+
 // Two motives ticked in the F8 list: one disqualifies for UE, one does not.
 TEST_F(DialogoConfirmacaoTest, ManualMotivesBecomeHistoryRowsWithoutChangingTheResult) {
     DialogoEstacao& d = animalPronto();

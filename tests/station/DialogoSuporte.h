@@ -56,7 +56,8 @@ public:
 class EtiquetasTeste : public EtiquetasDialogo {
 public:
     QStringList chamadas;
-    QString falha; // when set, printing the registration's labels fails with it
+    QString falha;      // when set, printing the registration's labels fails with it
+    QStringList envios; // what each call says it sent
     void EmitirEtiquetasRegistro() override {
         chamadas << QStringLiteral("registro");
         if (!falha.isEmpty()) throw AppError(falha);
@@ -64,6 +65,7 @@ public:
     void B_UltimaEtiquetaClick() override { chamadas << QStringLiteral("ultima"); }
     void B_SegundaViaClick() override { chamadas << QStringLiteral("segunda via"); }
     void ConfirmarSegundaVia() override { chamadas << QStringLiteral("confirmar segunda via"); }
+    QStringList enviadas() const override { return envios; }
 };
 
 // Keys as the screen routes them.

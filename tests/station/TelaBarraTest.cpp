@@ -30,7 +30,8 @@ TEST_F(TelaTest, SecondCopyAsksForTheSequenceAndPrintsItOnEnter) {
     tecla(Qt::Key_Return);
     EXPECT_FALSE(painel->isVisible());
     EXPECT_EQ(QDir(pastaEtiquetas).entryList(QDir::Files).size(), antes + 1);
-    EXPECT_EQ(texto("lblMensagemTecnica"), "");
+    EXPECT_TRUE(texto("lblMensagemTecnica").startsWith(QStringLiteral("Etiqueta de identificação enviada")))
+        << texto("lblMensagemTecnica").toStdString();
     EXPECT_FALSE(t->dialogo().segundaVia);
 
     // Enter with nothing asked for only keeps the field hidden.

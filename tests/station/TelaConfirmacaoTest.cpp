@@ -2,11 +2,14 @@
 // reach the dialogue, and the confirmation writes what the operator chose.
 #include "TelaSuporte.h"
 
+#include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
+#include "labels/U_PreviaEtiqueta.h"
 #include "station/U_PontoControleRastreabilidade1Controles.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using T = TF_PontoControleRastreabilidade1;
 
@@ -69,6 +72,31 @@ TEST_F(TelaConfirmacaoTest, ManualMotivesBecomeHistoryRowsWithoutChangingTheResu
     // The next animal starts with nothing ticked.
     EXPECT_EQ(lista->count(), 0);
     EXPECT_FALSE(vermelho(lista));
+}
+
+// After the registration the technical line says where the label went; a reprint of the last
+// label also shows it beside the screen, which the operator goes on using.
+TEST_F(TelaConfirmacaoTest, TheLabelSentIsSaidAndAReprintShowsIt) {
+    animalPronto();
+    tecla(Qt::Key_F12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_TRUE(texto("lblMensagemTecnica")
+                    .startsWith(QStringLiteral("Etiqueta de identificação enviada para TSPRN")))
+        << texto("lblMensagemTecnica").toStdString();
+    // This point prints hide labels: the choice of labels comes first.
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<TF_PontoControleRastreabilidade1SelecionarEtiqueta*>(
+                QApplication::activeModalWidget()))
+            d->btnOk->click();
+    });
+    controle<QToolButton>("B_UltimaEtiqueta")->click();
+    QApplication::processEvents();
+    auto* previa = tela->findChild<TF_PreviaEtiqueta*>(QStringLiteral("F_PreviaEtiqueta"));
+    ASSERT_NE(previa, nullptr);
+    EXPECT_TRUE(previa->isVisible());
+    EXPECT_FALSE(previa->isModal());
+    EXPECT_FALSE(previa->imagem.isNull());
+    EXPECT_TRUE(previa->testAttribute(Qt::WA_ShowWithoutActivating)); // keys stay with the screen
 }
 
 // A typed tag is checked as typed; a valid one is registered as manual.
