@@ -71,7 +71,10 @@ TEST_F(TelaTest, AnAnimalFromLotToRegistrationWithTheKeysAndTheKeyboardReader) {
 
     tecla(Qt::Key_F12);
     EXPECT_EQ(msg(), "CONFIRMADO!");
-    EXPECT_EQ(texto("lblMensagemTecnica"), "");
+    // Where the label went: the demo's default printer, a PDF file.
+    EXPECT_TRUE(texto("lblMensagemTecnica")
+                    .startsWith(QStringLiteral("Etiqueta de identificação enviada para TSPRN")))
+        << texto("lblMensagemTecnica").toStdString();
     EXPECT_EQ(contar("SEQUENCIA_ABATE = 3 AND DATA_ABATE = CURRENT_DATE"), 1);
     const QString linha =
         valor("SELECT NUMERO_BRINCO || '|' || ID_DIA || '|' || CRACHA || '|' || SEXO || '|' || "
