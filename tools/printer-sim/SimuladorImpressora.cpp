@@ -124,6 +124,9 @@ bool SimuladorImpressora::receber(int fd, const char* dados, qint64 n, QByteArra
         const qsizetype i = pendente.indexOf(consultaStatus);
         if (i < 0) break;
         trabalho += pendente.left(i);
+        // A printer gone mid-job answers nothing after the byte it died at, even a query
+        // that arrived in the same read as the job.
+        if (c.falharApos >= 0 && trabalho.size() >= c.falharApos) return false;
         pendente.remove(0, i + consultaStatus.size());
         ++consultas;
         if (c.respondeStatus) {
