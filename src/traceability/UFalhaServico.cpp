@@ -47,8 +47,10 @@ QString TextoLegivel(const QString& texto, int limite) {
     static const QRegularExpression brancos(QStringLiteral("\\s+"));
     QString t = pareceHtml(texto) ? semMarcacao(texto) : texto;
     if (t.size() > limite || pareceHtml(texto)) t = t.replace(brancos, QStringLiteral(" ")).trimmed();
+    if (limite <= 0) return QString();
     if (t.size() <= limite) return t;
+    // Room for the ellipsis, without splitting a surrogate pair.
     int corte = limite - 1;
-    if (t.at(corte - 1).isHighSurrogate()) --corte;
+    if (corte > 0 && t.at(corte - 1).isHighSurrogate()) --corte;
     return t.left(corte) + QChar(0x2026);
 }

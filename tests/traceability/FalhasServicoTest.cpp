@@ -4,6 +4,7 @@
 #include "EcotraceFixture.h"
 #include "module/Mascara.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
+#include "traceability/UFalhaServico.h"
 
 #include <QJsonDocument>
 
@@ -18,6 +19,25 @@ TMemDataSet umaCorrelacao() {
     ds.AddField("nr_sequencial", QMetaType::fromType<int>());
     ds.AppendRow({QDate(2024, 5, 5), "345-2", 12});
     return ds;
+}
+
+TEST(TextoLegivelCorte, AnyLimitCutsWithinItAndKeepsSurrogatePairsWhole) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x90\x84"); // two UTF-16 units
+    struct Caso {
+        QString texto;
+        int limite;
+        QString esperado;
+    } casos[] = {
+        {"abc", 0, ""},
+        {"abc", -5, ""},
+        {"abc", 1, QString(QChar(0x2026))},
+        {"abc", 2, "a" + QString(QChar(0x2026))},
+        {"abc", 3, "abc"},
+        {"a" + emoji + "b", 3, "a" + QString(QChar(0x2026))},
+        {"<html><body>Gateway</body>", 1, QString(QChar(0x2026))},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(TextoLegivel(c.texto, c.limite), c.esperado) << c.limite;
 }
 
 TEST(HttpCliente, HeaderNameOrValueWithALineBreakIsRefused) {
