@@ -56,7 +56,7 @@ protected:
 
 TEST_F(DialogoServicoTest, AnOutageShowsEachAttemptAndTellsWhatToDoNext) {
     Settings::useFile(writeTestSettings(tmp.path(), "[ecotrace]\nprazo_tentativa_ms=1200\n"));
-    sim->regra(R"({"match":"operation","trickle_ms":300})");
+    sim->regra(R"({"match":"operation","trickle_ms":100})");
     DialogoEstacao& d = abrir();
     EXPECT_EQ(d.tela.servico.texto, "Ecotrace: ligado");
     EXPECT_EQ(d.tela.servico.sinal, Tela::SinalServico::Ligado);

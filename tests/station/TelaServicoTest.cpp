@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(TelaServicoTest, EachAttemptIsPaintedWhileNothingElseRuns) {
-    sim->regra(R"({"match":"operation","trickle_ms":300})");
+    sim->regra(R"({"match":"operation","trickle_ms":100})");
     abrir();
     auto* estado = controle<QLabel>("lblEstadoServico");
     EXPECT_EQ(estado->text(), "Ecotrace: ligado");

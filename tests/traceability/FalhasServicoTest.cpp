@@ -102,9 +102,9 @@ TEST_F(FalhaServicoTest, HangingOrTricklingServiceEndsEachAttemptAtItsDeadline) 
         QString mensagem;
     } casos[] = {
         {R"({"match":"operation","hang":true})", "Read timed out."},
-        {R"({"match":"operation","trickle_ms":300})",
+        {R"({"match":"operation","trickle_ms":100})",
          QString::fromUtf8("Tempo esgotado: o serviço não respondeu por completo em 1200 ms.")},
-        {R"({"match":"login","trickle_ms":300})",
+        {R"({"match":"login","trickle_ms":100})",
          QString::fromUtf8(
              "Autenticação falhou: Tempo esgotado: o serviço não respondeu por completo em 1200 ms.")},
     };
