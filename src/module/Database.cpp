@@ -265,9 +265,35 @@ void Database::rollback() {
 
 // ---------------------------------------------------------------------------
 
-Query::Query(Database& d) : db(d) {}
-Query::Query(Database& d, const QString& sql) : db(d), sqlText(sql) {}
-Query::Query(Database& d, const QStringList& lines) : db(d), sqlText(lines.join('\n')) {}
+namespace {
+// The routine's own name out of the compiler's signature ("Nullable<X> Consultas::Q_Y(double)"
+// gives "Q_Y"; a lambda inside it gives its routine's name).
+QString nomeDaRotina(const OrigemQuery& onde) {
+    QString f = QString::fromLatin1(onde.function_name());
+    f.remove(QStringLiteral("(anonymous namespace)"));
+    int profundidade = 0;
+    int abre = -1;
+    for (int i = 0; i < f.size() && abre < 0; ++i) {
+        if (f[i] == '<') ++profundidade;
+        if (f[i] == '>') --profundidade;
+        if (f[i] == '(' && profundidade == 0) abre = i;
+    }
+    if (abre < 0) abre = int(f.size());
+    int ini = abre;
+    while (ini > 0 && (f[ini - 1].isLetterOrNumber() || f[ini - 1] == '_'))
+        --ini;
+    return f.mid(ini, abre - ini);
+}
+} // namespace
+
+Query::Query(Database& d, OrigemQuery onde) : db(d), origem(onde) {}
+Query::Query(Database& d, const QString& sql, OrigemQuery onde) : db(d), sqlText(sql), origem(onde) {}
+Query::Query(Database& d, const QStringList& lines, OrigemQuery onde)
+    : db(d), sqlText(lines.join('\n')), origem(onde) {}
+
+QString Query::nome() const {
+    return nomeDado.isEmpty() ? nomeDaRotina(origem) : nomeDado;
+}
 
 void Query::bind(const QString& name, const QVariant& value) {
     binds[name.startsWith(':') ? name.mid(1) : name] = value;
@@ -346,13 +372,21 @@ Nullable<QDateTime> Query::asDateTime(const QString& name) const {
 
 void Query::exec() {
     try {
-        run();
+        try {
+            run();
+        } catch (const DbError& e) {
+            // A dropped connection outside a transaction: reconnect (the session is
+            // prepared again) and try once more. Inside one, the caller decides.
+            if (db.inTransaction() || db.isConnecting() || !db.connectionLost()) throw;
+            db.reconnect();
+            run();
+        }
     } catch (const DbError& e) {
-        // A dropped connection outside a transaction: reconnect (the session is
-        // prepared again) and try once more. Inside one, the caller decides.
-        if (db.inTransaction() || db.isConnecting() || !db.connectionLost()) throw;
-        db.reconnect();
-        run();
+        // The statement's name goes with its error (its values never do).
+        if (!e.statement().isEmpty()) throw;
+        const QString n = nome();
+        if (n.isEmpty()) throw;
+        throw e.named(n);
     }
 }
 

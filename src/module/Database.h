@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <version>
+#ifdef __cpp_lib_source_location
+#include <source_location>
+#endif
 #include <vector>
 
 // One database connection of the module: named parameters, the session
@@ -72,13 +76,37 @@ private:
     bool connecting = false;
 };
 
+// Where a statement is made: the routine, as the compiler names it. std::source_location where
+// the standard library has it (GCC: the signature); else the bare name (clang 14 over GCC's
+// library, as the style checks and the fuzz build use it).
+#ifdef __cpp_lib_source_location
+using OrigemQuery = std::source_location;
+#define PCR_ORIGEM_QUERY std::source_location::current()
+#else
+class OrigemQuery {
+public:
+    explicit OrigemQuery(const char* r) : rotina(r) {}
+    const char* function_name() const { return rotina; }
+
+private:
+    const char* rotina;
+};
+#define PCR_ORIGEM_QUERY OrigemQuery(__builtin_FUNCTION())
+#endif
+
 // A statement on a connection: named binds, typed nullable values, rows held
 // after execution. Each routine makes its own and lets it go on return.
+//
+// A statement has a name: the routine that made it (one routine per named query, so
+// "Q_VerificaDia"), or the one given with setNome. Its errors carry that name, never a value.
 class Query {
 public:
-    explicit Query(Database& db);
-    Query(Database& db, const QString& sql);
-    Query(Database& db, const QStringList& lines);
+    explicit Query(Database& db, OrigemQuery onde = PCR_ORIGEM_QUERY);
+    Query(Database& db, const QString& sql, OrigemQuery onde = PCR_ORIGEM_QUERY);
+    Query(Database& db, const QStringList& lines, OrigemQuery onde = PCR_ORIGEM_QUERY);
+
+    QString nome() const;
+    void setNome(const QString& nome) { nomeDado = nome; }
 
     void setSql(const QString& sql) { sqlText = sql; }
     void setSql(const QStringList& lines) { sqlText = lines.join('\n'); }
@@ -151,6 +179,8 @@ private:
     std::vector<QVariantList> rows;
     int cur = 0;
     int affected = -1;
+    OrigemQuery origem;
+    QString nomeDado;
 };
 
 // Keeps secrets out of messages and logs: every registered text is masked.

@@ -13,8 +13,9 @@ private:
     QString msg;
 };
 
-// A database failure: the server's message (never a password) and, when the server gave one, its
-// error code (PostgreSQL's SQLSTATE, Oracle's error number).
+// A database failure: the server's message (never a password), when the server gave one its
+// error code (PostgreSQL's SQLSTATE, Oracle's error number), and, once a statement's run names
+// it, the statement that failed (never its values).
 class DbError : public AppError {
 public:
     DbError(const QString& message, bool connectionLost = false, const QString& serverCode = QString())
@@ -26,10 +27,20 @@ public:
         return code == QLatin1String("23505") || code == QLatin1String("1") ||
                code == QLatin1String("ORA-00001");
     }
+    const QString& statement() const { return stmt; }
+    // The same error with the statement's name added to its message: "… (Q_VerificaDia)".
+    DbError named(const QString& statement) const {
+        DbError r(*this);
+        static_cast<AppError&>(r) =
+            AppError(message() + QStringLiteral(" (") + statement + QStringLiteral(")"));
+        r.stmt = statement;
+        return r;
+    }
 
 private:
     bool lost;
     QString code;
+    QString stmt;
 };
 
 // An error that tells the operator nothing more: the notice was already shown.

@@ -11,6 +11,23 @@ int sessionCompany(Database& db) {
     q.exec();
     return int(q.asInt("EMPRESA").value_or(-1));
 }
+// Statements that fail on the server; the bound value must not reach the message.
+void Q_TabelaAusente(Database& db) {
+    Query q(db, "SELECT X FROM TABELA_AUSENTE WHERE X = :valor");
+    q.bind("valor", QStringLiteral("valor-secreto-4711"));
+    q.exec();
+}
+void Q_ComLambda(Database& db) {
+    [&] {
+        Query q(db, "SELECT 1 FROM TABELA_AUSENTE");
+        q.exec();
+    }();
+}
+void comNomeDado(Database& db) {
+    Query q(db, "SELECT 1 FROM TABELA_AUSENTE");
+    q.setNome("Q_NomeDado");
+    q.exec();
+}
 QString currentRole(Database& db) {
     Query q(db, "SELECT CURRENT_USER AS ROLE_NAME FROM DUAL");
     q.exec();
@@ -25,6 +42,25 @@ TEST_F(Session, ConnectPreparesRoleAndCompany) {
     EXPECT_EQ(sessionCompany(db()), 1);
     Global_Library->SetEmpresa(7);
     EXPECT_EQ(sessionCompany(db()), 7);
+}
+
+TEST_F(Session, FailedStatementIsNamedNeverItsValues) {
+    const struct {
+        const char* nome;
+        void (*rodar)(Database&);
+    } casos[] = {
+        {"Q_TabelaAusente", Q_TabelaAusente}, {"Q_ComLambda", Q_ComLambda}, {"Q_NomeDado", comNomeDado}};
+    for (const auto& c : casos) {
+        try {
+            c.rodar(db());
+            ADD_FAILURE() << c.nome << " ran";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.statement(), c.nome);
+            EXPECT_TRUE(e.message().endsWith(QStringLiteral(" (%1)").arg(c.nome))) << e.what();
+            EXPECT_TRUE(e.message().contains("tabela_ausente")) << e.what(); // the server's text stays
+            EXPECT_FALSE(e.message().contains("valor-secreto")) << e.what();
+        }
+    }
 }
 
 class SessionWithoutCompany : public DbTest {
