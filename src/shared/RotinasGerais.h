@@ -1,12 +1,11 @@
 #pragma once
 #include "module/Nullable.h"
+#include "shared/RotinasTexto.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
-
-class QWidget;
 
 // Free routines every screen uses. Each one that touches the database runs one
 // statement on the main connection and opens no transaction of its own.
@@ -27,11 +26,6 @@ double ProximoValorSequence(const QString& nomeSequence);
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const QVariant& valor);
 void SetarDataUtilizacaoLayout(double idLayout);
-QString HexParaTexto(const QByteArray& hex);
-bool ContemNaoDigito(const QString& texto);
-// Lays the toolbar's buttons out in Tag order (dynamic property "Tag"), so
-// hidden buttons leave no gap.
-void OrganizaToolBar(QWidget* toolBar);
 
 // Statement texts, as sent to the database (Oracle form).
 namespace RotinasSql {

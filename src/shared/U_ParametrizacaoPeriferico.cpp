@@ -1,10 +1,9 @@
 #include "shared/U_ParametrizacaoPeriferico.h"
 
-#include "forms/Dialogs.h"
 #include "module/Database.h"
+#include "module/Falhas.h"
 #include "module/U_Global_Library.h"
 #include "shared/ComDataPacket.h"
-#include "shared/PortSetupDialog.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,9 +25,21 @@ QString avisoPortaIndisponivel(const QString& porta) {
            QStringLiteral("\" não existe ou está indisponível.");
 }
 
+AvisoPeriferico& avisoInstalado() {
+    static AvisoPeriferico a;
+    return a;
+}
+
+void avisar(const QString& texto, const QString& titulo) {
+    if (avisoInstalado())
+        avisoInstalado()(texto, titulo);
+    else
+        qWarning("%s", qPrintable(texto));
+}
+
 void avisoDispositivoDesconhecido() {
-    Dialogs::warning(QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"),
-                     kTituloAviso);
+    avisar(QStringLiteral("Dispositivo desconhecido.\nEntre em contato com o suporte técnico!"),
+           kTituloAviso);
 }
 
 // One row, looked up by upper-cased column name.
@@ -241,7 +252,7 @@ bool AbrePortaLeitor(ComPort* porta, ComDataPacket* pacote, const TParametrizaca
         nome = porta->port();
     }
     if (!PortaDisponivel(nome)) {
-        Dialogs::warning(avisoPortaIndisponivel(nome), kTituloAviso);
+        avisar(avisoPortaIndisponivel(nome), kTituloAviso);
         return false;
     }
     try {
@@ -256,7 +267,9 @@ bool AbrePortaLeitor(ComPort* porta, ComDataPacket* pacote, const TParametrizaca
         porta->open();
         porta->clearBuffer(true, true);
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // Reader 1 stays closed without a warning of its own (its LED shows it).
+        ErroIgnorado("AbrePortaLeitor", e);
         porta->close();
         return false;
     }
@@ -283,19 +296,26 @@ bool AbrePortaLeitor2(ComPort* porta, ComDataPacket* pacote, const TParametrizac
         porta->open();
         porta->clearBuffer(true, true);
         return true;
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ErroIgnorado("AbrePortaLeitor2", e);
         porta->close();
-        Dialogs::warning(avisoPortaIndisponivel(s.PortaComunicacaoLeitor2), kTituloAviso);
+        avisar(avisoPortaIndisponivel(s.PortaComunicacaoLeitor2), kTituloAviso);
         return false;
     }
+}
+
+void DefinirAvisoPeriferico(AvisoPeriferico aviso) {
+    avisoInstalado() = std::move(aviso);
 }
 
 void FechaPorta(ComPort* porta) {
     if (!porta || !porta->connected()) return;
     GravaConfiguracaoPorta(porta, QString(), kArquivoPorta);
+    // Closing goes on when the buffers cannot be emptied.
     try {
         porta->clearBuffer(true, true);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        ErroIgnorado("FechaPorta", e);
     }
     porta->close();
 }
@@ -305,7 +325,9 @@ void GravaConfiguracaoPorta(ComPort* porta, const QString& pasta, const QString&
     try {
         const QString p = pasta.trimmed().isEmpty() ? PastaConfiguracaoPorta() : pasta;
         porta->storeSettings(arquivoNaPasta(p, arquivo));
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // The port keeps working; only its settings are not kept for next time.
+        ErroIgnorado("GravaConfiguracaoPorta", e);
     }
 }
 
@@ -337,15 +359,4 @@ QString PastaConfiguracaoPorta() {
         pasta = (tmp.endsWith('/') ? tmp : tmp + '/') + QStringLiteral("KERVALDO/");
     QDir().mkpath(pasta);
     return pasta;
-}
-
-void ReconfiguraPortaLeitor(ComPort* porta, QWidget* parent) {
-    if (!porta) return;
-    try {
-        if (porta->connected()) porta->close();
-        PortSetupDialog::Execute(*porta, parent);
-        GravaConfiguracaoPorta(porta, PastaConfiguracaoPorta(), kArquivoPorta);
-        porta->open();
-    } catch (...) {
-    }
 }

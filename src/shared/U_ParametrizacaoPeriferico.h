@@ -3,9 +3,9 @@
 
 #include <QString>
 #include <QVariantMap>
+#include <functional>
 
 class ComDataPacket;
-class QWidget;
 
 // Device settings of one workstation: scale, serial barcode reader (reader 1),
 // serial RFID reader (reader 2), pH reader, label printer.
@@ -108,7 +108,8 @@ bool AbrePortaLeitor(ComPort* porta, ComDataPacket* pacote, const TParametrizaca
 bool AbrePortaLeitor2(ComPort* porta, ComDataPacket* pacote, const TParametrizacaoPeriferico& s);
 // An open port: stores its settings in PORT.INI, empties its buffers, closes it.
 void FechaPorta(ComPort* porta);
-// Stores the port's settings in pasta (blank: PastaConfiguracaoPorta) + arquivo; errors are ignored.
+// Stores the port's settings in pasta (blank: PastaConfiguracaoPorta) + arquivo; a failure is
+// reported on the warning channel.
 void GravaConfiguracaoPorta(ComPort* porta, const QString& pasta, const QString& arquivo);
 // True when the device can be opened for reading and writing and no other
 // program holds it (flock, serial lock file, exclusive mode).
@@ -116,10 +117,10 @@ bool PortaDisponivel(const QString& porta);
 // The temporary folder + "KERVALDO/" ("/tmp/VORTA/" when there is none); created.
 QString PastaConfiguracaoPorta();
 
-// The reader buttons: closes the port when connected, shows the settings
-// dialog, stores the settings in PORT.INI and opens the port again. Every
-// failure is swallowed; the port's LED shows how it ended.
-void ReconfiguraPortaLeitor(ComPort* porta, QWidget* parent = nullptr);
+// Warnings of the reader set-up (unavailable port, unknown device), with their title. The
+// screens install the message box; without a handler they go to the warning channel.
+using AvisoPeriferico = std::function<void(const QString& texto, const QString& titulo)>;
+void DefinirAvisoPeriferico(AvisoPeriferico aviso);
 
 namespace RotinasBalancaSql {
 QString parametroBalanca();

@@ -1,7 +1,7 @@
 #include "station/RegrasLeitura.h"
 
 #include "module/Formats.h"
-#include "shared/RotinasGerais.h"
+#include "shared/RotinasTexto.h"
 
 #include <cmath>
 

@@ -8,6 +8,7 @@
 #include "shared/ComLed.h"
 #include "shared/ComPort.h"
 #include "shared/RotinasGerais.h"
+#include "shared/RotinasTela.h"
 #include "station/U_PontoControleRastreabilidade1Controles.h"
 #include "station/U_PontoControleRastreabilidade1Dialogos.h"
 
@@ -53,6 +54,8 @@ TF_PontoControleRastreabilidade1::TF_PontoControleRastreabilidade1(QWidget* pare
     ComLed1->setComPort(modelo->portaLeitor());
     ComLedRFID->setComPort(modelo->ComPortRFID());
     conectar();
+    // The readers' set-up warnings as message boxes.
+    InstalarAvisosPerifericoNaTela();
     // The station's context menu has no shortcuts: the function keys belong to the dialogue.
     Localizar->setShortcut(QKeySequence());
     LimparFiltro->setShortcut(QKeySequence());

@@ -7,6 +7,7 @@
 #include "labels/U_Impressora.h"
 #include "module/Falhas.h"
 #include "module/Formats.h"
+#include "shared/RotinasTela.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/U_PontoControlePesquisaLote.h"
 

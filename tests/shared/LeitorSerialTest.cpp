@@ -5,6 +5,7 @@
 #include "shared/ComLed.h"
 #include "shared/ComPort.h"
 #include "shared/PortSetupDialog.h"
+#include "shared/RotinasTela.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ protected:
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
         Dialogs::clearShown();
         Dialogs::setAutoAnswer(true);
+        InstalarAvisosPerifericoNaTela();
     }
     void TearDown() override {
         Dialogs::setAutoAnswer(false);
@@ -546,7 +548,9 @@ TEST_F(LeitorSerial, ReaderButtonReconfiguresThePort) {
     ReconfiguraPortaLeitor(&porta);
     EXPECT_FALSE(porta.connected());
     EXPECT_FALSE(led.isLit());
-    EXPECT_TRUE(Dialogs::shown().isEmpty());
+    // ... and says why.
+    ASSERT_EQ(Dialogs::shown().size(), 1);
+    EXPECT_TRUE(Dialogs::shown()[0].contains("TTYNAOEXISTE9")) << Dialogs::shown()[0].toStdString();
 }
 
 // The reader simulator, end to end: its device, framed codes, the module's reader.

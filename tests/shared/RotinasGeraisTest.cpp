@@ -1,5 +1,6 @@
 #include "shared/RotinasGerais.h"
 #include "TestDb.h"
+#include "shared/RotinasTela.h"
 
 #include <QPushButton>
 #include <QWidget>
