@@ -431,14 +431,10 @@ CREATE INDEX IF NOT EXISTS IX_DIA_SISBOV_10_15 ON VORTA_PEC.DIA ((SUBSTR(NUMERO_
 CREATE INDEX IF NOT EXISTS IX_DIA_NUMERO_CURTO ON VORTA_PEC.DIA ((
     CASE WHEN LENGTH(NUMERO_DIA) = 14 THEN SUBSTR(NUMERO_DIA, 8, 6)
          WHEN LENGTH(NUMERO_DIA) = 16 THEN SUBSTR(NUMERO_DIA, 10, 6) END));
---   NUMERO_DIA LIKE '%' || :DIA   (trigram index, when pg_trgm is installed)
-DO $$
-BEGIN
-    IF EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm') THEN
-        EXECUTE 'CREATE INDEX IF NOT EXISTS IX_DIA_NUMERO_TRGM ON VORTA_PEC.DIA USING gin (NUMERO_DIA public.gin_trgm_ops)';
-    END IF;
-END
-$$;
+-- The ear-tag lookup (NUMERO_DIA LIKE '%' || :DIA) starts from the lot's permits
+-- (IX_GTA_RECEBIMENTO, IX_GTA_LOTE, IX_DIA_GTA) and needs no index of its own: a
+-- trigram index over every number grows with the history and is not kept.
+DROP INDEX IF EXISTS VORTA_PEC.IX_DIA_NUMERO_TRGM;
 
 -- Pre-slaughter anomalies recorded against a permit (whole load) or a document.
 CREATE TABLE IF NOT EXISTS VORTA_PEC.HISTORICO_ANOMALIA_GTA (

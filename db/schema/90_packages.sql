@@ -158,7 +158,9 @@ CREATE OR REPLACE FUNCTION PKG_HISTORICO_ANOMALIA_DIA.RETORNA_PROXIMA_PROCEDENCI
     P_ID_GTA        DOUBLE PRECISION,
     P_ID_DIA        DOUBLE PRECISION,
     P_ID_LOTE_ABATE DOUBLE PRECISION) RETURNS NUMERIC
-LANGUAGE plpgsql STABLE AS $$
+-- The cost tells the planner to call it once per lot (an index probe on the destination
+-- it returns) rather than once per destination row.
+LANGUAGE plpgsql STABLE COST 10000 AS $$
 DECLARE
     v_lote     NUMERIC := P_ID_LOTE_ABATE::numeric;
     v_gta      NUMERIC := COALESCE(P_ID_GTA, 0)::numeric;
@@ -176,19 +178,24 @@ BEGIN
         RETURN NULL;
     END IF;
 
+    -- Only the lot's own permits are read (attached to it, or of the receptions with an
+    -- item in its pens): the cost follows the lot, not the plant's history.
     SELECT array_agg(DISTINCT m.motivo) INTO v_motivos
       FROM (SELECT h.motivo_desclassificacao AS motivo
-              FROM vorta_pec.historico_anomalia_gta h
-              JOIN vorta_pec.gta g ON g.id_gta = h.id_gta
-             WHERE h.desclassificado = 1
+              FROM vorta_pec.gta g
+              JOIN vorta_pec.historico_anomalia_gta h ON h.id_gta = g.id_gta
+             WHERE g.id_lote_abate = v_lote
+               AND h.desclassificado = 1
                AND (v_gta = 0 OR g.id_gta = v_gta)
-               AND (g.id_lote_abate = v_lote
-                    OR EXISTS (SELECT 1
-                                 FROM vorta_pec.item_recebimento_gado i
-                                 JOIN vorta_pec.lote_abate_curral lc
-                                   ON lc.id_item_recebimento_gado = i.id_item_recebimento_gado
-                                WHERE i.id_recebimento_gado = g.id_recebimento_gado
-                                  AND lc.id_lote_abate = v_lote))
+            UNION
+            SELECT h.motivo_desclassificacao
+              FROM vorta_pec.lote_abate_curral lc
+              JOIN vorta_pec.item_recebimento_gado i ON i.id_item_recebimento_gado = lc.id_item_recebimento_gado
+              JOIN vorta_pec.gta g ON g.id_recebimento_gado = i.id_recebimento_gado
+              JOIN vorta_pec.historico_anomalia_gta h ON h.id_gta = g.id_gta
+             WHERE lc.id_lote_abate = v_lote
+               AND h.desclassificado = 1
+               AND (v_gta = 0 OR g.id_gta = v_gta)
             UNION
             SELECT h.motivo_desclassificacao
               FROM vorta_pec.historico_anomalia_dia h

@@ -1,5 +1,6 @@
 #include "module/Database.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -8,6 +9,7 @@
 #include <QSqlRecord>
 #include <QTimeZone>
 #include <QUrl>
+#include <atomic>
 #include <dlfcn.h>
 
 namespace Secrets {
@@ -461,7 +463,29 @@ QVariant boundForPostgres(const QVariant& v) {
 }
 } // namespace
 
+namespace {
+std::atomic<qint64> statementCount{0};
+std::atomic<qint64> statementTime{0};
+
+struct StatementClock {
+    QElapsedTimer t;
+    StatementClock() {
+        statementCount.fetch_add(1, std::memory_order_relaxed);
+        t.start();
+    }
+    ~StatementClock() { statementTime.fetch_add(t.nsecsElapsed(), std::memory_order_relaxed); }
+};
+} // namespace
+
+qint64 Database::statementsRun() {
+    return statementCount.load(std::memory_order_relaxed);
+}
+qint64 Database::statementNanoseconds() {
+    return statementTime.load(std::memory_order_relaxed);
+}
+
 void Query::run() {
+    const StatementClock clock;
     names.clear();
     serverNames.clear();
     types.clear();

@@ -64,6 +64,10 @@ public:
 
     QSqlDatabase qt() const;
     QString connectionName() const { return name; }
+    // Statements run by every connection of the process and the time they took, from the
+    // call to the last row held (the benchmark reads them).
+    static qint64 statementsRun();
+    static qint64 statementNanoseconds();
     int fetchRows() const { return 300; }
 
 private:

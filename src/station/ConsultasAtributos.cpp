@@ -62,18 +62,22 @@ bool IdadeCadastrada(const QString& codigo) {
     return !q.isEmpty();
 }
 
+namespace {
+// Q_ValidaIdadeGenero: genders that list the age band, or that list no band at all.
+const QString generosDaIdade =
+    QStringLiteral("SELECT DISTINCT G.ID_GENERO\n"
+                   "  FROM VORTA_PEC.GENERO G\n"
+                   "  JOIN VORTA_PEC.ESPECIE_GADO E ON E.ID_GENERO = G.ID_GENERO\n"
+                   " WHERE (E.ID_ESPECIE_GADO = :ID_ESPECIE_GADO OR :ID_ESPECIE_GADO = 0)\n"
+                   "   AND (EXISTS (SELECT 1 FROM VORTA_PEC.GENERO_IDADE GI\n"
+                   "                 WHERE GI.ID_GENERO = G.ID_GENERO\n"
+                   "                   AND (GI.ID_IDADE = :ID_IDADE OR :ID_IDADE = 0))\n"
+                   "        OR NOT EXISTS (SELECT 1 FROM VORTA_PEC.GENERO_IDADE GI\n"
+                   "                        WHERE GI.ID_GENERO = G.ID_GENERO))");
+} // namespace
+
 QList<double> Q_ValidaIdadeGenero(double idEspecieGado, double idIdade) {
-    Query q(DBXConnection(),
-            QStringLiteral("SELECT DISTINCT G.ID_GENERO\n"
-                           "  FROM VORTA_PEC.GENERO G\n"
-                           "  JOIN VORTA_PEC.ESPECIE_GADO E ON E.ID_GENERO = G.ID_GENERO\n"
-                           " WHERE (E.ID_ESPECIE_GADO = :ID_ESPECIE_GADO OR :ID_ESPECIE_GADO = 0)\n"
-                           "   AND (EXISTS (SELECT 1 FROM VORTA_PEC.GENERO_IDADE GI\n"
-                           "                 WHERE GI.ID_GENERO = G.ID_GENERO\n"
-                           "                   AND (GI.ID_IDADE = :ID_IDADE OR :ID_IDADE = 0))\n"
-                           "        OR NOT EXISTS (SELECT 1 FROM VORTA_PEC.GENERO_IDADE GI\n"
-                           "                        WHERE GI.ID_GENERO = G.ID_GENERO))\n"
-                           " ORDER BY G.ID_GENERO"));
+    Query q(DBXConnection(), generosDaIdade + QStringLiteral("\n ORDER BY G.ID_GENERO"));
     q.bind("ID_ESPECIE_GADO", idEspecieGado);
     q.bind("ID_IDADE", idIdade);
     q.exec();
@@ -88,9 +92,39 @@ void CarregarGenerosPermitidos(double idIdade, double idEspecieGado) {
         InsereClausulaIn(ChaveGeneros, QVariant(g));
 }
 
+namespace Sql {
+// Key 10 emptied and filled with the genders of the band in one statement (one write, one
+// commit, instead of a delete, a query and an insert per gender, each committed on its own).
+// Without a band the key only empties.
+QString AtualizarGenerosPermitidos() {
+    return QStringLiteral("BEGIN\n"
+                          "  DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :CHAVE;\n"
+                          "  INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+                          "  SELECT :CHAVE, X.ID_GENERO\n"
+                          "    FROM (") +
+           generosDaIdade +
+           QStringLiteral(") X\n"
+                          "   WHERE :ID_IDADE IS NOT NULL;\n"
+                          "END;");
+}
+QString AtualizarGenerosPermitidosPostgres() {
+    return QStringLiteral("WITH LIMPEZA AS (DELETE FROM VORTA.CLAUSULA_IN WHERE CHAVE = :CHAVE)\n"
+                          "INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
+                          "SELECT CAST(:CHAVE AS NUMERIC), X.ID_GENERO\n"
+                          "  FROM (") +
+           generosDaIdade +
+           QStringLiteral(") X\n"
+                          " WHERE CAST(:ID_IDADE AS NUMERIC) IS NOT NULL");
+}
+} // namespace Sql
+
 void AtualizarGenerosPermitidos(const Nullable<double>& idIdade) {
-    LimpaClausulaIn(ChaveGeneros);
-    if (idIdade) CarregarGenerosPermitidos(*idIdade, 0);
+    Query q(DBXConnection(), Sql::AtualizarGenerosPermitidos());
+    q.setPostgresSql(Sql::AtualizarGenerosPermitidosPostgres());
+    q.bind("CHAVE", ChaveGeneros);
+    q.bind("ID_ESPECIE_GADO", 0.0);
+    bindNumero(q, "ID_IDADE", idIdade);
+    q.exec();
 }
 
 QList<ItemLista> Q_Genero(const Nullable<double>& idLoteAbate, const QString& sexo) {

@@ -44,8 +44,13 @@ bool IdadeCadastrada(const QString& codigo);
 QList<double> Q_ValidaIdadeGenero(double idEspecieGado, double idIdade);
 // Inserts the genders allowed into key 10 (the caller clears it first).
 void CarregarGenerosPermitidos(double idIdade, double idEspecieGado);
-// Clears key 10 and, when there is a band, fills it with the genders of the band (any species).
+// Clears key 10 and, when there is a band, fills it with the genders of the band (any species):
+// LimpaClausulaIn and CarregarGenerosPermitidos as one statement.
 void AtualizarGenerosPermitidos(const Nullable<double>& idIdade);
+namespace Sql {
+QString AtualizarGenerosPermitidos();         // Oracle: an anonymous block
+QString AtualizarGenerosPermitidosPostgres(); // one statement with a deleting WITH
+} // namespace Sql
 
 struct ItemLista {
     double id = 0;

@@ -19,10 +19,69 @@ const QString gtaNoLote =
                    "                WHERE I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO\n"
                    "                  AND LC.ID_LOTE_ABATE = :LOTE)");
 
+// The permits whose documents belong to the lot: those of the receptions with an item in one of
+// its pens, or (CADASTRAR_GTA_LOTE_ABATE = 1) those attached to the lot. Lookups start here, so
+// their cost follows the lot and not the plant's whole history.
+const QString gtasDoLote = QStringLiteral(
+    "SELECT G.ID_GTA\n"
+    "          FROM VORTA_PEC.LOTE_ABATE L\n"
+    "          JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
+    "          LEFT JOIN VORTA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA\n"
+    "          JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE\n"
+    "          JOIN VORTA_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = "
+    "LC.ID_ITEM_RECEBIMENTO_GADO\n"
+    "          JOIN VORTA_PEC.GTA G ON G.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO\n"
+    "         WHERE L.ID_LOTE_ABATE = :LOTE\n"
+    "           AND COALESCE(P.CADASTRAR_GTA_LOTE_ABATE, 0) = 0\n"
+    "        UNION\n"
+    "        SELECT G.ID_GTA\n"
+    "          FROM VORTA_PEC.LOTE_ABATE L\n"
+    "          JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
+    "          JOIN VORTA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA\n"
+    "          JOIN VORTA_PEC.GTA G ON G.ID_LOTE_ABATE = L.ID_LOTE_ABATE\n"
+    "         WHERE L.ID_LOTE_ABATE = :LOTE\n"
+    "           AND P.CADASTRAR_GTA_LOTE_ABATE = 1");
+
 QString cortar(const QStringList& partes, int tamanho) {
     return partes.join(',').left(tamanho);
 }
 } // namespace
+
+namespace Sql {
+
+QString Q_VerificaDia() {
+    // The tag is matched as a suffix: its own % and _ are plain characters, not wildcards.
+    return QStringLiteral("SELECT D.ID_DIA, D.SEXO,\n"
+                          "       COALESCE(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) "
+                          "IDADE_MESES,\n"
+                          "       D.ID_RACA, RA.DESCRICAO DESCRICAO_RACA\n"
+                          "  FROM (") +
+           gtasDoLote +
+           QStringLiteral(
+               ") GL\n"
+               "  JOIN VORTA_PEC.DIA D ON D.ID_GTA = GL.ID_GTA\n"
+               "  LEFT JOIN VORTA_PEC.RACA RA ON RA.ID_RACA = D.ID_RACA\n"
+               " WHERE (D.NUMERO_DIA LIKE '%' || REPLACE(REPLACE(REPLACE(:DIA, '\\', '\\\\'), '%', "
+               "'\\%'), '_', '\\_') ESCAPE '\\'\n"
+               "        OR SUBSTR(D.NUMERO_DIA, 10, 6) = :DIA)\n"
+               " ORDER BY CASE WHEN D.NUMERO_DIA = :DIA THEN 0 ELSE 1 END, D.NUMERO_DIA");
+}
+
+QString Q_SISBOVLote() {
+    return QStringLiteral(
+               "SELECT D.NUMERO_DIA\n"
+               "  FROM VORTA_PEC.DIA D\n"
+               " WHERE D.ID_GTA IN (SELECT G.ID_GTA\n"
+               "                      FROM VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
+               "                      JOIN VORTA_PEC.ITEM_RECEBIMENTO_GADO I\n"
+               "                        ON I.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO\n"
+               "                      JOIN VORTA_PEC.GTA G ON G.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO\n"
+               "                     WHERE LC.ID_LOTE_ABATE = :LOTE)\n"
+               "   AND SUBSTR(D.NUMERO_DIA, 10, 6) = :SISBOV\n") +
+           semRegistro + QStringLiteral(" ORDER BY D.NUMERO_DIA");
+}
+
+} // namespace Sql
 
 Nullable<Regras::Linha14Digitos> Q_14Digitos(const QString& sisbov) {
     Query q(DBXConnection(),
@@ -74,12 +133,7 @@ Nullable<Regras::LinhaSisbov> Q_SISBOV(const QDate& dataAbate, double empresa, c
 }
 
 Nullable<QString> Q_SISBOVLote(double idLote, const QString& sisbov) {
-    Query q(DBXConnection(), QStringLiteral("SELECT D.NUMERO_DIA\n"
-                                            "  FROM VORTA_PEC.DIA D\n"
-                                            "  JOIN VORTA_PEC.GTA G ON G.ID_GTA = D.ID_GTA\n"
-                                            " WHERE SUBSTR(D.NUMERO_DIA, 10, 6) = :SISBOV\n") +
-                                 semRegistro + QStringLiteral("   AND ") + gtaNoLote +
-                                 QStringLiteral("\n ORDER BY D.NUMERO_DIA"));
+    Query q(DBXConnection(), Sql::Q_SISBOVLote());
     q.bind("LOTE", idLote);
     q.bind("SISBOV", sisbov);
     q.exec();
@@ -94,28 +148,7 @@ Regras::BuscasNumeroCurto BuscasNumeroCurto(const QDate& dataAbate, double empre
 }
 
 Nullable<LinhaDia> Q_VerificaDia(double idLote, const QString& tag) {
-    // The tag is matched as a suffix: its own % and _ are plain characters, not wildcards.
-    Query q(
-        DBXConnection(),
-        QStringLiteral(
-            "SELECT D.ID_DIA, D.SEXO,\n"
-            "       COALESCE(D.IDADE_MESES, TRUNC(MONTHS_BETWEEN(SYSDATE, D.DATA_NASCIMENTO))) IDADE_MESES,\n"
-            "       D.ID_RACA, RA.DESCRICAO DESCRICAO_RACA\n"
-            "  FROM VORTA_PEC.LOTE_ABATE L\n"
-            "  JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
-            "  LEFT JOIN VORTA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = O.CODIGO_EMPRESA\n"
-            "  JOIN VORTA_PEC.DIA D\n"
-            "    ON (D.NUMERO_DIA LIKE '%' || REPLACE(REPLACE(REPLACE(:DIA, '\\', '\\\\'), '%', '\\%'), '_', "
-            "'\\_') ESCAPE '\\'\n"
-            "        OR SUBSTR(D.NUMERO_DIA, 10, 6) = :DIA)\n"
-            "  JOIN VORTA_PEC.GTA G ON G.ID_GTA = D.ID_GTA\n"
-            "  LEFT JOIN VORTA_PEC.RACA RA ON RA.ID_RACA = D.ID_RACA\n"
-            " WHERE L.ID_LOTE_ABATE = :LOTE\n"
-            "   AND ((COALESCE(P.CADASTRAR_GTA_LOTE_ABATE, 0) = 0 AND ") +
-            gtaNoLote +
-            QStringLiteral(")\n"
-                           "        OR (P.CADASTRAR_GTA_LOTE_ABATE = 1 AND G.ID_LOTE_ABATE = :LOTE))\n"
-                           " ORDER BY CASE WHEN D.NUMERO_DIA = :DIA THEN 0 ELSE 1 END, D.NUMERO_DIA"));
+    Query q(DBXConnection(), Sql::Q_VerificaDia());
     q.bind("LOTE", idLote);
     q.bind("DIA", tag);
     q.exec();

@@ -68,4 +68,11 @@ bool Q_VerificaCracha(const QString& cracha, const QDate& dataAbate);
 // True when a registration of the lot already carries the RFID identifier.
 bool Q_VerificaIdentificadorRFIDLote(const Nullable<double>& idLote, const Nullable<QString>& tagRFID);
 
+// Texts of the statements whose form differs from the plain reading of the documents (their
+// equivalence is tested row by row against that reading).
+namespace Sql {
+QString Q_VerificaDia();
+QString Q_SISBOVLote();
+} // namespace Sql
+
 } // namespace Consultas

@@ -70,12 +70,13 @@ QVariant adminExec(const QString& database, const QString& sql, bool wantValue) 
 }
 } // namespace
 
-FreshDatabase::FreshDatabase(bool withDemoPlant) {
+FreshDatabase::FreshDatabase(bool withDemoPlant)
+    : FreshDatabase(QString::fromLatin1(withDemoPlant ? "plant_demo" : "plant_empty")) {}
+
+FreshDatabase::FreshDatabase(const QString& templateDatabase) {
     dbName = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     adminExec(QStringLiteral("postgres"),
-              QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                  .arg(dbName, withDemoPlant ? "plant_demo" : "plant_empty"),
-              false);
+              QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(dbName, templateDatabase), false);
     adminExec(QStringLiteral("postgres"),
               QStringLiteral("ALTER DATABASE %1 SET search_path = \"$user\", public, oracle").arg(dbName),
               false);
@@ -132,7 +133,7 @@ QString writeTestSettings(const QString& folder, const QString& extra) {
 
 void DbTest::SetUp() {
     ASSERT_TRUE(tmp.isValid());
-    fresh = std::make_unique<FreshDatabase>(withDemoPlant());
+    fresh = std::make_unique<FreshDatabase>(templateDatabase());
     settingsFile = writeTestSettings(tmp.path());
     Settings::useFile(settingsFile);
     TGlobal_Library::setExecutableFolder(tmp.path());
@@ -151,6 +152,10 @@ void DbTest::TearDown() {
     delete Global_Library;
     Global_Library = nullptr;
     fresh.reset();
+}
+
+QString DbTest::templateDatabase() const {
+    return QString::fromLatin1(withDemoPlant() ? "plant_demo" : "plant_empty");
 }
 
 Database& DbTest::db() {

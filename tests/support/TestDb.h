@@ -17,6 +17,8 @@ struct TestCluster {
 class FreshDatabase {
 public:
     explicit FreshDatabase(bool withDemoPlant = true);
+    // A copy of the given template database of the cluster.
+    explicit FreshDatabase(const QString& templateDatabase);
     ~FreshDatabase();
     QString name() const { return dbName; }
     // "//host:port/name", as the host would pass it.
@@ -41,6 +43,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
     virtual bool withDemoPlant() const { return true; }
+    // The template each test's database is copied from (plant_demo or plant_empty by default).
+    virtual QString templateDatabase() const;
     virtual QString defaultCompany() const { return QStringLiteral("1"); }
     Database& db();
     std::unique_ptr<FreshDatabase> fresh;

@@ -1,0 +1,520 @@
+// Benchmark of the station on a plant database of a given size (bench/run.sh runs it).
+//
+//   pcr_bench --servidor //host:port/db --rotulo 2000000 --saida result.json [--animais 240]
+//   pcr_bench --arranque --servidor ...        start-up only (run as a child process)
+//   pcr_bench --resumo a.json b.json ...        the report of a run at several sizes
+//
+// Credentials come from the environment: PCR_BENCH_USUARIO/PCR_BENCH_SENHA (the application
+// login, through which the station runs) and PCR_BENCH_ADMIN/PCR_BENCH_ADMIN_SENHA (a superuser
+// connection of the benchmark's own, for the day's plan and the reset of the day; not measured).
+//
+// The station runs on the generation day of the data (the day with the 50-lot schedule): company
+// 1 (label printed at confirmation, gender and stamp asked, RFID reader on) and company 2 (badge
+// read at this point, permits attached to the lot). Codes come as the readers deliver them:
+// whole numbers of 14, 15 and 16 characters, short numbers of six, "NR" for untraced lots,
+// RFID packets, badges, command codes for sex, age, breed and gender, "900000" to confirm.
+#include "Estacao.h"
+#include "module/Database.h"
+#include "module/U_Global_Library.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+QString carga() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(' ', 0, 2);
+}
+
+long kbStatus(const char* campo) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith(campo)) return l.mid(int(qstrlen(campo))).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double percentil(std::vector<double> v, double p) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const double pos = p * double(v.size() - 1);
+    const size_t i = size_t(pos);
+    const double f = pos - double(i);
+    return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
+}
+
+// One phase: its times and the statements each occurrence ran.
+struct Fase {
+    std::vector<double> ms;
+    std::vector<double> comandos;
+    std::vector<double> banco; // ms inside statements
+    void medir(const std::function<void()>& f) {
+        const qint64 c0 = Database::statementsRun();
+        const qint64 b0 = Database::statementNanoseconds();
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        comandos.push_back(double(Database::statementsRun() - c0));
+        banco.push_back(double(Database::statementNanoseconds() - b0) / 1e6);
+    }
+    void anotar(const Estacao::Lista& l) {
+        ms.push_back(l.ms);
+        comandos.push_back(l.comandos);
+        banco.push_back(l.banco);
+    }
+    QJsonObject json() const {
+        QJsonObject o;
+        o["n"] = int(ms.size());
+        o["p50"] = percentil(ms, 0.5);
+        o["p99"] = percentil(ms, 0.99);
+        o["max"] = ms.empty() ? NAN : *std::max_element(ms.begin(), ms.end());
+        o["comandos"] = percentil(comandos, 0.5);
+        o["comandos_max"] = comandos.empty() ? NAN : *std::max_element(comandos.begin(), comandos.end());
+        o["banco_p50"] = percentil(banco, 0.5);
+        return o;
+    }
+};
+
+// The benchmark's own connection (superuser): the day's plan and its reset.
+class Livro {
+public:
+    Livro(const QString& host, int port, const QString& db) {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_livro"));
+        d.setHostName(host);
+        d.setPort(port);
+        d.setDatabaseName(db);
+        d.setUserName(qEnvironmentVariable("PCR_BENCH_ADMIN"));
+        d.setPassword(qEnvironmentVariable("PCR_BENCH_ADMIN_SENHA"));
+        if (!d.open()) throw std::runtime_error(("bench connection: " + d.lastError().text()).toStdString());
+    }
+    QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("bench_livro")));
+        q.prepare(sql);
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        if (!q.exec()) throw std::runtime_error((q.lastError().text() + "\n" + sql).toStdString());
+        return q;
+    }
+};
+
+struct Animal {
+    double idDia = 0; // 0: no document (marker)
+    QString codigo;   // what the reader sends
+    QString forma;    // "inteiro", "curto", "NR"
+};
+struct LotePlano {
+    int linha = 0; // row of the lot list
+    double idLote = 0;
+    QList<Animal> animais;
+};
+
+// Lots of the day for the company, in the list's order, with the codes to read: documents not
+// registered yet (short numbers only where they identify the animal without a question), "NR"
+// for untraced lots.
+QList<LotePlano> planejar(Livro& livro, const QDate& dia, int empresa) {
+    QList<LotePlano> lotes;
+    QSqlQuery l = livro.exec(
+        "SELECT L.ID_LOTE_ABATE, L.RASTREADO,"
+        "       (SELECT SUM(LC.QUANTIDADE) FROM VORTA_PEC.LOTE_ABATE_CURRAL LC WHERE LC.ID_LOTE_ABATE = "
+        "L.ID_LOTE_ABATE)"
+        "     - (SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE R WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE)"
+        "  FROM VORTA_PEC.LOTE_ABATE L JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = "
+        "L.ID_ORDEM_COMPRA_GADO"
+        " WHERE L.DATA = ? AND O.CODIGO_EMPRESA = ? ORDER BY L.SEQUENCIA, L.NUMERO_LOTE",
+        {dia.startOfDay(), empresa});
+    int linha = 0;
+    while (l.next()) {
+        LotePlano p;
+        p.linha = linha++;
+        p.idLote = l.value(0).toDouble();
+        const int restantes = l.value(2).toInt();
+        if (l.value(1).toInt() != 1) {
+            for (int i = 0; i < restantes; ++i)
+                p.animais.append({0, QStringLiteral("NR"), QStringLiteral("NR")});
+            lotes.append(p);
+            continue;
+        }
+        // Documents of the lot's permits, with what each short form would find.
+        QSqlQuery d = livro.exec(
+            "WITH G AS (SELECT G.ID_GTA FROM VORTA_PEC.GTA G WHERE G.ID_LOTE_ABATE = ?"
+            "           UNION SELECT G.ID_GTA FROM VORTA_PEC.LOTE_ABATE_CURRAL LC"
+            "             JOIN VORTA_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_ITEM_RECEBIMENTO_GADO = "
+            "LC.ID_ITEM_RECEBIMENTO_GADO"
+            "             JOIN VORTA_PEC.GTA G ON G.ID_RECEBIMENTO_GADO = I.ID_RECEBIMENTO_GADO"
+            "            WHERE LC.ID_LOTE_ABATE = ?),"
+            "     DOCS AS (SELECT D.ID_DIA, D.NUMERO_DIA FROM VORTA_PEC.DIA D JOIN G ON G.ID_GTA = D.ID_GTA"
+            "               WHERE NOT EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = "
+            "D.ID_DIA))"
+            "SELECT D.ID_DIA, D.NUMERO_DIA, LENGTH(D.NUMERO_DIA),"
+            "       (SELECT COUNT(*) FROM VORTA_PEC.DIA X JOIN VORTA_PEC.GTA XG ON XG.ID_GTA = X.ID_GTA"
+            "          JOIN VORTA_PEC.RECEBIMENTO_GADO XR ON XR.ID_RECEBIMENTO_GADO = XG.ID_RECEBIMENTO_GADO"
+            "         WHERE CASE WHEN LENGTH(X.NUMERO_DIA) = 14 THEN SUBSTR(X.NUMERO_DIA, 8, 6)"
+            "                    WHEN LENGTH(X.NUMERO_DIA) = 16 THEN SUBSTR(X.NUMERO_DIA, 10, 6) END"
+            "             = CASE WHEN LENGTH(D.NUMERO_DIA) = 14 THEN SUBSTR(D.NUMERO_DIA, 8, 6)"
+            "                    ELSE SUBSTR(D.NUMERO_DIA, 10, 6) END"
+            "           AND NOT EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE R WHERE R.ID_DIA = X.ID_DIA)),"
+            "       (SELECT COUNT(*) FROM DOCS X WHERE SUBSTR(X.NUMERO_DIA, 10, 6) = SUBSTR(D.NUMERO_DIA, "
+            "10, 6))"
+            "  FROM DOCS D ORDER BY D.ID_DIA",
+            {p.idLote, p.idLote});
+        int j = 0;
+        while (d.next() && p.animais.size() < restantes) {
+            const QString numero = d.value(1).toString();
+            const int tam = d.value(2).toInt();
+            Animal a{d.value(0).toDouble(), numero, QStringLiteral("inteiro")};
+            // A short number is read when the whole plant's lookup gives this animal: for 14 and
+            // 16 characters the only free document of that short number; for 15 characters none
+            // of 14 or 16 characters shares it and the lot tells the day's ones apart.
+            const bool curto14 = (tam == 14 || tam == 16) && d.value(3).toInt() == 1;
+            const bool curto15 = tam == 15 && d.value(3).toInt() == 0 && d.value(4).toInt() == 1;
+            if (j % 4 == 0 && (curto14 || curto15)) {
+                a.codigo = tam == 14 ? numero.mid(7, 6) : numero.mid(9, 6);
+                a.forma = QStringLiteral("curto");
+            }
+            p.animais.append(a);
+            ++j;
+        }
+        lotes.append(p);
+    }
+    return lotes;
+}
+
+// The day back as the data was generated: no registrations of the benchmark's earlier runs.
+void zerarDia(Livro& livro, const QDate& dia) {
+    livro.exec("DELETE FROM VORTA_PEC.HISTORICO_ANOMALIA H WHERE H.ID_REGISTRO_ABATE IN ("
+               "SELECT R.ID_REGISTRO_ABATE FROM VORTA_PEC.REGISTRO_ABATE R WHERE R.DATA_ABATE = ? "
+               "AND R.ID_REGISTRO_ABATE > 5)",
+               {dia.startOfDay()});
+    livro.exec("DELETE FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = ? AND ID_REGISTRO_ABATE > 5",
+               {dia.startOfDay()});
+}
+
+// Gender of the animal's sex and age band (the demo plant's categories).
+QString comandoGenero(const TRegistroAbate& r) {
+    const bool macho = r.sexo.value.value_or(QStringLiteral("M")) == QLatin1String("M");
+    const bool jovem = r.idade.idFaixa.value_or(3) <= 2;
+    return QStringLiteral("G%1").arg(macho ? (jovem ? 2 : 1) : (jovem ? 4 : 3));
+}
+
+struct Resultado {
+    std::map<QString, Fase> fases;
+    int animais = 0, recusados = 0, outroDocumento = 0;
+    QStringList recusas;
+};
+
+// One station over the day's lots of its company until `quantos` animals are confirmed.
+void percorrer(Estacao& e, Livro& livro, const QDate& dia, int empresa, int quantos, Resultado& r,
+               bool cadastro) {
+    const QList<LotePlano> plano = planejar(livro, dia, empresa);
+    int rfid = 0;
+    for (const LotePlano& lote : plano) {
+        if (quantos <= 0) break;
+        if (lote.animais.isEmpty()) continue;
+        r.fases["lot"].medir([&] { r.fases["lot-list"].anotar(e.escolherLote(lote.linha)); });
+        for (const Animal& a : lote.animais) {
+            if (quantos <= 0) break;
+            if (e.registro().quantidadeCbAbatidaLote.value_or(0) >= e.registro().quantidadeCbLote.value_or(0))
+                break;
+            r.fases["read"].medir([&] { e.lerCodigo(a.codigo); });
+            const QString lido = e.mensagem();
+            if (a.idDia != 0 && e.registro().DIA.idDIA.value_or(0) != a.idDia) ++r.outroDocumento;
+            if (empresa == 2)
+                r.fases["badge"].medir(
+                    [&] { e.lerCodigo(QStringLiteral("C%1").arg(r.animais + 1, 5, 10, QChar('0'))); });
+            if (r.animais % 2 == 0)
+                r.fases["rfid"].medir([&] {
+                    e.lerRFID(QStringLiteral("E20000170%1%2")
+                                  .arg(empresa)
+                                  .arg(++rfid + 100000 * int(dia.day()), 9, 10, QChar('0')));
+                });
+            if (a.idDia == 0) {
+                // No document: the operator keys sex, age band and breed.
+                for (const char* c : {"S1", "I3", "R1"})
+                    e.lerCodigo(QString::fromLatin1(c));
+            }
+            if (cadastro) {
+                e.lerCodigo(comandoGenero(e.registro()));
+                e.escolherCarimbo();
+            }
+            r.fases["confirm"].medir([&] { e.lerCodigo(QStringLiteral("900000")); });
+            if (e.mensagem() == QLatin1String("CONFIRMADO!")) {
+                ++r.animais;
+                --quantos;
+            } else {
+                ++r.recusados;
+                if (r.recusas.size() < 10)
+                    r.recusas << a.forma + " " + a.codigo + ": read \"" + lido + "\", confirm \"" +
+                                     e.mensagem() + "\" / \"" + e.mensagemTecnica() + "\"";
+            }
+        }
+    }
+}
+
+// One empty statement through the same layer, as the floor of every statement.
+Fase idaEVolta(int vezes) {
+    Fase f;
+    for (int i = 0; i < vezes; ++i)
+        f.medir([] {
+            Query q(DBXConnection(), QStringLiteral("SELECT 1 UM FROM DUAL"));
+            q.exec();
+        });
+    return f;
+}
+
+struct Alvo {
+    QString host, banco;
+    int porta = 0;
+};
+Alvo alvoDe(const QString& servidor) {
+    // //host:port/db
+    Alvo a;
+    QString t = servidor;
+    if (t.startsWith("//")) t = t.mid(2);
+    a.banco = t.section('/', 1);
+    a.host = t.section('/', 0, 0).section(':', 0, 0);
+    a.porta = t.section('/', 0, 0).section(':', 1).toInt();
+    return a;
+}
+
+QByteArray textoConexao(const QString& servidor, int empresa) {
+    return QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
+        .arg(servidor, qEnvironmentVariable("PCR_BENCH_USUARIO"), qEnvironmentVariable("PCR_BENCH_SENHA"))
+        .arg(empresa)
+        .toLocal8Bit();
+}
+
+QDate diaDosDados(Livro& livro) {
+    QSqlQuery q = livro.exec("SELECT MAX(DATA) FROM VORTA_PEC.LOTE_ABATE");
+    q.next();
+    return q.value(0).toDate();
+}
+
+int medir(const QCommandLineParser& p) {
+    const QString servidor = p.value("servidor");
+    const Alvo alvo = alvoDe(servidor);
+    Livro livro(alvo.host, alvo.porta, alvo.banco);
+    const QDate dia = diaDosDados(livro);
+    zerarDia(livro, dia);
+    const int total = p.value("animais").toInt();
+    const int empresa2 = total / 3;
+    Resultado r;
+
+    // Company 1: label at confirmation, gender and stamp, RFID.
+    qputenv("ClientName", "BENCH-EMP1");
+    std::unique_ptr<Estacao> e = criarEstacaoTela();
+    e->abrir(textoConexao(servidor, 1), 1);
+    e->prepararDia(dia, QStringLiteral("/dev/null"));
+    percorrer(*e, livro, dia, 1, total - empresa2, r, true);
+    // More lists of the 50-lot day (the current lot chosen again).
+    for (int i = 0; i < 10; ++i)
+        r.fases["lot-list"].anotar(e->escolherLote(0));
+    const Fase rt = idaEVolta(p.isSet("ingenuo") ? 20 : 400);
+    e->fechar();
+
+    // Company 2: badges read here, permits attached to the lot.
+    qputenv("ClientName", "BENCH-EMP2");
+    e->abrir(textoConexao(servidor, 2), 2);
+    e->prepararDia(dia, QStringLiteral("/dev/null"));
+    percorrer(*e, livro, dia, 2, empresa2, r, false);
+    e->fechar();
+
+    QJsonObject o;
+    o["rotulo"] = p.value("rotulo");
+    o["banco"] = alvo.banco;
+    o["carga"] = carga();
+    o["animais"] = r.animais;
+    o["recusados"] = r.recusados;
+    o["outro_documento"] = r.outroDocumento;
+    o["recusas"] = QJsonArray::fromStringList(r.recusas);
+    o["ida_e_volta"] = rt.json();
+    QJsonObject fases;
+    for (const auto& [nome, f] : r.fases)
+        fases[nome] = f.json();
+    o["fases"] = fases;
+    o["rss_kb"] = double(kbStatus("VmRSS:"));
+    o["rss_pico_kb"] = double(kbStatus("VmHWM:"));
+    QFile out(p.value("saida"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 2;
+    out.write(QJsonDocument(o).toJson());
+    return r.animais > 0 ? 0 : 1;
+}
+
+// Start-up as the host sees it: process start to the station shown and waiting for a lot.
+int arranque(const QCommandLineParser& p) {
+    qputenv("ClientName", "BENCH-EMP1");
+    std::unique_ptr<Estacao> e = criarEstacaoTela();
+    e->abrir(textoConexao(p.value("servidor"), 1), 1);
+    std::printf("pronto %ld\n", kbStatus("VmHWM:"));
+    std::fflush(stdout);
+    e->fechar();
+    return 0;
+}
+
+QJsonObject ler(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+QString ms(double v) {
+    return std::isnan(v) ? QStringLiteral("-") : QString::number(v, 'f', v < 10 ? 2 : 1);
+}
+
+// The report: one line per phase and size, then the ratios the targets are stated in.
+int resumo(const QStringList& arquivos) {
+    QList<QJsonObject> tamanhos, ingenuos;
+    for (const QString& a : arquivos) {
+        const QJsonObject o = ler(a);
+        if (o.isEmpty()) continue;
+        (o["ingenuo"].toBool() ? ingenuos : tamanhos).append(o);
+    }
+    auto linha = [](const QString& s) { std::printf("%s\n", s.toUtf8().constData()); };
+    for (const QJsonObject& t : tamanhos) {
+        const QString rot = t["rotulo"].toString();
+        const QJsonObject fases = t["fases"].toObject();
+        const double rt = t["ida_e_volta"].toObject()["p50"].toDouble();
+        for (const char* nome : {"read", "badge", "rfid", "confirm", "lot-list", "lot"}) {
+            const QJsonObject f = fases[nome].toObject();
+            if (f.isEmpty()) continue;
+            const double piso = f["comandos"].toDouble() * rt;
+            linha(QStringLiteral(
+                      "%1 @%2: p50 %3 ms, p99 %4 ms (n %5, %6 statements taking p50 %7 ms, floor %8 ms, "
+                      "p99/floor %9, load %10)")
+                      .arg(QString::fromLatin1(nome), rot, ms(f["p50"].toDouble()), ms(f["p99"].toDouble()))
+                      .arg(f["n"].toInt())
+                      .arg(f["comandos"].toDouble())
+                      .arg(ms(f["banco_p50"].toDouble()), ms(piso),
+                           QString::number(f["p99"].toDouble() / piso, 'f', 1), t["carga"].toString()));
+        }
+        linha(QStringLiteral(
+                  "round trip @%1: p50 %2 ms, p99 %3 ms (empty statement through the database layer)")
+                  .arg(rot, QString::number(rt, 'f', 3),
+                       QString::number(t["ida_e_volta"].toObject()["p99"].toDouble(), 'f', 3)));
+        if (t.contains("arranque_ms"))
+            linha(QStringLiteral("start-up @%1: p50 %2 ms, max %3 ms")
+                      .arg(rot, ms(t["arranque_ms"].toDouble()), ms(t["arranque_max_ms"].toDouble())));
+        linha(QStringLiteral(
+                  "rss @%1: %2 MB (peak %3 MB) after %4 animals; %5 refused, %6 read another document")
+                  .arg(rot, QString::number(t["rss_kb"].toDouble() / 1024, 'f', 1),
+                       QString::number(t["rss_pico_kb"].toDouble() / 1024, 'f', 1))
+                  .arg(t["animais"].toInt())
+                  .arg(t["recusados"].toInt())
+                  .arg(t["outro_documento"].toInt()));
+        for (const QJsonValue& v : t["recusas"].toArray())
+            linha(QStringLiteral("  refused: ") + v.toString());
+    }
+    for (const QJsonObject& n : ingenuos) {
+        const QString rot = n["rotulo"].toString();
+        for (const QJsonObject& t : tamanhos) {
+            if (t["rotulo"].toString() != rot) continue;
+            for (const char* nome : {"read", "confirm"}) {
+                const double a = t["fases"].toObject()[nome].toObject()["p50"].toDouble();
+                const double b = n["fases"].toObject()[nome].toObject()["p50"].toDouble();
+                linha(QStringLiteral("naive %1 @%2: p50 %3 ms with only primary and foreign keys, %4x slower "
+                                     "(load %5)")
+                          .arg(QString::fromLatin1(nome), rot, ms(b), QString::number(b / a, 'f', 0),
+                               n["carga"].toString()));
+            }
+        }
+    }
+    if (tamanhos.size() >= 2) {
+        const QJsonObject& a = tamanhos.first();
+        const QJsonObject& b = tamanhos.last();
+        for (const char* nome : {"read", "confirm"}) {
+            const double pa = a["fases"].toObject()[nome].toObject()["p99"].toDouble();
+            const double pb = b["fases"].toObject()[nome].toObject()["p99"].toDouble();
+            linha(QStringLiteral("growth %1: p99 @%2 / p99 @%3 = %4")
+                      .arg(QString::fromLatin1(nome), b["rotulo"].toString(), a["rotulo"].toString(),
+                           QString::number(pb / pa, 'f', 2)));
+        }
+    }
+    return 0;
+}
+
+// Start-up timed from outside: the child process from its start to "pronto".
+void arranques(const QCommandLineParser& p, int vezes) {
+    std::vector<double> t;
+    long pico = 0;
+    for (int i = 0; i < vezes; ++i) {
+        QProcess c;
+        QStringList args{QStringLiteral("--arranque"), QStringLiteral("--servidor"), p.value("servidor")};
+        QElapsedTimer r;
+        r.start();
+        c.start(QCoreApplication::applicationFilePath(), args);
+        if (!c.waitForStarted(10000)) break;
+        while (c.state() != QProcess::NotRunning && !c.canReadLine())
+            c.waitForReadyRead(100);
+        const QByteArray l = c.readLine();
+        if (!l.startsWith("pronto")) {
+            std::fprintf(stderr, "start-up failed: %s\n", c.readAllStandardError().constData());
+            break;
+        }
+        t.push_back(double(r.nsecsElapsed()) / 1e6);
+        pico = std::max(pico, l.mid(7).trimmed().toLong());
+        c.waitForFinished(10000);
+    }
+    QFile f(p.value("saida"));
+    if (!f.open(QIODevice::ReadWrite)) return;
+    QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+    o["arranque_ms"] = percentil(t, 0.5);
+    o["arranque_max_ms"] = t.empty() ? NAN : *std::max_element(t.begin(), t.end());
+    o["arranque_rss_kb"] = double(pico);
+    f.resize(0);
+    f.write(QJsonDocument(o).toJson());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addOption({"servidor", "SERVER NAME of the plant database (//host:port/db).", "servidor"});
+    p.addOption({"rotulo", "Label of the size (documents).", "rotulo"});
+    p.addOption({"saida", "Result file (JSON).", "arquivo"});
+    p.addOption({"animais", "Animals to register.", "n", "240"});
+    p.addOption({"ingenuo", "The database has only primary and foreign keys."});
+    p.addOption({"arranque", "Start-up only (child process)."});
+    p.addOption({"arranques", "Start-ups to time after the run.", "n", "5"});
+    p.addOption({"resumo", "Report of result files given as arguments."});
+    p.process(app);
+    try {
+        if (p.isSet("resumo")) return resumo(p.positionalArguments());
+        if (p.isSet("arranque")) return arranque(p);
+        const int rc = medir(p);
+        if (!p.isSet("ingenuo")) {
+            arranques(p, p.value("arranques").toInt());
+        } else {
+            QFile f(p.value("saida"));
+            if (f.open(QIODevice::ReadWrite)) {
+                QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+                o["ingenuo"] = true;
+                f.resize(0);
+                f.write(QJsonDocument(o).toJson());
+            }
+        }
+        return rc;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "pcr_bench: %s\n", e.what());
+        return 1;
+    }
+}

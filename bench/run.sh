@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The station benchmark at two sizes of plant history in one run.
+#
+#   bash bench/run.sh [--documents N] [--animals A] [--naive-animals K] [--no-readme]
+#
+# Sizes: N documents (default 20 000 000) and N/10, N/4 registrations each. The databases
+# live in a cluster of their own under PCR_BENCH_DIR (default /work/benchdata), are made
+# once and reused while the generator and the schema stay the same (bench/dados.sh); each
+# has a copy with only primary and foreign keys for the naive figures. The station runs
+# A animals (default 240) per size through its real code, offscreen, with the printer
+# writing to /dev/null and the traceability service switched off; the naive copies run K
+# (default 6). The report goes to the terminal and, unless --no-readme, into
+# bench/README.md ("Last results").
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+dir=${PCR_BENCH_DIR:-/work/benchdata}
+export PCR_BENCH_DIR=$dir
+documentos=20000000
+animais=240
+ingenuos=6
+readme=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --documents) documentos=$2; shift ;;
+  --animals) animais=$2; shift ;;
+  --naive-animals) ingenuos=$2; shift ;;
+  --no-readme) readme=0 ;;
+  -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
+  *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+case "$documentos" in '' | *[!0-9]*) echo "--documents takes a number" >&2; exit 2 ;; esac
+pequeno=$((documentos / 10))
+
+log() { printf '[bench %s] %s\n' "$(date +%T)" "$*" >&2; }
+
+bash "$here/scripts/install-deps.sh" >/dev/null
+build=${PCR_BENCH_BUILD:-$here/build-bench}
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+log "building the benchmark (release) in $build"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPCR_BUILD_BENCH=ON -DPCR_BUILD_TESTS=OFF \
+  "${launcher[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target pcr_bench >/dev/null
+
+for n in "$pequeno" "$documentos"; do
+  bash "$here/bench/dados.sh" base "$n"
+done
+
+# shellcheck disable=SC1091
+. "$dir/cluster.env"
+saida="$dir/resultados/$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$saida"
+cat >"$saida/PontoControleRastreabilidade.ini" <<INI
+[database]
+driver=QPSQL
+role_password=bench
+INI
+export PCR_SETTINGS="$saida/PontoControleRastreabilidade.ini"
+export PCR_BENCH_USUARIO=$BENCH_APPUSER PCR_BENCH_SENHA=$BENCH_APPPASSWORD
+export PCR_BENCH_ADMIN=$BENCH_SUPERUSER PCR_BENCH_ADMIN_SENHA=$BENCH_SUPERPASSWORD
+export QT_QPA_PLATFORM=offscreen
+
+arquivos=()
+for n in "$pequeno" "$documentos"; do
+  log "size $n: station run ($animais animals); load $(cut -d' ' -f1-3 /proc/loadavg)"
+  "$build/bench/pcr_bench" --servidor "//127.0.0.1:$BENCH_PGPORT/bench_$n" --rotulo "$n" \
+    --animais "$animais" --saida "$saida/$n.json"
+  arquivos+=("$saida/$n.json")
+  log "size $n: naive run ($ingenuos animals); load $(cut -d' ' -f1-3 /proc/loadavg)"
+  "$build/bench/pcr_bench" --ingenuo --servidor "//127.0.0.1:$BENCH_PGPORT/bench_${n}_naive" --rotulo "$n" \
+    --animais "$ingenuos" --saida "$saida/$n-naive.json"
+  arquivos+=("$saida/$n-naive.json")
+done
+
+{
+  echo "$(date '+%Y-%m-%d %H:%M'), commit $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
+  "$build/bench/pcr_bench" --resumo "${arquivos[@]}"
+} | tee "$saida/report.txt"
+
+if [ "$readme" = 1 ]; then
+  python3 - "$here/bench/README.md" "$saida/report.txt" <<'PY'
+import sys
+readme, report = sys.argv[1], open(sys.argv[2]).read().rstrip("\n")
+text = open(readme).read()
+start, end = "<!-- results -->", "<!-- /results -->"
+i, j = text.index(start) + len(start), text.index(end)
+open(readme, "w").write(text[:i] + "\n```\n" + report + "\n```\n" + text[j:])
+PY
+  log "report written into bench/README.md"
+fi
