@@ -92,7 +92,8 @@ q() { psql -X -q -v ON_ERROR_STOP=1 "$@"; }
 # What the generated rows depend on, and what the rest of the schema is.
 chave_dados() {
   {
-    cat "$here/bench/gerar-historico.sql" "$here"/db/demo/*.sql
+    grep -m1 '^-- Rows version:' "$here/bench/gerar-historico.sql"
+    cat "$here"/db/demo/*.sql
     awk '/^CREATE TABLE/,/^\);/' "$here"/db/schema/*.sql
   } | sha256sum | cut -c1-16
 }

@@ -17,8 +17,12 @@
 -- Today: 46 lots of company 1 after the demo's four (a 50-lot day) and 10 lots of
 -- company 2, none registered yet, with short numbers that collide inside the day.
 -- Secondary indexes are expected to be absent while this runs (built afterwards).
+--
+-- Rows version: 1 (bench/dados.sh regenerates a database when this number, the demo
+-- plant or a table definition changes; raise it whenever the generated rows change).
 \set ON_ERROR_STOP 1
 SET client_min_messages = warning;
+SET search_path = public, oracle; -- orafce: DATE arithmetic on TIMESTAMP(0)
 SET session_replication_role = replica; -- rows are consistent by construction
 SET work_mem = '256MB';
 SET synchronous_commit = off;

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 
 namespace {
@@ -60,18 +61,27 @@ double percentil(std::vector<double> v, double p) {
     return i + 1 < v.size() ? v[i] * (1 - f) + v[i + 1] * f : v[i];
 }
 
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // One phase: its times and the statements each occurrence ran.
 struct Fase {
     std::vector<double> ms;
     std::vector<double> comandos;
     std::vector<double> banco; // ms inside statements
+    std::vector<double> cpu;   // ms of the process's own processor time
     void medir(const std::function<void()>& f) {
         const qint64 c0 = Database::statementsRun();
         const qint64 b0 = Database::statementNanoseconds();
+        const double p0 = cpuMs();
         QElapsedTimer t;
         t.start();
         f();
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(cpuMs() - p0);
         comandos.push_back(double(Database::statementsRun() - c0));
         banco.push_back(double(Database::statementNanoseconds() - b0) / 1e6);
     }
@@ -89,6 +99,7 @@ struct Fase {
         o["comandos"] = percentil(comandos, 0.5);
         o["comandos_max"] = comandos.empty() ? NAN : *std::max_element(comandos.begin(), comandos.end());
         o["banco_p50"] = percentil(banco, 0.5);
+        o["cpu_p50"] = percentil(cpu, 0.5);
         return o;
     }
 };
@@ -395,14 +406,14 @@ int resumo(const QStringList& arquivos) {
             const QJsonObject f = fases[nome].toObject();
             if (f.isEmpty()) continue;
             const double piso = f["comandos"].toDouble() * rt;
-            linha(QStringLiteral(
-                      "%1 @%2: p50 %3 ms, p99 %4 ms (n %5, %6 statements taking p50 %7 ms, floor %8 ms, "
-                      "p99/floor %9, load %10)")
-                      .arg(QString::fromLatin1(nome), rot, ms(f["p50"].toDouble()), ms(f["p99"].toDouble()))
-                      .arg(f["n"].toInt())
-                      .arg(f["comandos"].toDouble())
-                      .arg(ms(f["banco_p50"].toDouble()), ms(piso),
-                           QString::number(f["p99"].toDouble() / piso, 'f', 1), t["carga"].toString()));
+            linha(
+                QStringLiteral("%1 @%2: p50 %3 ms, p99 %4 ms (n %5, %6 statements taking p50 %7 ms, station "
+                               "processor p50 %8 ms, floor %9 ms, p99/floor %10, load %11)")
+                    .arg(QString::fromLatin1(nome), rot, ms(f["p50"].toDouble()), ms(f["p99"].toDouble()))
+                    .arg(f["n"].toInt())
+                    .arg(f["comandos"].toDouble())
+                    .arg(ms(f["banco_p50"].toDouble()), ms(f["cpu_p50"].toDouble()), ms(piso),
+                         QString::number(f["p99"].toDouble() / piso, 'f', 1), t["carga"].toString()));
         }
         linha(QStringLiteral(
                   "round trip @%1: p50 %2 ms, p99 %3 ms (empty statement through the database layer)")

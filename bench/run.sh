@@ -2,6 +2,7 @@
 # The station benchmark at two sizes of plant history in one run.
 #
 #   bash bench/run.sh [--documents N] [--animals A] [--naive-animals K] [--no-readme]
+#                     [--build-dir DIR]
 #
 # Sizes: N documents (default 20 000 000) and N/10, N/4 registrations each. The databases
 # live in a cluster of their own under PCR_BENCH_DIR (default /work/benchdata), are made
@@ -10,7 +11,8 @@
 # A animals (default 240) per size through its real code, offscreen, with the printer
 # writing to /dev/null and the traceability service switched off; the naive copies run K
 # (default 6). The report goes to the terminal and, unless --no-readme, into
-# bench/README.md ("Last results").
+# bench/README.md ("Last results"). The benchmark is built in release mode in
+# build-bench/, or added to an existing build folder with --build-dir (CI).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${PCR_BENCH_DIR:-/work/benchdata}
@@ -19,13 +21,15 @@ documentos=20000000
 animais=240
 ingenuos=6
 readme=1
+build_dir=""
 while [ $# -gt 0 ]; do
   case "$1" in
   --documents) documentos=$2; shift ;;
   --animals) animais=$2; shift ;;
   --naive-animals) ingenuos=$2; shift ;;
   --no-readme) readme=0 ;;
-  -h | --help) sed -n '2,14p' "$0"; exit 0 ;;
+  --build-dir) build_dir=$2; shift ;;
+  -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -36,12 +40,17 @@ pequeno=$((documentos / 10))
 log() { printf '[bench %s] %s\n' "$(date +%T)" "$*" >&2; }
 
 bash "$here/scripts/install-deps.sh" >/dev/null
-build=${PCR_BENCH_BUILD:-$here/build-bench}
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-log "building the benchmark (release) in $build"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPCR_BUILD_BENCH=ON -DPCR_BUILD_TESTS=OFF \
-  "${launcher[@]}" >/dev/null
+if [ -n "$build_dir" ]; then
+  build=$build_dir
+  cmake -S "$here" -B "$build" -DPCR_BUILD_BENCH=ON >/dev/null
+else
+  build=$here/build-bench
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPCR_BUILD_BENCH=ON -DPCR_BUILD_TESTS=OFF \
+    "${launcher[@]}" >/dev/null
+fi
+log "building the benchmark in $build"
 cmake --build "$build" -j"$(nproc)" --target pcr_bench >/dev/null
 
 for n in "$pequeno" "$documentos"; do

@@ -40,6 +40,10 @@ CREATE TABLE IF NOT EXISTS VORTA.CLAUSULA_IN (
     CONSTRAINT PK_CLAUSULA_IN PRIMARY KEY (ID_CLAUSULA_IN)
 );
 CREATE INDEX IF NOT EXISTS IX_CLAUSULA_IN_SESSAO_CHAVE ON VORTA.CLAUSULA_IN (SESSAO, CHAVE);
+-- The lists live only as long as their session (Oracle keeps them in a temporary
+-- table): no write-ahead log, so a statement that refills a list commits without
+-- waiting for the disk. A crash empties the table, as it ends every session.
+ALTER TABLE VORTA.CLAUSULA_IN SET UNLOGGED;
 
 ALTER TABLE VORTA.CLAUSULA_IN ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS PL_CLAUSULA_IN_SESSAO ON VORTA.CLAUSULA_IN;

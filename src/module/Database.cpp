@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <atomic>
 #include <dlfcn.h>
+#include <optional>
 
 namespace Secrets {
 namespace {
@@ -118,6 +119,7 @@ QSqlDatabase Database::qt() const {
 }
 
 void Database::open() {
+    preparados.clear(); // a new session prepares its statements again
     if (beforeConnect) beforeConnect(*this);
     QSqlDatabase d = qt();
     if (!d.isValid()) throw DbError(QStringLiteral("Driver de banco de dados indisponível: ") + drv);
@@ -203,7 +205,64 @@ void Database::setSessionTimeZone(QSqlDatabase& d) {
     throw DbError(QStringLiteral("Não foi possível ajustar o fuso horário da sessão: ") + lastError);
 }
 
+namespace {
+// The first placeholder name an anonymous PL/SQL block uses more than once (empty: none).
+QString repetidoNoBloco(const QString& sql) {
+    if (!SqlDialect::isPlsqlBlock(sql)) return QString();
+    const QStringList todos = SqlDialect::placeholders(sql);
+    for (const QString& n : todos)
+        if (todos.count(n) > 1) return n;
+    return QString();
+}
+} // namespace
+
+struct Database::Preparado {
+    PreparedSql ps;
+    QStringList nomesOracle, nomesPostgres, aspas;
+    std::unique_ptr<QSqlQuery> consulta;
+};
+
+std::shared_ptr<Database::Preparado> Database::preparado(const QString& sql, const QString& postgresSql) {
+    const QString chave = postgresSql.isEmpty() ? sql : sql + QChar(0) + postgresSql;
+    if (const auto it = preparados.constFind(chave); it != preparados.constEnd()) return *it;
+    // Oracle's driver binds every occurrence by position, which a PL/SQL block (one position
+    // per name) refuses when a name repeats (ORA-01036); the texts are checked on every driver.
+    for (const QString& texto : {sql, postgresSql})
+        if (const QString n = repetidoNoBloco(texto); !n.isEmpty())
+            throw DbError(
+                QStringLiteral("ORA-01036: illegal variable name/number: :%1 repetido no bloco PL/SQL")
+                    .arg(n));
+    auto p = std::make_shared<Preparado>();
+    const SqlDialectKind kind = dialect();
+    p->nomesOracle = SqlDialect::bindNames(sql);
+    if (!postgresSql.isEmpty()) {
+        p->nomesPostgres = SqlDialect::bindNames(postgresSql);
+        p->ps = SqlDialect::prepare(postgresSql, kind, false);
+    } else {
+        p->ps = SqlDialect::prepare(sql, kind);
+    }
+    if (kind == SqlDialectKind::PostgreSQL) p->aspas = SqlDialect::quotedNames(p->ps.text);
+    if (!p->ps.bindNames.isEmpty()) {
+        p->consulta = std::make_unique<QSqlQuery>(qt());
+        p->consulta->setForwardOnly(true);
+        if (!p->consulta->prepare(p->ps.text)) {
+            const QSqlError e = p->consulta->lastError();
+            throw DbError(errorText(e), connectionLost());
+        }
+    }
+    // Statements built from data (layouts, lookups) must not grow the cache without end.
+    if (preparados.size() >= 512) preparados.clear();
+    preparados.insert(chave, p);
+    return p;
+}
+
+void Database::esquecer(const QString& sql, const QString& postgresSql) {
+    preparados.remove(postgresSql.isEmpty() ? sql : sql + QChar(0) + postgresSql);
+}
+
 void Database::close() {
+    // Prepared statements belong to the session that is ending.
+    preparados.clear();
     if (!QSqlDatabase::contains(name)) return;
     QSqlDatabase d = QSqlDatabase::database(name, false);
     if (d.isOpen()) d.close();
@@ -433,19 +492,9 @@ QString oracleColumnName(const QString& server, const QStringList& quoted) {
 }
 
 // Oracle's driver takes a placeholder's value only under its exact spelling
-// and refuses a statement with a placeholder left without one (ORA-01008). It
-// binds every occurrence by position, which a PL/SQL block (one position per
-// name) refuses when a name repeats (ORA-01036).
-void checkBinds(const QString& sql, const QMap<QString, QVariant>& binds) {
-    if (SqlDialect::isPlsqlBlock(sql)) {
-        const QStringList all = SqlDialect::placeholders(sql);
-        for (const QString& n : all)
-            if (all.count(n) > 1)
-                throw DbError(QStringLiteral("ORA-01036: illegal variable name/number: :%1 repetido no bloco "
-                                             "PL/SQL")
-                                  .arg(n));
-    }
-    for (const QString& n : SqlDialect::bindNames(sql)) {
+// and refuses a statement with a placeholder left without one (ORA-01008).
+void checkBinds(const QStringList& names, const QMap<QString, QVariant>& binds) {
+    for (const QString& n : names) {
         if (binds.contains(n)) continue;
         QString hint;
         for (auto it = binds.keyBegin(); it != binds.keyEnd(); ++it)
@@ -497,46 +546,44 @@ void Query::run() {
         // decide whether to reconnect.
         throw DbError(QStringLiteral("Conexão com o banco de dados fechada."), true);
     }
-    const SqlDialectKind kind = db.dialect();
-    const bool pg = kind == SqlDialectKind::PostgreSQL;
+    const bool pg = db.dialect() == SqlDialectKind::PostgreSQL;
+    const std::shared_ptr<Database::Preparado> p = db.preparado(sqlText, pg ? pgText : QString());
     // The Oracle text is checked on every driver, so that the tests on
     // PostgreSQL catch what Oracle would refuse.
-    checkBinds(sqlText, binds);
-    PreparedSql ps;
-    if (pg && !pgText.isEmpty()) {
-        checkBinds(pgText, binds);
-        ps = SqlDialect::prepare(pgText, kind, false);
-    } else {
-        ps = SqlDialect::prepare(sqlText, kind);
-    }
+    checkBinds(p->nomesOracle, binds);
+    if (pg && !pgText.isEmpty()) checkBinds(p->nomesPostgres, binds);
 
-    QSqlQuery q(db.qt());
-    q.setForwardOnly(true);
+    std::optional<QSqlQuery> avulsa;
+    QSqlQuery* qp;
     bool ok;
-    if (ps.bindNames.isEmpty()) {
-        ok = q.exec(ps.text);
+    if (p->ps.bindNames.isEmpty()) {
+        avulsa.emplace(db.qt());
+        qp = &*avulsa;
+        qp->setForwardOnly(true);
+        ok = qp->exec(p->ps.text);
     } else {
-        if (!q.prepare(ps.text)) {
-            const QSqlError e = q.lastError();
-            throw DbError(errorText(e), db.connectionLost());
-        }
-        for (const QString& n : ps.bindNames) {
+        qp = p->consulta.get();
+        for (int i = 0; i < p->ps.bindNames.size(); ++i) {
+            const QVariant v = binds.value(p->ps.bindNames[i]);
             if (pg)
-                q.addBindValue(boundForPostgres(binds.value(n)));
+                qp->bindValue(i, boundForPostgres(v));
             else
-                q.bindValue(":" + n, binds.value(n));
+                qp->bindValue(":" + p->ps.bindNames[i], v);
         }
-        ok = q.exec();
+        ok = qp->exec();
     }
+    QSqlQuery& q = *qp;
     if (!ok) {
         const QSqlError e = q.lastError();
         const bool lost = pg ? db.connectionLost() : oracleLost(e);
+        // A table changed under a prepared statement: prepared again next time.
+        if (pg && e.nativeErrorCode() == QLatin1String("0A000")) db.esquecer(sqlText, pgText);
         throw DbError(errorText(e), lost, e.nativeErrorCode().trimmed());
     }
     affected = q.numRowsAffected();
     if (q.isSelect()) {
         const QSqlRecord rec = q.record();
-        const QStringList quoted = pg ? SqlDialect::quotedNames(ps.text) : QStringList();
+        const QStringList& quoted = p->aspas;
         for (int i = 0; i < rec.count(); ++i) {
             const QString server = rec.fieldName(i);
             const QString name = pg ? oracleColumnName(server, quoted) : server;
@@ -557,4 +604,5 @@ void Query::run() {
         }
         if (q.lastError().isValid()) throw DbError(errorText(q.lastError()), db.connectionLost());
     }
+    q.finish();
 }

@@ -4,16 +4,20 @@
 #include "module/SqlDialect.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <version>
 #ifdef __cpp_lib_source_location
 #include <source_location>
 #endif
 #include <vector>
+
+class QSqlQuery;
 
 // One database connection of the module: named parameters, the session
 // preparation after every connect, transactions and automatic reconnection.
@@ -70,8 +74,19 @@ public:
     static qint64 statementNanoseconds();
     int fetchRows() const { return 300; }
 
+    // A statement as this connection runs it: the driver's text and bind order, the bind
+    // names checked, the result names written quoted, and, for a statement with binds, the
+    // driver statement prepared once on this connection and executed again with new values
+    // (Qt's drivers would otherwise prepare, execute and release it every time: three round
+    // trips and a new plan). Dropped when the connection closes.
+    struct Preparado;
+    std::shared_ptr<Preparado> preparado(const QString& sql, const QString& postgresSql);
+    // Forgets a prepared statement (after it failed, so the next run prepares it anew).
+    void esquecer(const QString& sql, const QString& postgresSql);
+
 private:
     void setSessionTimeZone(QSqlDatabase& d);
+    QHash<QString, std::shared_ptr<Preparado>> preparados;
     QString name;
     QString drv = QStringLiteral("QPSQL");
     QMap<QString, QString> prm;

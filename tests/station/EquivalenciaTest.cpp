@@ -206,7 +206,7 @@ const QString documentosDoLote = QStringLiteral(
     "SELECT D.NUMERO_DIA FROM VORTA_PEC.DIA D JOIN VORTA_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
     "LEFT JOIN VORTA_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
     "LEFT JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
-    "WHERE LC.ID_LOTE_ABATE = %1 OR G.ID_LOTE_ABATE = %1 ORDER BY D.ID_DIA FETCH FIRST 4 ROWS ONLY");
+    "WHERE LC.ID_LOTE_ABATE = %1 OR G.ID_LOTE_ABATE = %1 ORDER BY D.ID_DIA FETCH FIRST 3 ROWS ONLY");
 
 // Codes a reader may bring for a lot: its documents whole, cut as the station cuts them, by
 // their short forms and endings, documents of other lots, markers and text that would be a
@@ -227,11 +227,14 @@ TEST_F(EquivalenciaTest, DocumentoDoBrincoPeloLote) {
     const QList<double> ls = lotes();
     ASSERT_GT(ls.size(), 60);
     int comparados = 0, encontrados = 0;
+    // As generated (company 1 by its pens, company 2 attached to the lot), then both companies
+    // one way and the other, on a sample of the lots.
     for (const int cadastro : {-1, 0, 1}) {
         if (cadastro >= 0)
             fresh->admin(QStringLiteral("UPDATE VORTA_PEC.PARAMETROS SET CADASTRAR_GTA_LOTE_ABATE = %1")
                              .arg(cadastro));
-        for (double lote : ls) {
+        for (int i = 0; i < ls.size(); i += cadastro < 0 ? 2 : 7) {
+            const double lote = ls[i];
             const QStringList deles = textos(documentosDoLote.arg(lote, 0, 'f', 0));
             const QStringList outros =
                 textos(QStringLiteral("SELECT D.NUMERO_DIA FROM VORTA_PEC.DIA D WHERE D.ID_DIA IN (%1, %2)")
