@@ -1,6 +1,6 @@
 #pragma once
 // What the benchmark does with the station: the operator's actions, each one a call into the
-// station's real code (its dialogue and statements on the real database layer).
+// station's real code (its dialogue model and its statements on the real database layer).
 #include "station/Registros.h"
 
 #include <QDate>
@@ -33,5 +33,5 @@ public:
     virtual QString mensagemTecnica() const = 0;
 };
 
-// The station screen, offscreen.
-std::unique_ptr<Estacao> criarEstacaoTela();
+// The station's dialogue model, as the screen drives it.
+std::unique_ptr<Estacao> criarEstacaoModelo();

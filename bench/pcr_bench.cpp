@@ -14,6 +14,8 @@
 // whole numbers of 14, 15 and 16 characters, short numbers of six, "NR" for untraced lots,
 // RFID packets, badges, command codes for sex, age, breed and gender, "900000" to confirm.
 #include "Estacao.h"
+#include "entry/Module.h"
+#include "station/U_PontoControleRastreabilidade1.h"
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
 
@@ -330,7 +332,7 @@ int medir(const QCommandLineParser& p) {
 
     // Company 1: label at confirmation, gender and stamp, RFID.
     qputenv("ClientName", "BENCH-EMP1");
-    std::unique_ptr<Estacao> e = criarEstacaoTela();
+    std::unique_ptr<Estacao> e = criarEstacaoModelo();
     e->abrir(textoConexao(servidor, 1), 1);
     e->prepararDia(dia, QStringLiteral("/dev/null"));
     percorrer(*e, livro, dia, 1, total - empresa2, r, true);
@@ -368,14 +370,21 @@ int medir(const QCommandLineParser& p) {
     return r.animais > 0 ? 0 : 1;
 }
 
-// Start-up as the host sees it: process start to the station shown and waiting for a lot.
+// Start-up as the host sees it: process start to the station screen shown and waiting for a
+// lot (the host's entry points: load, DBSyncXE, SetEmpresa, the screen modeless).
 int arranque(const QCommandLineParser& p) {
     qputenv("ClientName", "BENCH-EMP1");
-    std::unique_ptr<Estacao> e = criarEstacaoTela();
-    e->abrir(textoConexao(p.value("servidor"), 1), 1);
+    Module::load();
+    Module::DBSyncXE(textoConexao(p.value("servidor"), 1));
+    Module::SetEmpresa(1);
+    Module::Ex_F_PontoControleRastreabilidade1(false);
+    QApplication::processEvents();
+    if (!Module::station()) return 1;
     std::printf("pronto %ld\n", kbStatus("VmHWM:"));
     std::fflush(stdout);
-    e->fechar();
+    // The modeless screen would go with the application object, after the session.
+    delete Module::station();
+    Module::LibExit();
     return 0;
 }
 

@@ -11,7 +11,7 @@
 # A animals (default 240) per size through its real code, offscreen, with the printer
 # writing to /dev/null and the traceability service switched off; the naive copies run K
 # (default 6). The report goes to the terminal and, unless --no-readme, into
-# bench/README.md ("Last results"). The benchmark is built in release mode in
+# bench/README.md ("Last results"). The benchmark is built optimized (RelWithDebInfo) in
 # build-bench/, or added to an existing build folder with --build-dir (CI).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,7 +47,7 @@ if [ -n "$build_dir" ]; then
   cmake -S "$here" -B "$build" -DPCR_BUILD_BENCH=ON >/dev/null
 else
   build=$here/build-bench
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPCR_BUILD_BENCH=ON -DPCR_BUILD_TESTS=OFF \
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPCR_BUILD_BENCH=ON -DPCR_BUILD_TESTS=OFF \
     "${launcher[@]}" >/dev/null
 fi
 log "building the benchmark in $build"
