@@ -15,9 +15,9 @@
 // RFID packets, badges, command codes for sex, age, breed and gender, "900000" to confirm.
 #include "Estacao.h"
 #include "entry/Module.h"
-#include "station/U_PontoControleRastreabilidade1.h"
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
+#include "station/U_PontoControleRastreabilidade1.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

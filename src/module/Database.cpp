@@ -120,6 +120,7 @@ QSqlDatabase Database::qt() const {
 
 void Database::open() {
     preparados.clear(); // a new session prepares its statements again
+    sessaoAtual = 0;
     if (beforeConnect) beforeConnect(*this);
     QSqlDatabase d = qt();
     if (!d.isValid()) throw DbError(QStringLiteral("Driver de banco de dados indisponível: ") + drv);
@@ -146,6 +147,8 @@ void Database::open() {
         throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: ") + msg);
     }
     inTx = false;
+    static std::atomic<quint64> sessoes{0};
+    sessaoAtual = ++sessoes;
     if (dialect() == SqlDialectKind::PostgreSQL) {
         try {
             setSessionTimeZone(d);
@@ -263,6 +266,7 @@ void Database::esquecer(const QString& sql, const QString& postgresSql) {
 void Database::close() {
     // Prepared statements belong to the session that is ending.
     preparados.clear();
+    sessaoAtual = 0;
     if (!QSqlDatabase::contains(name)) return;
     QSqlDatabase d = QSqlDatabase::database(name, false);
     if (d.isOpen()) d.close();

@@ -68,6 +68,9 @@ public:
 
     QSqlDatabase qt() const;
     QString connectionName() const { return name; }
+    // The server session the connection holds: a number of this process that changes at
+    // every open (a reconnection is a new session); 0 while closed.
+    quint64 sessao() const { return sessaoAtual; }
     // Statements run by every connection of the process and the time they took, from the
     // call to the last row held (the benchmark reads them).
     static qint64 statementsRun();
@@ -92,6 +95,7 @@ private:
     QMap<QString, QString> prm;
     std::function<void(Database&)> beforeConnect, afterConnect;
     bool inTx = false;
+    quint64 sessaoAtual = 0;
     bool connecting = false;
 };
 

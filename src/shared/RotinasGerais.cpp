@@ -3,6 +3,7 @@
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <algorithm>
@@ -99,7 +100,37 @@ double ProximoValorSequence(const QString& nomeSequence) {
     }
 }
 
+namespace {
+struct ConteudoChave {
+    const Database* db = nullptr;
+    quint64 sessao = 0;
+    QString conteudo;
+};
+QHash<int, ConteudoChave>& conteudos() {
+    static QHash<int, ConteudoChave> c;
+    return c;
+}
+} // namespace
+
+QString ConteudoClausulaIn(int chave) {
+    const Database& db = DBXConnection();
+    const auto it = conteudos().constFind(chave);
+    if (it == conteudos().constEnd() || it->db != &db || it->sessao == 0 || it->sessao != db.sessao())
+        return QString();
+    return it->conteudo;
+}
+
+void MarcarConteudoClausulaIn(int chave, const QString& conteudo) {
+    const Database& db = DBXConnection();
+    // Rows written inside a transaction may still be rolled back.
+    if (db.inTransaction() || conteudo.isEmpty())
+        conteudos().remove(chave);
+    else
+        conteudos().insert(chave, {&db, db.sessao(), conteudo});
+}
+
 void LimpaClausulaIn(int chave) {
+    conteudos().remove(chave);
     Query q(DBXConnection(), QStringLiteral("DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :Chave"));
     q.bind("Chave", chave);
     q.exec();
@@ -135,6 +166,7 @@ QString RotinasSql::insereClausulaIn(const QVariant& valor) {
 }
 
 void InsereClausulaIn(int chave, const QVariant& valor) {
+    conteudos().remove(chave);
     Query q(DBXConnection(), RotinasSql::insereClausulaIn(valor));
     q.bind("CHAVE", chave);
     q.bind("DADOS", valor.typeId() == QMetaType::QByteArray

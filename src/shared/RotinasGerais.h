@@ -25,6 +25,11 @@ Nullable<QString> BuscaValorCampo(const QString& tabela, const QString& coluna, 
 double ProximoValorSequence(const QString& nomeSequence);
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const QVariant& valor);
+// What a key of the IN-list holds in the main connection's current session, as the code that
+// filled it names it (empty: unknown). Clearing or inserting under the key forgets it; so does
+// a new session. A filler that finds its own name there may leave the key as it is.
+QString ConteudoClausulaIn(int chave);
+void MarcarConteudoClausulaIn(int chave, const QString& conteudo);
 void SetarDataUtilizacaoLayout(double idLayout);
 
 // Statement texts, as sent to the database (Oracle form).

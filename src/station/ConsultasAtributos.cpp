@@ -119,12 +119,18 @@ QString AtualizarGenerosPermitidosPostgres() {
 } // namespace Sql
 
 void AtualizarGenerosPermitidos(const Nullable<double>& idIdade) {
+    // Animal after animal the band is often the same: the session's key 10 already holds it.
+    const QString conteudo =
+        QStringLiteral("generos da faixa %1").arg(idIdade ? QString::number(*idIdade) : "-");
+    if (ConteudoClausulaIn(ChaveGeneros) == conteudo) return;
+    MarcarConteudoClausulaIn(ChaveGeneros, QString());
     Query q(DBXConnection(), Sql::AtualizarGenerosPermitidos());
     q.setPostgresSql(Sql::AtualizarGenerosPermitidosPostgres());
     q.bind("CHAVE", ChaveGeneros);
     q.bind("ID_ESPECIE_GADO", 0.0);
     bindNumero(q, "ID_IDADE", idIdade);
     q.exec();
+    MarcarConteudoClausulaIn(ChaveGeneros, conteudo);
 }
 
 QList<ItemLista> Q_Genero(const Nullable<double>& idLoteAbate, const QString& sexo) {

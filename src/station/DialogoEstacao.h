@@ -429,6 +429,17 @@ private:
     void destacar(int codigo);
     void abrirTestaMetodo();
     void iniciarTimerLimpaMensagem();
+    // The lot's permit totals and its destination's checks (CarregarGta, CarregarValidacaoMotivos)
+    // as a lot choice loads them; the reload after a registration reads them again only when the
+    // lot or its destination changed since (neither changes as the lot is slaughtered).
+    struct RegrasDoLote {
+        Nullable<double> idLote;
+        Nullable<QString> destino, motivoCronologia;
+        bool operator==(const RegrasDoLote&) const = default;
+    };
+    RegrasDoLote regrasDoLote() const;
+    void carregarRegrasDoLote();
+    Nullable<RegrasDoLote> regrasCarregadas;
 
     std::unique_ptr<ComPort> porta1, porta2;
     std::unique_ptr<ComDataPacket> pacote1, pacote2;

@@ -23,8 +23,7 @@ void DialogoEstacao::SelecionarLoteManual() {
             operacaoTela.atalhoAcionado = Regras::Atalho::Brinco;
             AcionarAtalho();
         }
-        CarregarGta();
-        CarregarValidacaoMotivos();
+        carregarRegrasDoLote();
         CarregarGeneros();
         AtualizarSequenciasGeradas();
     };
@@ -57,9 +56,8 @@ void DialogoEstacao::SelecionarLoteEscala() {
     }
     operacaoTela.selecionouLoteAbate = RegistroAbate.idLoteAbate.has_value();
     if (operacaoTela.selecionouLoteAbate) {
-        CarregarGta();
+        carregarRegrasDoLote();
         CarregarGeneros();
-        CarregarValidacaoMotivos();
     }
 }
 
@@ -73,8 +71,20 @@ void DialogoEstacao::RecarregarLote() {
         }
         CarregarGeneros();
     }
+    // After a registration only the heads slaughtered and the next sequence have changed.
+    if (regrasCarregadas != regrasDoLote()) carregarRegrasDoLote();
+}
+
+DialogoEstacao::RegrasDoLote DialogoEstacao::regrasDoLote() const {
+    return {RegistroAbate.idLoteAbate, RegistroAbate.destino.siglaDestinoAbate,
+            RegistroAbate.destino.motivoDesclassCronologia};
+}
+
+void DialogoEstacao::carregarRegrasDoLote() {
+    regrasCarregadas.reset();
     CarregarGta();
     CarregarValidacaoMotivos();
+    regrasCarregadas = regrasDoLote();
 }
 
 void DialogoEstacao::escreverLote() {

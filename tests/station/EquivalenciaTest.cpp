@@ -5,6 +5,7 @@
 // anomalies on permits and documents. Each rewritten statement runs next to its plain reading
 // over the same binds and both row lists must be equal, row by row and in order.
 #include "TestDb.h"
+#include "module/Database.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 #include "station/ConsultasAtributos.h"
@@ -341,6 +342,25 @@ TEST_F(EquivalenciaTest, GenerosDaIdadeNaListaDaSessao) {
         EXPECT_EQ(texto(esperado), texto(linhas(chave10, {}))) << "band " << faixa.value_or(-1);
         EXPECT_EQ(texto(linhas(outras, {})), QStringLiteral("1|7|null ; 99|null|LAYOUT"));
     }
+
+    // The same band again writes nothing: the session's key already holds its genders.
+    Consultas::AtualizarGenerosPermitidos(3.0);
+    const QString genero3 = texto(linhas(chave10, {}));
+    const qint64 antes = Database::statementsRun();
+    Consultas::AtualizarGenerosPermitidos(3.0);
+    EXPECT_EQ(Database::statementsRun(), antes);
+    EXPECT_EQ(texto(linhas(chave10, {})), genero3);
+    // A new session starts with an empty list and fills it again.
+    fresh->killSessions();
+    db().reconnect();
+    Consultas::AtualizarGenerosPermitidos(3.0);
+    EXPECT_EQ(texto(linhas(chave10, {})), genero3);
+    // Inside a transaction the rows may still go back: the next fill writes again.
+    db().beginTransaction();
+    Consultas::AtualizarGenerosPermitidos(2.0);
+    db().rollback();
+    Consultas::AtualizarGenerosPermitidos(2.0);
+    EXPECT_NE(texto(linhas(chave10, {})), genero3);
 }
 
 } // namespace
