@@ -97,14 +97,23 @@ namespace Sql {
 // commit, instead of a delete, a query and an insert per gender, each committed on its own).
 // Without a band the key only empties.
 QString AtualizarGenerosPermitidos() {
-    return QStringLiteral("BEGIN\n"
-                          "  DELETE VORTA.CLAUSULA_IN WHERE CHAVE = :CHAVE;\n"
+    // A block counts a placeholder once while the driver binds each occurrence: each value is
+    // named once and kept in a variable.
+    QString generos = generosDaIdade;
+    generos.replace(QStringLiteral(":ID_ESPECIE_GADO"), QStringLiteral("V_ID_ESPECIE_GADO"))
+        .replace(QStringLiteral(":ID_IDADE"), QStringLiteral("V_ID_IDADE"));
+    return QStringLiteral("DECLARE\n"
+                          "  V_CHAVE NUMBER := :CHAVE;\n"
+                          "  V_ID_ESPECIE_GADO NUMBER := :ID_ESPECIE_GADO;\n"
+                          "  V_ID_IDADE NUMBER := :ID_IDADE;\n"
+                          "BEGIN\n"
+                          "  DELETE VORTA.CLAUSULA_IN WHERE CHAVE = V_CHAVE;\n"
                           "  INSERT INTO VORTA.CLAUSULA_IN ( CHAVE , NUMERO )\n"
-                          "  SELECT :CHAVE, X.ID_GENERO\n"
+                          "  SELECT V_CHAVE, X.ID_GENERO\n"
                           "    FROM (") +
-           generosDaIdade +
+           generos +
            QStringLiteral(") X\n"
-                          "   WHERE :ID_IDADE IS NOT NULL;\n"
+                          "   WHERE V_ID_IDADE IS NOT NULL;\n"
                           "END;");
 }
 QString AtualizarGenerosPermitidosPostgres() {
