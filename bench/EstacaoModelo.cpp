@@ -41,6 +41,7 @@ public:
         if (linhaLote < 0 || linhaLote >= lotes.size()) return std::nullopt;
         return lotes[linhaLote];
     }
+    void pintarAgora() override {} // nothing to paint: the bench times the work, not the screen
 };
 
 // The label routines on the model's parameters and registration.
