@@ -28,8 +28,9 @@ class TNumEdit;
 //
 // The screen renders the station's dialogue model (DialogoEstacao) and forwards the operator's
 // keys, typed text, clicks and the readers' packets to it; the floor rules live in the model.
-// Split over several files: controls (this unit), rendering (Render), key and focus routing
-// (Teclas), the dialogs and labels the model asks for, and the toolbar (Dialogos).
+// Split over several files: the layout table (Layout), set-up and show (this unit), rendering
+// (Render), key and focus routing (Teclas), the dialogs and labels the model asks for, and the
+// toolbar (Dialogos). Other code and the tests reach the controls by their object names.
 class TF_PontoControleRastreabilidade1 : public TCF_Single_Form7 {
     Q_OBJECT
 public:
@@ -75,6 +76,7 @@ private:
     friend class Dialogos;
     friend class Etiquetas;
 
+    // Builds the controls from the layout table (Layout).
     void criarControles();
     void conectar();
     // Runs one forwarded input on the model and renders the result; an error goes to the
@@ -84,9 +86,6 @@ private:
     QWidget* widgetDe(Tela::Campo campo) const;
     QLabel* painelAtalho(int codigo) const; // 112..123
     static void pintar(QWidget* w, const QColor& fundo, const QColor& texto);
-    QLabel* criarAtalho(QWidget* parent, const QString& nome, const QString& texto, const QRect& r);
-    QFrame* criarPainel(QWidget* parent, const QString& nome, const QRect& r);
-    QLabel* criarTitulo(QWidget* parent, const QString& nome, const QString& texto, const QRect& r);
     void renderizarListas();
     void renderizarFoco();
     void renderizarArranjo();
@@ -113,74 +112,59 @@ private:
     QList<QStringList> gradeAplicada;
     QDateTime vencimentoAplicado;
 
-    // --- controls (object names equal the member names) ---
-    QToolButton *btnLeitorRFID = nullptr, *ToolButton1 = nullptr, *SpeedButton1 = nullptr,
-                *SpeedButton2 = nullptr, *B_UltimaEtiqueta = nullptr, *B_Impressora = nullptr,
-                *B_CarregarGRF = nullptr;
+    // --- the controls the behaviour uses (object names equal the member names; the layout
+    // table holds the others) ---
+    QToolButton *btnLeitorRFID = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
+                *B_UltimaEtiqueta = nullptr, *B_Impressora = nullptr, *B_CarregarGRF = nullptr;
     ComLed *ComLed1 = nullptr, *ComLedRFID = nullptr;
+    QLabel* lblEstadoServico = nullptr; // the traceability service at a glance (toolbar)
 
-    QWidget *pnlCorpo = nullptr, *pnlPrincipal = nullptr;
     QLabel *pnlAtalhoTipificacao = nullptr, *pnlAtalhoBrinco = nullptr, *pnlAtalhoLote = nullptr,
            *pnlAtalhoCracha = nullptr, *pnlAtalhoSexo = nullptr, *pnlAtalhoIdade = nullptr,
            *pnlAtalhoRaca = nullptr, *pnlAtalhoDesclassificacao = nullptr, *pnlAtalhoGenero = nullptr,
            *pnlAtalhoCarimbo = nullptr, *pnlAtalhoQualidade = nullptr, *pnlAtalhoConfirma = nullptr;
 
-    QFrame* pnlLote = nullptr;
-    QLabel *lblTituloLote = nullptr, *lblDescricaoLote = nullptr, *lblTituloQtd = nullptr,
-           *lblDescricaoQtd = nullptr, *lblTituloDestino = nullptr, *lblDescricaoDestino = nullptr,
-           *lblTituloSeqAbate = nullptr, *lblDescricaoSeqAbate = nullptr, *lblTituloDataAbate = nullptr,
-           *pnlEtiquetaCouro = nullptr;
+    QLabel *lblDescricaoLote = nullptr, *lblDescricaoQtd = nullptr, *lblDescricaoDestino = nullptr,
+           *lblDescricaoSeqAbate = nullptr, *pnlEtiquetaCouro = nullptr;
     QDateEdit* edtDataAbate = nullptr;
 
-    QFrame *pnlBrinco = nullptr, *pnlEdtBrinco = nullptr;
-    QLabel *lblBrinco = nullptr, *pnlAguardandoBrinco = nullptr;
+    QFrame* pnlEdtBrinco = nullptr;
+    QLabel* pnlAguardandoBrinco = nullptr;
     QLineEdit* edtBrinco = nullptr;
     QPushButton* btnConfirma = nullptr;
 
     QFrame *pnlCracha = nullptr, *pnlEdtCracha = nullptr;
     QLabel *lblTopoCracha = nullptr, *pnlAvisoPontoCracha = nullptr;
     QLineEdit* edtCracha = nullptr;
-    QFrame *pnlRFIDContainer = nullptr, *pnlRFID = nullptr, *pnlEdtRFID = nullptr;
-    QLabel* lblRFID = nullptr;
+    QFrame *pnlRFIDContainer = nullptr, *pnlEdtRFID = nullptr;
     QLineEdit* edtIdentificadorRFID = nullptr;
 
-    QFrame *pnlSexo = nullptr, *pnlEdtSexo = nullptr;
-    QLabel* lblSexo = nullptr;
+    QFrame* pnlEdtSexo = nullptr;
     QLineEdit* edtSexo = nullptr;
-    QPlainTextEdit* mmLegendaSexo = nullptr;
-    QFrame *pnlIdade = nullptr, *pnlEdtIdade = nullptr;
-    QLabel *lblIdade = nullptr, *lblDescricaoIdadeMeses = nullptr;
+    QFrame* pnlEdtIdade = nullptr;
+    QLabel* lblDescricaoIdadeMeses = nullptr;
     QLineEdit* edtIdade = nullptr;
     QPlainTextEdit* mmLegendaIdade = nullptr;
 
     QFrame *pnlRaca = nullptr, *pnlEdtRaca = nullptr;
-    QLabel* lblRaca = nullptr;
     QComboBox* dblkRaca = nullptr;
-    QFrame *pnlDesclassificacao = nullptr, *pnlEdtDesclassificacao = nullptr;
-    QLabel* lblDesclassificacao = nullptr;
+    QFrame* pnlEdtDesclassificacao = nullptr;
     TCheckLista* dblkDesclassificacao = nullptr;
 
     QFrame *pnlGeneroCarimbo = nullptr, *pnlGeneroContainer = nullptr, *pnlGenero = nullptr,
            *pnlEdtGenero = nullptr;
-    QLabel* lblGenero = nullptr;
     QComboBox* DBLkGenero = nullptr;
     QFrame *pnlCarimboContainer = nullptr, *pnlCarimbo = nullptr, *pnlEdtCarimbo = nullptr;
-    QLabel* lblCarimbo = nullptr;
     QComboBox* dblkCarimbo = nullptr;
 
-    QFrame *pnlTipificacaoQualidade = nullptr, *pnlTipificacao = nullptr, *pnlEdtTipificacao = nullptr,
-           *pnlQualidade = nullptr, *pnlEdtQualidade = nullptr;
-    QLabel *lblTipificacao = nullptr, *lblQualidade = nullptr;
+    QFrame* pnlTipificacaoQualidade = nullptr;
     QComboBox *DBLkTipificacao = nullptr, *DBLkQualidade = nullptr;
 
-    QFrame* pnlMensagem = nullptr;
     QLabel *lblMensagem = nullptr, *lblMensagemTecnica = nullptr;
-    QLabel* lblEstadoServico = nullptr; // the traceability service at a glance (toolbar)
     QFrame* PanelSequenciaAbate = nullptr;
     TNumEdit* edtSequenciaAbate = nullptr;
 
     QFrame* pnlSequenciaGerada = nullptr;
-    QLabel* lblSequenciasGeradas = nullptr;
     QTableWidget* gridSequenciasGeradas = nullptr;
 
     QTimer* TimerLimpaMensagem = nullptr;
