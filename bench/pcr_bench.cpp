@@ -87,6 +87,12 @@ struct Fase {
         comandos.push_back(double(Database::statementsRun() - c0));
         banco.push_back(double(Database::statementNanoseconds() - b0) / 1e6);
     }
+    void juntar(const Fase& f) {
+        ms.insert(ms.end(), f.ms.begin(), f.ms.end());
+        comandos.insert(comandos.end(), f.comandos.begin(), f.comandos.end());
+        banco.insert(banco.end(), f.banco.begin(), f.banco.end());
+        cpu.insert(cpu.end(), f.cpu.begin(), f.cpu.end());
+    }
     void anotar(const Estacao::Lista& l) {
         ms.push_back(l.ms);
         comandos.push_back(l.comandos);
@@ -233,11 +239,37 @@ struct Resultado {
     QStringList recusas;
 };
 
-// One station over the day's lots of its company until `quantos` animals are confirmed.
+void anotarRecusa(Resultado& r, const Animal& a, const QString& lido, const Estacao& e) {
+    if (r.recusas.size() < 10)
+        r.recusas << a.forma + " " + a.codigo + ": read \"" + lido + "\", confirm \"" + e.mensagem() +
+                         "\" / \"" + e.mensagemTecnica() + "\"";
+}
+
+// One station over the day's lots of its company until `quantos` animals are confirmed. A
+// refused confirmation is timed apart ("confirm-refused"), so "confirm" only holds
+// registrations; after a refused RFID the operator reads a fresh one and presses F12 again,
+// after any other refusal he goes on with the next animal, as the station lets him.
 void percorrer(Estacao& e, Livro& livro, const QDate& dia, int empresa, int quantos, Resultado& r,
                bool cadastro) {
     const QList<LotePlano> plano = planejar(livro, dia, empresa);
-    int rfid = 0;
+    int rfid = 0, lidos = 0;
+    // The reader's identifier: 15 significant characters, unique per company and day (the
+    // station keeps the first 15 and refuses one already read in the lot).
+    auto lerRFID = [&] {
+        r.fases["rfid"].medir([&] {
+            e.lerRFID(QStringLiteral("E2%1%2%3")
+                          .arg(empresa)
+                          .arg(dia.day(), 2, 10, QChar('0'))
+                          .arg(++rfid, 10, 10, QChar('0')));
+        });
+    };
+    auto confirmar = [&] {
+        Fase f;
+        f.medir([&] { e.lerCodigo(QStringLiteral("900000")); });
+        const bool ok = e.mensagem().startsWith(QLatin1String("CONFIRMADO!"));
+        r.fases[ok ? "confirm" : "confirm-refused"].juntar(f);
+        return ok;
+    };
     for (const LotePlano& lote : plano) {
         if (quantos <= 0) break;
         if (lote.animais.isEmpty()) continue;
@@ -252,12 +284,7 @@ void percorrer(Estacao& e, Livro& livro, const QDate& dia, int empresa, int quan
             if (empresa == 2)
                 r.fases["badge"].medir(
                     [&] { e.lerCodigo(QStringLiteral("C%1").arg(r.animais + 1, 5, 10, QChar('0'))); });
-            if (r.animais % 2 == 0)
-                r.fases["rfid"].medir([&] {
-                    e.lerRFID(QStringLiteral("E20000170%1%2")
-                                  .arg(empresa)
-                                  .arg(++rfid + 100000 * int(dia.day()), 9, 10, QChar('0')));
-                });
+            if (lidos++ % 2 == 0) lerRFID();
             if (a.idDia == 0) {
                 // No document: the operator keys sex, age band and breed.
                 for (const char* c : {"S1", "I3", "R1"})
@@ -267,15 +294,19 @@ void percorrer(Estacao& e, Livro& livro, const QDate& dia, int empresa, int quan
                 e.lerCodigo(comandoGenero(e.registro()));
                 e.escolherCarimbo();
             }
-            r.fases["confirm"].medir([&] { e.lerCodigo(QStringLiteral("900000")); });
-            if (e.mensagem() == QLatin1String("CONFIRMADO!")) {
+            bool ok = confirmar();
+            if (!ok && e.operacao().erroLeituraRFID) {
+                ++r.recusados;
+                anotarRecusa(r, a, lido, e);
+                lerRFID();
+                ok = confirmar();
+            }
+            if (ok) {
                 ++r.animais;
                 --quantos;
             } else {
                 ++r.recusados;
-                if (r.recusas.size() < 10)
-                    r.recusas << a.forma + " " + a.codigo + ": read \"" + lido + "\", confirm \"" +
-                                     e.mensagem() + "\" / \"" + e.mensagemTecnica() + "\"";
+                anotarRecusa(r, a, lido, e);
             }
         }
     }
@@ -367,7 +398,12 @@ int medir(const QCommandLineParser& p) {
     QFile out(p.value("saida"));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 2;
     out.write(QJsonDocument(o).toJson());
-    return r.animais > 0 ? 0 : 1;
+    // Most confirmations refused: the figures would time refusals, not registrations.
+    if (r.animais == 0 || r.recusados > r.animais) {
+        std::fprintf(stderr, "pcr_bench: %d confirmations refused, %d registered\n", r.recusados, r.animais);
+        return 1;
+    }
+    return 0;
 }
 
 // Start-up as the host sees it: process start to the station screen shown and waiting for a
@@ -411,7 +447,7 @@ int resumo(const QStringList& arquivos) {
         const QString rot = t["rotulo"].toString();
         const QJsonObject fases = t["fases"].toObject();
         const double rt = t["ida_e_volta"].toObject()["p50"].toDouble();
-        for (const char* nome : {"read", "badge", "rfid", "confirm", "lot-list", "lot"}) {
+        for (const char* nome : {"read", "badge", "rfid", "confirm", "confirm-refused", "lot-list", "lot"}) {
             const QJsonObject f = fases[nome].toObject();
             if (f.isEmpty()) continue;
             const double piso = f["comandos"].toDouble() * rt;
@@ -432,7 +468,8 @@ int resumo(const QStringList& arquivos) {
             linha(QStringLiteral("start-up @%1: p50 %2 ms, max %3 ms")
                       .arg(rot, ms(t["arranque_ms"].toDouble()), ms(t["arranque_max_ms"].toDouble())));
         linha(QStringLiteral(
-                  "rss @%1: %2 MB (peak %3 MB) after %4 animals; %5 refused, %6 read another document")
+                  "rss @%1: %2 MB (peak %3 MB) after %4 animals; %5 confirmations refused, %6 read another "
+                  "document")
                   .arg(rot, QString::number(t["rss_kb"].toDouble() / 1024, 'f', 1),
                        QString::number(t["rss_pico_kb"].toDouble() / 1024, 'f', 1))
                   .arg(t["animais"].toInt())

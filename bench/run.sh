@@ -71,15 +71,17 @@ export PCR_BENCH_USUARIO=$BENCH_APPUSER PCR_BENCH_SENHA=$BENCH_APPPASSWORD
 export PCR_BENCH_ADMIN=$BENCH_SUPERUSER PCR_BENCH_ADMIN_SENHA=$BENCH_SUPERPASSWORD
 export QT_QPA_PLATFORM=offscreen
 
+# A run that fails (most confirmations refused, say) still reports; the script fails at the end.
 arquivos=()
+falhou=0
 for n in "$pequeno" "$documentos"; do
   log "size $n: station run ($animais animals); load $(cut -d' ' -f1-3 /proc/loadavg)"
   "$build/bench/pcr_bench" --servidor "//127.0.0.1:$BENCH_PGPORT/bench_$n" --rotulo "$n" \
-    --animais "$animais" --saida "$saida/$n.json"
+    --animais "$animais" --saida "$saida/$n.json" || falhou=1
   arquivos+=("$saida/$n.json")
   log "size $n: naive run ($ingenuos animals); load $(cut -d' ' -f1-3 /proc/loadavg)"
   "$build/bench/pcr_bench" --ingenuo --servidor "//127.0.0.1:$BENCH_PGPORT/bench_${n}_naive" --rotulo "$n" \
-    --animais "$ingenuos" --saida "$saida/$n-naive.json"
+    --animais "$ingenuos" --saida "$saida/$n-naive.json" || falhou=1
   arquivos+=("$saida/$n-naive.json")
 done
 
@@ -88,7 +90,7 @@ done
   "$build/bench/pcr_bench" --resumo "${arquivos[@]}"
 } | tee "$saida/report.txt"
 
-if [ "$readme" = 1 ]; then
+if [ "$readme" = 1 ] && [ "$falhou" = 0 ]; then
   python3 - "$here/bench/README.md" "$saida/report.txt" <<'PY'
 import sys
 readme, report = sys.argv[1], open(sys.argv[2]).read().rstrip("\n")
@@ -98,4 +100,8 @@ i, j = text.index(start) + len(start), text.index(end)
 open(readme, "w").write(text[:i] + "\n```\n" + report + "\n```\n" + text[j:])
 PY
   log "report written into bench/README.md"
+fi
+if [ "$falhou" = 1 ]; then
+  log "a station run failed (see above)"
+  exit 1
 fi
