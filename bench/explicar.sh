@@ -62,7 +62,7 @@ def guardar(duracao, linhas):
     except ValueError:
         return
     q = " ".join(plan.get("Query Text", "").split())
-    q = re.sub(r"^PREPARE \w+ AS ", "", q)  # the driver names each session's statements
+    q = re.sub(r"^PREPARE \w+ AS ", "", q)  # the driver names the statements per session
     top = plan.get("Plan", {})
     buffers = top.get("Shared Hit Blocks", 0) + top.get("Shared Read Blocks", 0)
     s = stats.setdefault(q[:110], [0, 0, 0, 0.0])
