@@ -9,6 +9,7 @@
 #include "module/Formats.h"
 #include "station/ConsultasLote.h"
 #include "station/DialogoEstacao.h"
+#include "station/U_EtiquetasDoRegistro.h"
 
 #include <QElapsedTimer>
 #include <stdexcept>
@@ -76,30 +77,8 @@ public:
     QWidget* janela() const override { return nullptr; }
 
 private:
-    TParametrosEtiquetaEstacao parametros() const {
-        const TParametros& p = d->Parametros;
-        TParametrosEtiquetaEstacao e;
-        e.defaultCompany = p.defaultCompany;
-        e.metodoIdentificaAnimalAbate = p.metodoIdentificaAnimalAbate;
-        e.idLayoutEtqIdentificaAbate = p.idLayoutEtqIdentificaAbate;
-        e.layout_etiqueta_ativo = p.layout_etiqueta_ativo;
-        e.novo_layout = p.novo_layout;
-        e.portaImpressora = p.portaImpressora;
-        e.imprimir_etiqueta_couro_p1 = p.imprimir_etiqueta_couro_p1.value_or(0);
-        e.layout_etiqueta_couro = p.layout_etiqueta_couro;
-        e.layout_etiqueta_couro_ativo = p.layout_etiqueta_couro_ativo.value_or(0);
-        e.novo_layout_etiqueta_couro = p.novo_layout_etiqueta_couro.value_or(0);
-        e.portaImpressoraCouro = p.portaImpressoraCouro;
-        return e;
-    }
-    TRegistroEtiqueta registro() const {
-        TRegistroEtiqueta r;
-        r.idRegistroAbate = d->RegistroAbate.idRegistroAbate;
-        r.numeroCracha = d->RegistroAbate.numeroCracha;
-        r.sequenciaAbate = d->RegistroAbate.sequenciaAbate;
-        r.ImprimirEtiquetaCouro = d->RegistroAbate.ImprimirEtiquetaCouro;
-        return r;
-    }
+    TParametrosEtiquetaEstacao parametros() const { return ParametrosEtiquetaEstacao(d->Parametros); }
+    TRegistroEtiqueta registro() const { return RegistroEtiqueta(d->RegistroAbate); }
     void comRotinas(const std::function<void()>& f) {
         rotinas.ultimaEtiqueta = d->ultimaEtiqueta;
         rotinas.segundaVia = d->segundaVia;

@@ -3,7 +3,7 @@
 # Does nothing when they are all present.
 set -euo pipefail
 PKGS=(
-  cmake g++ make pkg-config clang-format clang-14 libclang-rt-14-dev
+  cmake g++ make pkg-config clang-format clang-tidy clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6sql6-psql qt6-serialport-dev
   libgl-dev libxkbcommon-dev
   libcurl4-openssl-dev libssl-dev openssl ca-certificates

@@ -496,7 +496,7 @@ private:
         // Bitmap fonts: their base cell, scaled by whole multiples like the printer's.
         mono = nome != '0' && !nome.isDigit();
         if (h <= 0 && w <= 0) {
-            h = nome == '0' ? 9 : 9;
+            h = 9;
             w = nome == '0' ? 9 : 5;
         }
         if (h <= 0) h = mono ? w * 9 / 5 : w;

@@ -23,8 +23,9 @@ QString padraoDoCaractere(char32_t cp) {
     if (cp < 0x10000) {
         alt << bs + "u" + hexPadrao(cp, 4);
     } else {
-        const QString s = literal; // surrogate pair
-        alt << bs + "u" + hexPadrao(s.at(0).unicode(), 4) + bs + "u" + hexPadrao(s.at(1).unicode(), 4);
+        // A surrogate pair.
+        alt << bs + "u" + hexPadrao(literal.at(0).unicode(), 4) + bs + "u" +
+                   hexPadrao(literal.at(1).unicode(), 4);
     }
     switch (cp) {
     case '"':

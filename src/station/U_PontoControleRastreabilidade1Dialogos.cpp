@@ -1,5 +1,6 @@
 // The dialogs and labels the station's dialogue asks for, and the toolbar's own buttons.
 #include "station/U_PontoControleRastreabilidade1Dialogos.h"
+#include "station/U_EtiquetasDoRegistro.h"
 
 #include "forms/Dialogs.h"
 #include "forms/U_Aviso.h"
@@ -51,30 +52,11 @@ TF_PontoControleRastreabilidade1::Dialogos::pesquisarLote(double empresa, const 
 // ---- labels ------------------------------------------------------------------------------------
 
 TParametrosEtiquetaEstacao TF_PontoControleRastreabilidade1::Etiquetas::parametros() const {
-    const TParametros& p = t.dialogo().Parametros;
-    TParametrosEtiquetaEstacao e;
-    e.defaultCompany = p.defaultCompany;
-    e.metodoIdentificaAnimalAbate = p.metodoIdentificaAnimalAbate;
-    e.idLayoutEtqIdentificaAbate = p.idLayoutEtqIdentificaAbate;
-    e.layout_etiqueta_ativo = p.layout_etiqueta_ativo;
-    e.novo_layout = p.novo_layout;
-    e.portaImpressora = p.portaImpressora;
-    e.imprimir_etiqueta_couro_p1 = p.imprimir_etiqueta_couro_p1.value_or(0);
-    e.layout_etiqueta_couro = p.layout_etiqueta_couro;
-    e.layout_etiqueta_couro_ativo = p.layout_etiqueta_couro_ativo.value_or(0);
-    e.novo_layout_etiqueta_couro = p.novo_layout_etiqueta_couro.value_or(0);
-    e.portaImpressoraCouro = p.portaImpressoraCouro;
-    return e;
+    return ParametrosEtiquetaEstacao(t.dialogo().Parametros);
 }
 
 TRegistroEtiqueta TF_PontoControleRastreabilidade1::Etiquetas::registro() const {
-    const TRegistroAbate& reg = t.dialogo().RegistroAbate;
-    TRegistroEtiqueta r;
-    r.idRegistroAbate = reg.idRegistroAbate;
-    r.numeroCracha = reg.numeroCracha;
-    r.sequenciaAbate = reg.sequenciaAbate;
-    r.ImprimirEtiquetaCouro = reg.ImprimirEtiquetaCouro;
-    return r;
+    return RegistroEtiqueta(t.dialogo().RegistroAbate);
 }
 
 void TF_PontoControleRastreabilidade1::Etiquetas::comRotinas(const std::function<void()>& f) {

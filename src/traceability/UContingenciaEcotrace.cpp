@@ -360,7 +360,9 @@ void TEnvioPendentesEcotrace::executa() {
                     if (!espera(int(qMax<qint64>(1, fim.remainingTime())), true)) break;
                     try {
                         atualizaEstado(db, QString(), false);
-                    } catch (const std::exception&) {
+                    } catch (const std::exception& e) {
+                        // Only the count on screen lags; the next cycle recounts.
+                        ErroIgnorado("Envio de pendentes: contagem", e);
                     }
                 }
                 break;
