@@ -88,10 +88,29 @@ QString MascaraSegredos(const QString& texto, const QStringList& segredos) {
             // Cheap exit: no escape of any kind in the text, so only the plain form could match.
             if (!r.contains('\\') && !r.contains('%') && !r.contains('&') && !r.contains('+')) continue;
         }
+        // A run of backslashes in the secret is one element (at least as many backslashes, or
+        // as many escaped ones): one `\\+` per backslash makes the engine try every split of
+        // a long run, and past its backtracking limit it matches nothing at all.
         QString padrao;
-        for (char32_t cp : s.toUcs4())
-            padrao += padraoDoCaractere(cp);
+        const QList<uint> cps = s.toUcs4();
+        for (qsizetype i = 0; i < cps.size();) {
+            if (cps[i] != '\\') {
+                padrao += padraoDoCaractere(cps[i++]);
+                continue;
+            }
+            qsizetype k = 0;
+            while (i < cps.size() && cps[i] == '\\') {
+                ++k;
+                ++i;
+            }
+            const QString vezes = QStringLiteral("{") + QString::number(k) + QStringLiteral(",}");
+            padrao += QStringLiteral("(?:\\\\") + vezes +
+                      QStringLiteral("|(?:%5[cC]|&#0*92;|&#[xX]0*5[cC];|\\\\+u005[cC])") + vezes + ')';
+        }
         r.replace(QRegularExpression(padrao), QStringLiteral("****"));
+        // Whatever the engine made of it, the plain form never stays.
+        for (int n = 0; n < 8 && r.contains(s); ++n)
+            r.replace(s, QStringLiteral("****"));
     }
     return r;
 }

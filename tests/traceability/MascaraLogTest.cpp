@@ -54,6 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMascara{"htmlReferences", "a&b<c", "<p>a&amp;b&lt;c</p> &#97;&#x26;b&#60;c", "<p>****</p> ****"},
         CasoMascara{"outsideTheBasicPlane", QString::fromUtf8("\xF0\x9F\x90\x82x"),
                     "[" + u + "D83D" + u + "DC02x]", "[****]"},
+        CasoMascara{"backslashRunEscaped", "a\\\\b", R"({"m":"a\\\\b","n":"a\u005c\u005Cb"})",
+                    R"({"m":"****","n":"****"})"},
+        // Long runs of backslashes around the secret once made the engine give up and mask nothing.
+        CasoMascara{"longBackslashRuns", QString(9, '\\') + "`" + QString(2, '\\'),
+                    QString(40, '\\') + " " + QString(12, '\\') + "`" + QString(4, '\\') + " " +
+                        QString(40, '\\'),
+                    QString(40, '\\') + " **** " + QString(40, '\\')},
         CasoMascara{"absent", "s3cr3t", "nada a esconder \\u0041 %41", "nada a esconder \\u0041 %41"},
         CasoMascara{"emptySecret", "", "texto", "texto"}),
     [](const auto& info) { return std::string(info.param.nome); });
