@@ -266,7 +266,8 @@ void percorrer(Estacao& e, Livro& livro, const QDate& dia, int empresa, int quan
     auto confirmar = [&] {
         Fase f;
         f.medir([&] { e.lerCodigo(QStringLiteral("900000")); });
-        const bool ok = e.mensagem().startsWith(QLatin1String("CONFIRMADO!"));
+        // A disqualified animal is registered too ("CONFIRMADO: DESCLASSIFICADO ...").
+        const bool ok = e.mensagem().startsWith(QLatin1String("CONFIRMADO"));
         r.fases[ok ? "confirm" : "confirm-refused"].juntar(f);
         return ok;
     };

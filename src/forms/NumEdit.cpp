@@ -226,5 +226,11 @@ void TNumEdit::paintEvent(QPaintEvent* e) {
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
     p.setClipRect(r);
+    // An empty field shows its prompt, not a 0 that reads as a value.
+    if (text().isEmpty() && !placeholderText().isEmpty()) {
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(r, int(FAlignment) | Qt::AlignVCenter, placeholderText());
+        return;
+    }
     p.drawText(r, int(FAlignment) | Qt::AlignVCenter, FormattedText());
 }

@@ -276,7 +276,7 @@ QList<LinhaSequenciaGerada> Q_SequenciasGeradas(const QDate& dataAbate, double e
                 "SELECT R.SEQUENCIA_ABATE, L.SEQUENCIA NUMERO_LOTE, R.NUMERO_BRINCO,\n"
                 "       CASE WHEN L.ID_DESTINO_ABATE IS NULL THEN '' ELSE D.SIGLA END SIGLA,\n"
                 "       R.ID_REGISTRO_ABATE, R.ID_LOTE_ABATE, R.IDADE_MESES, I.DESCRICAO IDADE_DESCRICAO,\n"
-                "       R.SEXO\n"
+                "       R.SEXO, R.RESULTADO_CLASSIFICACAO\n"
                 "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
                 "  JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
                 "  LEFT JOIN VORTA_PEC.IDADE I ON I.ID_IDADE = R.ID_IDADE\n"
@@ -292,7 +292,8 @@ QList<LinhaSequenciaGerada> Q_SequenciasGeradas(const QDate& dataAbate, double e
     for (; !q.eof(); q.next())
         linhas.append({numero(q, "SEQUENCIA_ABATE"), numero(q, "NUMERO_LOTE"), texto(q, "NUMERO_BRINCO"),
                        q.text("SIGLA"), numero(q, "ID_REGISTRO_ABATE"), numero(q, "ID_LOTE_ABATE"),
-                       numero(q, "IDADE_MESES"), texto(q, "IDADE_DESCRICAO"), texto(q, "SEXO")});
+                       numero(q, "IDADE_MESES"), texto(q, "IDADE_DESCRICAO"), texto(q, "SEXO"),
+                       texto(q, "RESULTADO_CLASSIFICACAO")});
     return linhas;
 }
 

@@ -98,6 +98,7 @@ struct LinhaSequenciaGerada {
     Nullable<double> idadeMeses;
     Nullable<QString> idadeDescricao;
     Nullable<QString> sexo;
+    Nullable<QString> resultado; // RESULTADO_CLASSIFICACAO: EX, NE (disqualified), NR
 };
 QList<LinhaSequenciaGerada> Q_SequenciasGeradas(const QDate& dataAbate, double empresa);
 

@@ -1,5 +1,6 @@
 #include "station/DialogoEstacao.h"
 
+#include "module/LogLocal.h"
 #include "shared/ComDataPacket.h"
 #include "shared/ComPort.h"
 #include "station/RegrasLote.h"
@@ -114,6 +115,12 @@ QString* DialogoEstacao::pesquisaDe(Campo campo) {
 void DialogoEstacao::mensagem(const QString& texto, Cor cor) {
     tela.mensagem.texto = texto;
     tela.mensagem.cor = cor;
+    // Red is a refusal or a disqualifying situation: IT finds it later in the station's log.
+    if (cor == Cor::Vermelho && !texto.isEmpty()) registrarLog(QStringLiteral("alerta: ") + texto);
+}
+
+void DialogoEstacao::registrarLog(const QString& texto) {
+    LogLocal::escreve(CanalLog, texto);
 }
 
 void DialogoEstacao::mensagem(const QString& texto) {
@@ -121,7 +128,7 @@ void DialogoEstacao::mensagem(const QString& texto) {
 }
 
 void DialogoEstacao::mensagemTecnica(const QString& texto, Cor cor, int tamanho) {
-    tela.mensagemTecnica = {texto, cor, tamanho};
+    tela.mensagemTecnica = {texto, cor, qMax(tamanho, Tela::TamanhoMinimoTecnica)};
 }
 
 void DialogoEstacao::limparMensagens() {

@@ -89,8 +89,10 @@ constexpr int TamanhoRFID = 15;
 constexpr int TamanhoSexo = 1;
 constexpr int TamanhoIdade = 4;
 
-// Message colours (white or red on the grey message panel).
+// Message colours: white (guidance) or red (a disqualifying situation or a refusal).
 enum class Cor { Branco, Vermelho };
+// The technical line is read at arm's length too: never smaller than this.
+constexpr int TamanhoMinimoTecnica = 12; // points
 
 // The traceability service at a glance (toolbar): switched off, on, correlations waiting for it,
 // refusals kept.
@@ -181,7 +183,7 @@ struct Estado {
 
     // Message lines.
     Mensagem mensagem;
-    Mensagem mensagemTecnica{QString(), Cor::Vermelho, 9};
+    Mensagem mensagemTecnica{QString(), Cor::Vermelho, TamanhoMinimoTecnica};
 
     bool confirmaHabilitado = false; // btnConfirma
     bool impressoraVisivel = true;   // B_Impressora
@@ -360,6 +362,8 @@ public:
     // A key in an entered field (Qt key code and its text); true when the field's handler took
     // it, false when it goes on to the control (typing into an edit, moving in a list).
     bool teclaCampo(Tela::Campo campo, int tecla, const QString& texto);
+    // A key of the keyboard-type reader in a field: true when it belongs to a scan.
+    bool leituraNoCampo(Tela::Campo campo, int tecla, const QString& texto);
     // The focus reached or left a field.
     void entrarCampo(Tela::Campo campo);
     void sairCampo(Tela::Campo campo);
@@ -397,8 +401,12 @@ public:
     // Message lines: text and colour; the colour stays when none is given.
     void mensagem(const QString& texto, Tela::Cor cor);
     void mensagem(const QString& texto);
+    // The size is raised to Tela::TamanhoMinimoTecnica when smaller.
     void mensagemTecnica(const QString& texto, Tela::Cor cor, int tamanho);
     void limparMensagens();
+    // The station's local log (channel "estacao"): confirmations, red messages, prints, readers.
+    static inline const QString CanalLog = QStringLiteral("estacao");
+    void registrarLog(const QString& texto);
     // The reprint's sequence field (PanelSequenciaAbate): shown empty with the focus, or hidden.
     void mostrarSequenciaSegundaVia();
     // The technical line says where the labels just printed went, when any did.
@@ -428,6 +436,8 @@ private:
     void pintarAtalhosOciosos(std::initializer_list<int> codigos);
     void destacar(int codigo);
     void abrirTestaMetodo();
+    // The last reprint chose the identification label and this point prints it.
+    bool reimprimiuIdentificacao() const;
     void iniciarTimerLimpaMensagem();
     // The lot's permit totals and its destination's checks (CarregarGta, CarregarValidacaoMotivos)
     // as a lot choice loads them; the reload after a registration reads them again only when the

@@ -15,18 +15,52 @@ namespace {
 const QString PrefixoTecnico = QStringLiteral("Mensagem Técnica: ");
 } // namespace
 
+// A reprint says on the message line what it printed; a failure keeps the label routines' own
+// message (they write it in red).
 void DialogoEstacao::B_UltimaEtiquetaClick() {
+    limparMensagens();
     etiquetas.B_UltimaEtiquetaClick();
     mostrarEnviadas();
+    // The choice of labels is made and cleared inside the label routines: no list here.
+    if (tela.mensagem.texto.isEmpty()) mensagem(QStringLiteral("Última etiqueta reimpressa."), Cor::Branco);
+    registrarLog(tela.mensagem.texto);
 }
 
 void DialogoEstacao::B_SegundaViaClick() {
+    limparMensagens();
+    vReimprimirEtiquetaIdentificacao = vReimprimirEtiquetaCouro = false;
     etiquetas.B_SegundaViaClick();
+    if (!tela.mensagem.texto.isEmpty()) return;
+    mensagem(tela.sequenciaSegundaVia
+                 ? QStringLiteral("Digite a SEQUÊNCIA e tecle Enter.")
+                 : Regras::MensagemReimpressao(QStringLiteral("Segunda via"), false, false),
+             Cor::Branco);
 }
 
 void DialogoEstacao::ConfirmarSegundaVia() {
+    // Enter with no second copy asked for changes nothing on the message line.
+    if (!tela.sequenciaSegundaVia) return etiquetas.ConfirmarSegundaVia();
+    const double sequencia = tela.valorSequenciaSegundaVia;
+    // Taken before printing: each label printed clears its flag.
+    const bool identificacao = reimprimiuIdentificacao(), couro = vReimprimirEtiquetaCouro;
+    limparMensagens();
     etiquetas.ConfirmarSegundaVia();
     mostrarEnviadas();
+    if (!tela.mensagem.texto.isEmpty()) return;
+    if (sequencia <= 0) {
+        mensagem(QStringLiteral("Segunda via cancelada."), Cor::Branco);
+        return;
+    }
+    mensagem(Regras::MensagemReimpressao(QStringLiteral("Segunda via da sequência %1").arg(qint64(sequencia)),
+                                         identificacao, couro),
+             Cor::Branco);
+    registrarLog(tela.mensagem.texto);
+}
+
+bool DialogoEstacao::reimprimiuIdentificacao() const {
+    // The identification label exists only where it is printed at confirmation (method "E").
+    return vReimprimirEtiquetaIdentificacao &&
+           Regras::Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("E"));
 }
 
 void DialogoEstacao::mostrarEnviadas() {
@@ -136,27 +170,39 @@ void DialogoEstacao::btnConfirmaClick() {
         op.atalhoAcionado = Regras::Atalho::Brinco;
         DestacarAtalhos();
         mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
+        registrarLog(QStringLiteral("confirmação recusada: ") + tela.mensagem.texto);
         break;
     case Consultas::ResultadoConfirmacao::Falha:
         mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
+        registrarLog(QStringLiteral("confirmação falhou: ") + r.mensagemTecnica);
         break;
     case Consultas::ResultadoConfirmacao::Gravado:
         // 24, 25: after the commit; a failure here leaves the registration (the identification
         // label's own failure path removes it) and is shown on the technical line.
         try {
+            // Taken before the next animal clears the record.
+            const Regras::MensagemConfirmacao confirmado = Regras::MensagemConfirmado(reg, motivosManuais);
+            const QString registrado =
+                QStringLiteral("lote %1, sequência %2, brinco %3")
+                    .arg(tela.lote, tela.sequencia, reg.numeroBrinco.value_or(QString()));
+            registrarLog(QStringLiteral("confirmado: %1, resultado %2")
+                             .arg(registrado, reg.resultadoClassificacao.value_or(QStringLiteral("-"))));
             segundaVia = false;
             ultimaEtiqueta = false;
             etiquetas.EmitirEtiquetasRegistro();
+            registrarLog(QStringLiteral("etiquetas emitidas: ") + registrado);
             op.atalhoAcionado = Regras::Atalho::ProximoAnimal;
             AcionarAtalho();
             LimparLeituraRFID();
             if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente)
-                mensagem(QStringLiteral("CONFIRMADO!\n") + OrientacaoPendente);
+                mensagem(confirmado.texto + QStringLiteral("\n") + OrientacaoPendente,
+                         confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
             else
-                mensagem(QStringLiteral("CONFIRMADO!"));
+                mensagem(confirmado.texto, confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
             mostrarEnviadas();
         } catch (const std::exception& e) {
             mensagemTecnica(PrefixoTecnico + MensagemDe(e), Cor::Branco, 11);
+            registrarLog(QStringLiteral("falha depois da confirmação: ") + MensagemDe(e));
         }
         if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente) EnvioPendentesEcotrace::Acorda();
         if (correlacao.integracaoAtiva) AtualizarEstadoServico(true);

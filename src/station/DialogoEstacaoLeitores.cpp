@@ -6,28 +6,42 @@
 #include "shared/ComPort.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
 
+namespace {
+QString estadoPorta(const QString& leitor, const ComPort* p) {
+    const QString porta = p && !p->port().isEmpty() ? p->port() : QStringLiteral("(sem porta)");
+    return QStringLiteral("%1: porta %2 %3")
+        .arg(leitor, porta, p && p->connected() ? QStringLiteral("aberta") : QStringLiteral("fechada"));
+}
+} // namespace
+
 void DialogoEstacao::AbrirLeitorCodigoBarras() {
     AbrePortaLeitor(porta1.get(), pacote1.get(), parametroPeriferico);
+    registrarLog(estadoPorta(QStringLiteral("leitor de código de barras"), porta1.get()));
 }
 
 void DialogoEstacao::AbrirLeitorRFID() {
     AbrePortaLeitor2(porta2.get(), pacote2.get(), parametroPeriferico);
+    registrarLog(estadoPorta(QStringLiteral("leitor RFID"), porta2.get()));
 }
 
 void DialogoEstacao::FecharLeitorCodigoBarras() {
     FechaPorta(porta1.get());
+    registrarLog(estadoPorta(QStringLiteral("leitor de código de barras"), porta1.get()));
 }
 
 void DialogoEstacao::FecharLeitorRFID() {
     FechaPorta(porta2.get());
+    registrarLog(estadoPorta(QStringLiteral("leitor RFID"), porta2.get()));
 }
 
 void DialogoEstacao::ComDataPacketPacket(const QString& codigo) {
+    registrarLog(QStringLiteral("leitura de código de barras: ") + codigo);
     if (operacaoTela.atalhoAcionado == Regras::Atalho::Brinco) operacaoTela.brincoManual = 0;
     ProcessarCodigoLido(codigo);
 }
 
 void DialogoEstacao::ComDataPacketRFIDPacket(const QString& pacote) {
+    registrarLog(QStringLiteral("leitura RFID: ") + pacote);
     ProcessarLeituraRFID(pacote);
 }
 

@@ -403,6 +403,7 @@ bool DialogoEstacao::FormKeyPress(QChar c, Qt::KeyboardModifiers modificadores) 
     if (modificadores & (Qt::ControlModifier | Qt::AltModifier)) return false;
     switch (leitorUSB.alimentar(c)) {
     case Regras::LeitorTecladoUSB::Resultado::CodigoLido:
+        registrarLog(QStringLiteral("leitura do leitor de teclado: ") + leitorUSB.codigo());
         ProcessarCodigoLido(leitorUSB.codigo());
         return true;
     case Regras::LeitorTecladoUSB::Resultado::Consumida:
@@ -501,7 +502,39 @@ void DialogoEstacao::sairCampo(Campo campo) {
     }
 }
 
+bool DialogoEstacao::leituraNoCampo(Campo campo, int tecla, const QString& texto) {
+    // Not in the lists, where an "X" may start a search.
+    if (campo != Campo::Brinco && campo != Campo::Cracha && campo != Campo::Sexo && campo != Campo::Idade &&
+        campo != Campo::RFID)
+        return false;
+    QChar c;
+    if (ehEnter(tecla))
+        c = QLatin1Char('\r');
+    else if (texto.size() == 1 && texto.at(0).isPrint())
+        c = texto.at(0);
+    else
+        return false;
+    switch (leitorUSB.alimentar(c)) {
+    case Regras::LeitorTecladoUSB::Resultado::CodigoLido: {
+        const QString codigo = leitorUSB.codigo();
+        registrarLog(QStringLiteral("leitura do leitor de teclado: ") + codigo);
+        KeyPreview = true;
+        ProcessarCodigoLido(codigo);
+        return true;
+    }
+    case Regras::LeitorTecladoUSB::Resultado::Consumida:
+        vCodigoBarraUSB = leitorUSB.buffer();
+        return true;
+    case Regras::LeitorTecladoUSB::Resultado::NaoConsumida:
+        break;
+    }
+    return false;
+}
+
 bool DialogoEstacao::teclaCampo(Campo campo, int tecla, const QString& texto) {
+    // A keyboard-type reader's scan ("X" + code + Enter) is a scan whatever field has the focus:
+    // the field never sees it.
+    if (leituraNoCampo(campo, tecla, texto)) return true;
     const int f = codigoTecla(tecla);
     if (f || ehEnter(tecla)) {
         const int codigo = f ? f : A::Enter;

@@ -100,4 +100,34 @@ QString MensagemBrincoJaRegistrado(const QString& sequenciaTresDigitos) {
     return QStringLiteral("Atenção! Brinco já registrado na sequência ") + sequenciaTresDigitos;
 }
 
+MensagemConfirmacao MensagemConfirmado(const TRegistroAbate& reg, const QStringList& motivosManuais) {
+    if (reg.resultadoClassificacao.value_or(QString()) != QLatin1String("NE"))
+        return {QStringLiteral("CONFIRMADO!"), false};
+    const TAnomalia& a = reg.anomalias;
+    QStringList motivos;
+    auto se = [&](const TAnomaliaItem& i, const char* nome) {
+        if (i.validar && i.desclassificado) motivos << QString::fromUtf8(nome);
+    };
+    se(a.DIA, "D.I.A.");
+    se(a.sexo, "SEXO");
+    se(a.idade, "IDADE");
+    se(a.raca, "RAÇA");
+    se(a.cronologia, "CRONOLOGIA");
+    if (a.validarPreAbate && a.desclassificadoPreAbate)
+        for (const TAnomaliaItem& i : a.preAbate)
+            if (!motivos.contains(i.siglaMotivo)) motivos << i.siglaMotivo;
+    motivos << motivosManuais;
+    QString t = QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE)");
+    if (!motivos.isEmpty()) t += QStringLiteral(" - ") + motivos.join(QStringLiteral(", "));
+    return {t, true};
+}
+
+QString MensagemReimpressao(const QString& qual, bool identificacao, bool couro) {
+    if (!identificacao && !couro) return qual + QStringLiteral(": nenhuma etiqueta reimpressa.");
+    const QString quais = identificacao && couro ? QStringLiteral("identificação e couro")
+                          : identificacao        ? QStringLiteral("identificação")
+                                                 : QStringLiteral("couro");
+    return qual + QStringLiteral(" reimpressa: ") + quais + '.';
+}
+
 } // namespace Regras

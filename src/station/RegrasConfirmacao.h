@@ -5,7 +5,8 @@
 //    steps 3 to 12, in their order, with message, colour and field);
 //  - Regras::PlanejarHistoricoAnomalias: the anomaly-history rows of a registration (step 21),
 //    in their order, with Q_MotivoDesclassifica supplied by the caller;
-//  - Regras::MensagemBrincoJaRegistrado: the repeat message of step 16.
+//  - Regras::MensagemBrincoJaRegistrado: the repeat message of step 16;
+//  - Regras::MensagemConfirmado: what the message line says once an animal is registered.
 #include "module/Nullable.h"
 #include "station/Registros.h"
 #include "station/RegrasAtributos.h"
@@ -34,6 +35,19 @@ struct VerificacoesConfirmacao {
 Nullable<RecusaConfirmacao> VerificarConfirmacao(const TRegistroAbate& reg, const TParametros& par,
                                                  const TOperacao& op, const QString& textoIdade,
                                                  const VerificacoesConfirmacao& consultas);
+
+// The message after a registration: "CONFIRMADO!" for a clean or untracked animal; a
+// disqualified one (result "NE") says so in red with what disqualified it, so that it is never
+// taken for a clean one.
+struct MensagemConfirmacao {
+    QString texto;
+    bool vermelho = false;
+};
+MensagemConfirmacao MensagemConfirmado(const TRegistroAbate& reg, const QStringList& motivosManuais);
+
+// What a reprint says it printed ("Última etiqueta reimpressa: identificação e couro."), or that
+// nothing was printed.
+QString MensagemReimpressao(const QString& qual, bool identificacao, bool couro);
 
 // HabilitarConfirma: RFID reading not rejected, lot selected, ear tag read, heads left in the lot
 // and, with the badge read at point 1 (method "C"), the badge read.

@@ -114,6 +114,7 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
         // 18, 19
         OrganizaToolBar(ToolBar1);
         abrirGraficosImpressora();
+        escalarAoMostrar();
         TCF_Single_Form7::setVisible(true);
         return;
     } else if (!visible && isVisible()) {

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -14,6 +15,7 @@ class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -47,16 +49,33 @@ public:
     static inline const QColor corAtalho = QColor(192, 192, 192);   // silver: idle shortcut
     static inline const QColor corDestaque = QColor(247, 234, 164); // active shortcut
     static inline const QColor corFace = QColor(240, 240, 240);     // normal control face
-    static inline const QColor corCinzaMensagem = QColor(128, 128, 128);
     static inline const QColor corAzul = QColor(0, 0, 255);
-    static inline const QColor corVermelho = QColor(255, 0, 0);
+    // A red deep enough for white text on it (6:1).
+    static inline const QColor corVermelho = QColor(200, 0, 0);
     static inline const QColor corBranco = QColor(255, 255, 255);
+    // Message panel: light text on a dark panel, every line at least 4.5:1. A red message turns
+    // its line red and starts with a cross, so a refusal reads without colour vision too.
+    static inline const QColor corFundoMensagem = QColor(32, 32, 32);
+    static inline const QColor corFundoAlerta = QColor(160, 0, 0);
+    static inline const QColor corTecnicaVermelha = QColor(255, 138, 138);
+    static inline const QString MarcaAlerta = QStringLiteral("\u2716 ");
     static constexpr int AlturaSemClassificacao = 664;
     static constexpr int AlturaComClassificacao = 742;
     static constexpr int LarguraPrincipal = 1000;
-    static constexpr int LarguraQuadroSequencias = 441;
+    static constexpr int LarguraQuadroSequencias = 536; // every column whole, with the result
     static QColor corFundo(const QWidget* w);
     static QColor corTexto(const QWidget* w);
+
+    // The designed size of the window for the panels shown now.
+    QSize tamanhoProjeto() const;
+    // The whole screen drawn at a factor of its design (controls, fonts, margins): at show it
+    // takes the factor that fits the screen it appears on (a 1366x768 panel shrinks it, a
+    // 1920x1080 one enlarges it); offscreen it stays 1. 1 restores the design exactly.
+    void aplicarEscala(double fator);
+    double escala() const { return fatorEscala; }
+    // The factor that fits a designed size into the available area of a screen, leaving room
+    // for the window's frame and title; within 2% of 1 it is 1.
+    static double escalaPara(const QSize& projeto, const QRect& disponivel);
 
 public slots:
     // The readers' packets (also what a scripted demo line calls by name).
@@ -111,6 +130,23 @@ private:
     QHash<QWidget*, QRect> geometriaProjeto;
     QList<QStringList> gradeAplicada;
     QDateTime vencimentoAplicado;
+    // Design values of what the scale changed, to scale again from them or go back.
+    struct ProjetoWidget {
+        QRect geometria;
+        QSize minimo, maximo;
+        double pontos = -1;
+    };
+    struct ProjetoLayout {
+        QMargins margens;
+        int espaco = -1;
+    };
+    double fatorEscala = 1;
+    QHash<QWidget*, ProjetoWidget> projetoWidgets;
+    QHash<QLayout*, ProjetoLayout> projetoLayouts;
+    QList<int> projetoColunas;
+    int projetoLinhaGrade = -1;
+    void desfazerEscala();
+    void escalarAoMostrar();
 
     // --- the controls the behaviour uses (object names equal the member names; the layout
     // table holds the others) ---

@@ -8,6 +8,7 @@
 #include "labels/U_Impressora.h"
 #include "module/Falhas.h"
 #include "module/Formats.h"
+#include "shared/ComPort.h"
 #include "shared/RotinasTela.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/U_PontoControlePesquisaLote.h"
@@ -169,12 +170,30 @@ void TF_PontoControleRastreabilidade1::B_ImpressoraClick() {
     TParametros& p = modelo->Parametros;
     SelecionarPortasImpressora(this, p.imprimir_etiqueta_couro_p1.value_or(0), p.portaImpressora,
                                p.portaImpressoraCouro);
+    QString t = QStringLiteral("Impressora da etiqueta: ") + p.portaImpressora;
+    if (p.imprimir_etiqueta_couro_p1.value_or(0) != 0)
+        t += QStringLiteral("; etiqueta de couro: ") + p.portaImpressoraCouro;
+    modelo->mensagem(t + '.', Cor::Branco);
 }
+
+namespace {
+// After the port dialog the message line says whether the reader is on, and where.
+void avisarLeitor(DialogoEstacao& d, const QString& leitor, const ComPort* porta) {
+    if (porta && porta->connected())
+        d.mensagem(QStringLiteral("%1 ligado na porta %2.").arg(leitor, porta->port()), Cor::Branco);
+    else
+        d.mensagem(QStringLiteral("%1 DESLIGADO: a porta %2 não abriu.")
+                       .arg(leitor, porta && !porta->port().isEmpty() ? porta->port() : QStringLiteral("?")),
+                   Cor::Vermelho);
+}
+} // namespace
 
 void TF_PontoControleRastreabilidade1::B_PortaClick() {
     ReconfiguraPortaLeitor(modelo->portaLeitor(), this);
+    avisarLeitor(*modelo, QStringLiteral("Leitor de código de barras"), modelo->portaLeitor());
 }
 
 void TF_PontoControleRastreabilidade1::btnLeitorRFIDClick() {
     ReconfiguraPortaLeitor(modelo->ComPortRFID(), this);
+    avisarLeitor(*modelo, QStringLiteral("Leitor RFID"), modelo->ComPortRFID());
 }

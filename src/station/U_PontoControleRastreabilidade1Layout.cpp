@@ -92,8 +92,9 @@ struct ColunaGrade {
     const char* titulo;
     int largura;
 };
-const ColunaGrade colunasSequencias[] = {{"Seq.", 45},        {"Lote", 40},  {"Brinco", 135},
-                                         {"Habilitação", 85}, {"Idade", 80}, {"Sexo", 40}};
+// Each animal's result last, so a disqualified one stands out.
+const ColunaGrade colunasSequencias[] = {{"Seq.", 40},   {"Lote", 36}, {"Brinco", 125}, {"Habilitação", 90},
+                                         {"Idade", 100}, {"Sexo", 40}, {"Result.", 50}};
 
 QFont fonte(const QWidget* base, int pontos, bool negrito) {
     QFont f = base->font();
@@ -115,14 +116,15 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 
     // clang-format off
     const Item itens[] = {
-// Toolbar, in Tag order (OrganizaToolBar lays them out at show).
-{BotaoBarra,     "btnLeitorRFID",    "ToolBar1", {}, "Leitor RFID", 0, 0, ligar<&T::btnLeitorRFID>, {}, {}, 0, 1},
+// Toolbar, in Tag order (OrganizaToolBar lays them out at show). Every button also answers
+// Alt + its underlined letter (Alt+S is the base form's Sair).
+{BotaoBarra,     "btnLeitorRFID",    "ToolBar1", {}, "Leitor &RFID", 0, 0, ligar<&T::btnLeitorRFID>, {}, {}, 0, 1, "Configurar o leitor RFID (Alt+R)"},
 {SeparadorBarra, "ToolButton1",      "ToolBar1", {0, 0, 8, Tb}, nullptr, 0, SemFoco | Inativo, nullptr, {}, {}, 0, 1},
-{BotaoBarra,     "SpeedButton1",     "ToolBar1", {}, "Leitor CodBar", 0, 0, ligar<&T::SpeedButton1>, {}, {}, 0, 2},
-{BotaoBarra,     "SpeedButton2",     "ToolBar1", {}, "Segunda Via", 0, 0, ligar<&T::SpeedButton2>, {}, {}, 0, 3, "Emitir segunda Via"},
-{BotaoBarra,     "B_UltimaEtiqueta", "ToolBar1", {}, "Ultima Etiqueta", 0, 0, ligar<&T::B_UltimaEtiqueta>, {}, {}, 0, 4, "Emitir Última Etiqueta"},
-{BotaoBarra,     "B_Impressora",     "ToolBar1", {}, "Impressora", 0, 0, ligar<&T::B_Impressora>, {}, {}, 0, 5, "Configurar Impressora"},
-{BotaoBarra,     "B_CarregarGRF",    "ToolBar1", {}, "Carregar GRF", 0, 0, ligar<&T::B_CarregarGRF>, {}, {}, 0, 6, "Carregar Arquivos GRF"},
+{BotaoBarra,     "SpeedButton1",     "ToolBar1", {}, "Leitor &CodBar", 0, 0, ligar<&T::SpeedButton1>, {}, {}, 0, 2, "Configurar o leitor de código de barras (Alt+C)"},
+{BotaoBarra,     "SpeedButton2",     "ToolBar1", {}, "Segunda &Via", 0, 0, ligar<&T::SpeedButton2>, {}, {}, 0, 3, "Emitir segunda Via (Alt+V)"},
+{BotaoBarra,     "B_UltimaEtiqueta", "ToolBar1", {}, "&Ultima Etiqueta", 0, 0, ligar<&T::B_UltimaEtiqueta>, {}, {}, 0, 4, "Emitir Última Etiqueta (Alt+U)"},
+{BotaoBarra,     "B_Impressora",     "ToolBar1", {}, "&Impressora", 0, 0, ligar<&T::B_Impressora>, {}, {}, 0, 5, "Configurar Impressora (Alt+I)"},
+{BotaoBarra,     "B_CarregarGRF",    "ToolBar1", {}, "Carregar &GRF", 0, 0, ligar<&T::B_CarregarGRF>, {}, {}, 0, 6, "Carregar Arquivos GRF (Alt+G)"},
 {LedBarra,       "ComLed1",          "ToolBar1", {NoTag, 0, 26, Tb}, nullptr, 0, 0, ligar<&T::ComLed1>, {}, {}, 0, 9},
 {LedBarra,       "ComLedRFID",       "ToolBar1", {AposAnterior, 0, 26, Tb}, nullptr, 0, 0, ligar<&T::ComLedRFID>, {}, {}, 0, 10},
 {RotuloBarra,    "lblEstadoServico", "ToolBar1", {AposAnterior, 3, 300, Tb - 6}, nullptr, 11, Centro | Preenchido, ligar<&T::lblEstadoServico>, {}, {}, 0, 11},
@@ -231,19 +233,19 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 
 {Espaco, nullptr, "pnlPrincipal", {}},
 
-// Message lines: read at arm's length, so large white or red on grey.
-{Linha,  "pnlMensagem",         "pnlPrincipal", {0, 0, 0, 100}, nullptr, 0, Afundado, nullptr, corCinzaMensagem, corBranco},
+// Message lines: read at arm's length, so large light text on a dark panel.
+{Linha,  "pnlMensagem",         "pnlPrincipal", {0, 0, 0, 100}, nullptr, 0, Afundado, nullptr, corFundoMensagem, corBranco},
 // Two lines: a message and what to do next.
-{Rotulo, "lblMensagem",         "pnlMensagem", {6, 2, 980, 66}, nullptr, 22, Centro | Quebra, ligar<&T::lblMensagem>, corCinzaMensagem, corBranco},
-{Rotulo, "lblMensagemTecnica",  "pnlMensagem", {6, 68, 980, 30}, nullptr, 9, Centro | Quebra, ligar<&T::lblMensagemTecnica>, corCinzaMensagem, corVermelho},
+{Rotulo, "lblMensagem",         "pnlMensagem", {6, 2, 980, 66}, nullptr, 22, Centro | Quebra, ligar<&T::lblMensagem>, corFundoMensagem, corBranco},
+{Rotulo, "lblMensagemTecnica",  "pnlMensagem", {6, 68, 980, 30}, nullptr, Tela::TamanhoMinimoTecnica, Centro | Quebra, ligar<&T::lblMensagemTecnica>, corFundoMensagem, corTecnicaVermelha},
 {Painel, "PanelSequenciaAbate", "pnlMensagem", {700, 4, 286, 60}, nullptr, 0, Oculto, ligar<&T::PanelSequenciaAbate>},
-{Titulo, "lblSequenciaAbate",   "PanelSequenciaAbate", {2, 2, 110, 56}, "Sequência", 12},
+{Titulo, "lblSequenciaAbate",   "PanelSequenciaAbate", {2, 2, 110, 56}, "Segunda via: sequência", 12},
 {Numero, "edtSequenciaAbate",   "PanelSequenciaAbate", {114, 6, 168, 48}, nullptr, 20, 0, ligar<&T::edtSequenciaAbate>, corBranco, corAzul},
 
 // Generated sequences of the day.
 {Quadro, "pnlSequenciaGerada",    "pnlCorpo", {0, 0, LarguraQuadroSequencias, 0}, nullptr, 0, Oculto, ligar<&T::pnlSequenciaGerada>},
 {Rotulo, "lblSequenciasGeradas",  "pnlSequenciaGerada", {}, "Sequências Geradas", 12, Centro, nullptr, azulMarinho, corBranco},
-{Grade,  "gridSequenciasGeradas", "pnlSequenciaGerada", {}, nullptr, 10, Fino | SemFoco, ligar<&T::gridSequenciasGeradas>},
+{Grade,  "gridSequenciasGeradas", "pnlSequenciaGerada", {}, nullptr, 9, Fino | SemFoco, ligar<&T::gridSequenciasGeradas>},
     };
     // clang-format on
 
@@ -415,6 +417,8 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     }
     for (int i = 0; i < int(std::size(colunasSequencias)); ++i)
         gridSequenciasGeradas->setColumnWidth(i, colunasSequencias[i].largura);
+    // An empty second-copy field asks for the sequence instead of showing a 0.
+    edtSequenciaAbate->setPlaceholderText(QStringLiteral("nº + Enter"));
 
     TimerLimpaMensagem = new QTimer(this);
     TimerLimpaMensagem->setObjectName(QStringLiteral("TimerLimpaMensagem"));

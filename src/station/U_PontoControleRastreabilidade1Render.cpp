@@ -33,10 +33,6 @@ void texto(QLineEdit* e, const QString& t) {
 void visivel(QWidget* w, bool v) {
     if (w->isVisibleTo(w->parentWidget()) != v) w->setVisible(v);
 }
-QColor cor(Cor c) {
-    return c == Cor::Vermelho ? TF_PontoControleRastreabilidade1::corVermelho
-                              : TF_PontoControleRastreabilidade1::corBranco;
-}
 void corDoTexto(QLabel* l, const QColor& c) {
     QPalette p = l->palette();
     if (p.color(QPalette::WindowText) == c) return;
@@ -101,8 +97,7 @@ void TF_PontoControleRastreabilidade1::renderizar() {
     visivel(ComLedRFID, e.rfidAtivo);
     visivel(B_Impressora, e.impressoraVisivel);
     visivel(pnlSequenciaGerada, e.quadroSequencias);
-    const QSize tamanho(e.quadroSequencias ? LarguraPrincipal + LarguraQuadroSequencias : LarguraPrincipal,
-                        e.classificacaoVisivel ? AlturaComClassificacao : AlturaSemClassificacao);
+    const QSize tamanho = tamanhoProjeto() * fatorEscala;
     if (size() != tamanho || minimumSize() != tamanho) setFixedSize(tamanho);
     renderizarSequencias();
 
@@ -171,12 +166,24 @@ void TF_PontoControleRastreabilidade1::renderizar() {
 
 void TF_PontoControleRastreabilidade1::renderizarMensagens() {
     const Tela::Estado& e = modelo->tela;
-    corDoTexto(lblMensagem, cor(e.mensagem.cor));
-    texto(lblMensagem, e.mensagem.texto);
-    corDoTexto(lblMensagemTecnica, cor(e.mensagemTecnica.cor));
-    if (lblMensagemTecnica->font().pointSize() != e.mensagemTecnica.tamanho) {
+    // Message lines: a red message is white on red behind a cross; the technical line is light
+    // red or white on the dark panel.
+    const bool alerta = e.mensagem.cor == Cor::Vermelho && !e.mensagem.texto.isEmpty();
+    pintar(lblMensagem, alerta ? corFundoAlerta : corFundoMensagem, corBranco);
+    texto(lblMensagem, alerta ? MarcaAlerta + e.mensagem.texto : e.mensagem.texto);
+    // The second copy's field covers the line's right end: the message keeps to its left.
+    const int margem = lblMensagemTecnica->x();
+    const int direita = e.sequenciaSegundaVia ? PanelSequenciaAbate->x() - margem
+                                              : lblMensagemTecnica->x() + lblMensagemTecnica->width();
+    if (lblMensagem->width() != direita - margem)
+        lblMensagem->resize(direita - margem, lblMensagem->height());
+    corDoTexto(lblMensagemTecnica, e.mensagemTecnica.cor == Cor::Vermelho ? corTecnicaVermelha : corBranco);
+    // Scaled with the screen, but never below the readable minimum.
+    const double pontosTecnica =
+        qMax(e.mensagemTecnica.tamanho * fatorEscala, double(Tela::TamanhoMinimoTecnica));
+    if (lblMensagemTecnica->font().pointSizeF() != pontosTecnica) {
         QFont f = lblMensagemTecnica->font();
-        f.setPointSize(e.mensagemTecnica.tamanho);
+        f.setPointSizeF(pontosTecnica);
         lblMensagemTecnica->setFont(f);
     }
     texto(lblMensagemTecnica, e.mensagemTecnica.texto);
@@ -247,6 +254,16 @@ void TF_PontoControleRastreabilidade1::renderizarArranjo() {
     const int arranjo = int(e.arranjo) * 2 + (e.rfidAtivo ? 1 : 0);
     if (arranjo == arranjoAplicado) return;
     arranjoAplicado = arranjo;
+    // Arranged in design pixels: a scaled screen goes back to its design and is scaled again.
+    const double f = fatorEscala;
+    if (f != 1) desfazerEscala();
+    struct Reescala {
+        TF_PontoControleRastreabilidade1* t;
+        double f;
+        ~Reescala() {
+            if (f != 1) t->aplicarEscala(f);
+        }
+    } reescala{this, f};
     // Back to the design before arranging (the screen may be shown again).
     for (auto it = geometriaProjeto.cbegin(); it != geometriaProjeto.cend(); ++it)
         it.key()->setGeometry(it.value());
@@ -290,17 +307,27 @@ void TF_PontoControleRastreabilidade1::renderizarSequencias() {
     for (const Consultas::LinhaSequenciaGerada& l : e.sequenciasGeradas)
         grade << QStringList{numeroTexto(l.sequenciaAbate),        numeroTexto(l.numeroLote),
                              l.numeroBrinco.value_or(QString()),   l.sigla,
-                             l.idadeDescricao.value_or(QString()), l.sexo.value_or(QString())};
+                             l.idadeDescricao.value_or(QString()), l.sexo.value_or(QString()),
+                             l.resultado.value_or(QString())};
     if (grade == gradeAplicada) return;
     gradeAplicada = grade;
     QTableWidget* g = gridSequenciasGeradas;
     g->setRowCount(0);
     g->setRowCount(int(grade.size()));
     for (int i = 0; i < grade.size(); ++i) {
-        for (int c = 0; c < 6; ++c) {
-            auto* it = new QTableWidgetItem(grade[i][c]);
+        // A disqualified animal's row is marked, with a cross, so it reads without colour too.
+        const bool desclassificado = grade[i][6] == QLatin1String("NE");
+        for (int c = 0; c < 7; ++c) {
+            auto* it =
+                new QTableWidgetItem(c == 6 && desclassificado ? MarcaAlerta + grade[i][c] : grade[i][c]);
             if (c == 0 || c == 1) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (desclassificado) {
+                it->setBackground(c == 6 ? corFundoAlerta : QColor(255, 225, 225));
+                it->setForeground(c == 6 ? corBranco : QColor(Qt::black));
+            }
             g->setItem(i, c, it);
         }
     }
+    // Every value whole (a cut age band or tag reads as another one).
+    g->resizeColumnsToContents();
 }

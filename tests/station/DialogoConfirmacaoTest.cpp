@@ -54,7 +54,7 @@ TEST_F(DialogoConfirmacaoTest, ADocumentRegisteredMeanwhileIsRefusedInsideTheTra
     EXPECT_EQ(msg(), QStringLiteral("Atenção! Brinco já registrado na sequência 050"));
     EXPECT_EQ(tecnica(), QStringLiteral("Mensagem Técnica:  "));
     EXPECT_EQ(d.tela.mensagemTecnica.cor, Cor::Branco);
-    EXPECT_EQ(d.tela.mensagemTecnica.tamanho, 11);
+    EXPECT_EQ(d.tela.mensagemTecnica.tamanho, Tela::TamanhoMinimoTecnica); // 11 raised
     EXPECT_EQ(atalho(), 113);
     EXPECT_TRUE(d.tela.destacadoAtalho(113));
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 1);
@@ -169,7 +169,7 @@ TEST_F(DialogoConfirmacaoTest, F5TogglesTheSexAndTheDocumentDecidesTheRedField) 
     op->leitorTeclado("G3"); // VACA GORDA
     EXPECT_EQ(d.tela.genero.texto().value_or(""), "VACA GORDA");
     op->f(12);
-    ASSERT_EQ(msg(), "CONFIRMADO!");
+    ASSERT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE)"))) << msg().toStdString();
     EXPECT_EQ(
         valor("SELECT SEXO || RESULTADO_CLASSIFICACAO || ID_ESPECIE FROM VORTA_PEC.REGISTRO_ABATE WHERE "
               "DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 3")
@@ -210,7 +210,7 @@ TEST_F(DialogoConfirmacaoTest, TypedTagsAreCheckedAndMarkedManual) {
     op->baixo();
     op->enter();
     op->f(12);
-    ASSERT_EQ(msg(), "CONFIRMADO!");
+    ASSERT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE)"))) << msg().toStdString();
     EXPECT_EQ(
         valor("SELECT MANUAL || RESULTADO_CLASSIFICACAO FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = "
               "CURRENT_DATE AND SEQUENCIA_ABATE = 3")
@@ -319,7 +319,7 @@ TEST_P(FalhaNaConfirmacao, TheNextTagReadIsTheAnimalWritten) {
     op->baixo();
     op->enter();
     op->f(12);
-    ASSERT_EQ(msg(), "CONFIRMADO!");
+    ASSERT_EQ(msg(), QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - CRONOLOGIA"));
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 105"), 1);
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 0);
     EXPECT_EQ(etiquetas.chamadas.count("registro"), 1);

@@ -93,7 +93,7 @@ TEST_F(DialogoTest, ARepeatedRfidStopsTheConfirmationUntilAValidOneIsRead) {
     EXPECT_FALSE(d.tela.rfidVermelho);
     EXPECT_TRUE(d.tela.confirmaHabilitado);
     op->f(12);
-    ASSERT_EQ(msg(), "CONFIRMADO!");
+    ASSERT_EQ(msg(), QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - CRONOLOGIA"));
     EXPECT_EQ(
         valor("SELECT TAG_RFID FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE AND ID_DIA = "
               "105")

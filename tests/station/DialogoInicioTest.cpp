@@ -125,7 +125,7 @@ TEST_F(DialogoTest, ScheduleModeTakesTheLotAtShowAndMovesOnWhenItsBlockEnds) {
     op->baixo();
     op->enter();
     op->f(12);
-    EXPECT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE)"))) << msg().toStdString();
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 10 AND ID_LOTE_ABATE = 1"), 1);
     // Sequence 11 belongs to lot 102 (11-18): the schedule moved on by itself.
     EXPECT_EQ(d.RegistroAbate.idLoteAbate.value_or(0), 2);
@@ -151,8 +151,7 @@ TEST_F(DialogoTest, ScheduleModeAfterTheDaysLastLotSelectsNothing) {
     EXPECT_FALSE(d.RegistroAbate.quantidadeCbLote);
     EXPECT_FALSE(d.tela.etiquetaCouro);
     EXPECT_EQ(atalho(), 114);
-    // A tag read while the lot is asked for is dropped, saying why; the "BC" command reaches the
-    // tag check.
+    // A tag read while the lot is asked for is dropped, saying why; the "BC" command reaches the tag check.
     op->leitorTeclado("105500127800011");
     EXPECT_EQ(d.tela.brinco, "?");
     EXPECT_EQ(msg(), QStringLiteral("Selecione o Lote para informar o Brinco!"));

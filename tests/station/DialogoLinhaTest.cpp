@@ -99,7 +99,7 @@ TEST_F(DialogoTest, MarkerAnimalThenATaggedOneKeepsAndThenReplacesTheAttributes)
     EXPECT_EQ(d.tela.idade, "4");
     EXPECT_EQ(d.tela.idadeMeses, "40");
     op->f(12);
-    EXPECT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE)"))) << msg().toStdString();
     EXPECT_EQ(
         valor(
             "SELECT NUMERO_BRINCO || '|' || ID_DIA || '|' || RESULTADO_CLASSIFICACAO || '|' || ID_IDADE FROM "
@@ -130,7 +130,7 @@ TEST_F(DialogoTest, TheLastHeadClosesTheLotAndAFurtherTagIsRefused) {
     EXPECT_EQ(d.tela.carimbo.atual, 0);
     op->f(12);
     EXPECT_EQ(msg(), "CONFIRMADO!");
-    EXPECT_EQ(corMsg(), Cor::Vermelho); // "LOTE ENCERRADO!" left its colour
+    EXPECT_EQ(corMsg(), Cor::Branco); // a clean animal, even when "LOTE ENCERRADO!" was red
     EXPECT_EQ(d.tela.quantidade, "6 - 6");
     EXPECT_EQ(contar("ID_LOTE_ABATE = 4 AND DATA_ABATE = CURRENT_DATE"), 6);
 
@@ -205,7 +205,7 @@ TEST_F(DialogoTest, EachAnimalStoresHowItsTagCameAndItsOwnStamp) {
     ASSERT_EQ(msg(), "Brinco OK");
     completar("CR-0415");
     op->f(12);
-    ASSERT_EQ(msg(), "CONFIRMADO!");
+    ASSERT_EQ(msg(), QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - CRONOLOGIA"));
 
     // 4: read; the stamp list is empty again and nothing of the last animal is kept.
     op->leitorTeclado("105500123400041");
@@ -230,7 +230,7 @@ TEST_F(DialogoTest, EachAnimalStoresHowItsTagCameAndItsOwnStamp) {
     op->enter();
     completar("CR-0415");
     op->f(12);
-    ASSERT_EQ(msg(), "CONFIRMADO!");
+    ASSERT_EQ(msg(), QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - CARENCIA"));
 
     // Without a document, after a gendered animal: no gender until one is given.
     op->leitorTeclado("105500199999999");

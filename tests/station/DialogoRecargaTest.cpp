@@ -14,7 +14,9 @@ protected:
         op->digitar("CR-0415");
         op->enter();
         op->f(12);
-        ASSERT_EQ(msg(), "CONFIRMADO!") << tecnica().toStdString();
+        // Registered, disqualified or not.
+        ASSERT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO")))
+            << msg().toStdString() << " / " << tecnica().toStdString();
     }
 };
 

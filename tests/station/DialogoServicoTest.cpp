@@ -117,7 +117,7 @@ TEST_F(DialogoServicoTest, ContingencyKeepsTheLineRunningAndSendsInOrderLater) {
     EXPECT_EQ(d.tela.servico.sinal, Tela::SinalServico::Pendente);
     animal("105500123400058");
     op->f(12);
-    EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO!\n") + OrientacaoPendente);
+    EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - CRONOLOGIA\n") + OrientacaoPendente);
     EXPECT_EQ(dialogos.pinturas.size(), 3); // the first animal tried the service; the second went behind it
     EXPECT_EQ(d.tela.servico.texto, "Ecotrace: 2 pendentes");
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA IN (104, 105)"), 2);

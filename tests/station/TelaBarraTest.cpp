@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QPushButton>
+#include <QSet>
 #include <QToolButton>
 
 TEST_F(TelaTest, SecondCopyAsksForTheSequenceAndPrintsItOnEnter) {
@@ -23,13 +24,16 @@ TEST_F(TelaTest, SecondCopyAsksForTheSequenceAndPrintsItOnEnter) {
         d->chkEtiquetaCouro->setChecked(false);
         d->btnOk->click();
     });
-    controle<QToolButton>("SpeedButton2")->click();
+    controle<QToolButton>("SpeedButton2")->click(); // Alt+V at the line (the shortcut test below)
     ASSERT_TRUE(painel->isVisible());
     EXPECT_EQ(t->focusWidget(), controle("edtSequenciaAbate"));
+    EXPECT_EQ(msg(), QStringLiteral("Digite a SEQUÊNCIA e tecle Enter."));
+    EXPECT_EQ(controle<TNumEdit>("edtSequenciaAbate")->placeholderText(), QStringLiteral("nº + Enter"));
     digitar("2");
     tecla(Qt::Key_Return);
     EXPECT_FALSE(painel->isVisible());
     EXPECT_EQ(QDir(pastaEtiquetas).entryList(QDir::Files).size(), antes + 1);
+    EXPECT_EQ(msg(), QStringLiteral("Segunda via da sequência 2 reimpressa: identificação."));
     EXPECT_TRUE(texto("lblMensagemTecnica").startsWith(QStringLiteral("Etiqueta de identificação enviada")))
         << texto("lblMensagemTecnica").toStdString();
     EXPECT_FALSE(t->dialogo().segundaVia);
@@ -38,4 +42,21 @@ TEST_F(TelaTest, SecondCopyAsksForTheSequenceAndPrintsItOnEnter) {
     tecla(Qt::Key_Return);
     EXPECT_FALSE(painel->isVisible());
     EXPECT_EQ(QDir(pastaEtiquetas).entryList(QDir::Files).size(), antes + 1);
+}
+
+// Every toolbar action answers Alt + its own letter, and its tooltip says which.
+TEST_F(TelaTest, EveryToolbarActionHasItsOwnShortcut) {
+    abrir();
+    QSet<QString> atalhos;
+    for (const char* nome : {"B_Sair", "btnLeitorRFID", "SpeedButton1", "SpeedButton2", "B_UltimaEtiqueta",
+                             "B_Impressora", "B_CarregarGRF"}) {
+        auto* b = controle<QAbstractButton>(nome);
+        const QString atalho = b->shortcut().toString();
+        EXPECT_TRUE(atalho.startsWith(QStringLiteral("Alt+"))) << nome << " " << atalho.toStdString();
+        EXPECT_FALSE(atalhos.contains(atalho)) << nome << " " << atalho.toStdString();
+        atalhos << atalho;
+        if (qstrcmp(nome, "B_Sair") != 0) {
+            EXPECT_TRUE(b->toolTip().contains(atalho)) << nome;
+        }
+    }
 }

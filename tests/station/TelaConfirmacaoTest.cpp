@@ -132,7 +132,7 @@ TEST_F(TelaConfirmacaoTest, TypedTagsAreCheckedAndMarkedManual) {
     tecla(Qt::Key_Down);
     tecla(Qt::Key_Return);
     tecla(Qt::Key_F12);
-    ASSERT_EQ(msg(), "CONFIRMADO!");
+    ASSERT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE)"))) << msg().toStdString();
     EXPECT_EQ(
         valor("SELECT MANUAL || RESULTADO_CLASSIFICACAO FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = "
               "CURRENT_DATE AND SEQUENCIA_ABATE = 3")

@@ -82,7 +82,7 @@ TEST_F(TelaTest, StartsWithEveryControlNamedAndTheDemoParameters) {
     EXPECT_TRUE(controle("pnlGeneroContainer")->isVisible());
     EXPECT_TRUE(controle("pnlCarimboContainer")->isVisible());
     EXPECT_TRUE(controle("pnlSequenciaGerada")->isVisible());
-    EXPECT_EQ(t->width(), 1000 + 441);
+    EXPECT_EQ(t->width(), 1000 + 536);
     EXPECT_FALSE(controle("PanelSequenciaAbate")->isVisible());
 
     // Lists and legends.

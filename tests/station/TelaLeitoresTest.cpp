@@ -94,7 +94,7 @@ TEST_F(TelaLeitoresTest, BarcodeAndRfidReadersDriveTheScreen) {
     tecla(Qt::Key_Down);
     tecla(Qt::Key_Return);
     codigoBarras.send("900000\r"); // the confirm code
-    ASSERT_TRUE(aguardar(QStringLiteral("CONFIRMADO!")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return msg().startsWith(QStringLiteral("CONFIRMADO")); }, 5000));
     EXPECT_EQ(
         valor("SELECT NUMERO_BRINCO || '|' || TAG_RFID || '|' || MANUAL FROM VORTA_PEC.REGISTRO_ABATE WHERE "
               "DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 3")

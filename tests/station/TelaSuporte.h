@@ -131,9 +131,19 @@ protected:
     }
 
     // --- what the screen shows ---
-    QString msg() const { return texto("lblMensagem"); }
+    // The message without the cross a red message starts with; its colour as the model gave it
+    // (a red message is drawn white on a red line).
+    QString msg() const {
+        QString t = texto("lblMensagem");
+        if (t.startsWith(TF_PontoControleRastreabilidade1::MarcaAlerta))
+            t.remove(0, TF_PontoControleRastreabilidade1::MarcaAlerta.size());
+        return t;
+    }
     QColor corMsg() const {
-        return TF_PontoControleRastreabilidade1::corTexto(controle<QLabel>("lblMensagem"));
+        auto* l = controle<QLabel>("lblMensagem");
+        if (TF_PontoControleRastreabilidade1::corFundo(l) == TF_PontoControleRastreabilidade1::corFundoAlerta)
+            return QColor(255, 0, 0);
+        return TF_PontoControleRastreabilidade1::corTexto(l);
     }
     QLabel* painelAtalho(int codigo) const {
         static const char* const nomes[] = {

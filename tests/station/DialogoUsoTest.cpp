@@ -1,0 +1,101 @@
+// What the operator is told on the message line: scans in any focus state, a disqualified
+// animal's result, and the station's local log of confirmations, alerts, prints and readings.
+#include "DialogoSuporte.h"
+
+#include "module/LogLocal.h"
+
+#include <QFile>
+
+using Tela::Campo;
+using Tela::Cor;
+
+class DialogoUsoTest : public DialogoTest {
+protected:
+    void SetUp() override {
+        DialogoTest::SetUp();
+        LogLocal::definePasta(tmp.path() + QStringLiteral("/log"));
+    }
+    void TearDown() override {
+        LogLocal::definePasta(QString());
+        DialogoTest::TearDown();
+    }
+    QString log() const {
+        QFile f(LogLocal::arquivo(DialogoEstacao::CanalLog));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+TEST_F(DialogoUsoTest, AScanIsTakenInAnyFocusStateAndNeverDroppedWithoutSayingWhy) {
+    DialogoEstacao& d = abrir();
+    op->leitorTeclado("105500123400041");
+    EXPECT_EQ(msg(), QStringLiteral("Selecione o Lote para informar o Brinco!"));
+    EXPECT_EQ(d.tela.mensagem.cor, Cor::Vermelho);
+
+    escolherLote(0);
+    op->f(2); // the tag field has the focus: the scan's "X" must not reach it
+    ASSERT_EQ(d.tela.foco, Campo::Brinco);
+    ASSERT_FALSE(d.KeyPreview);
+    op->leitorTeclado("105500123400041");
+    EXPECT_EQ(msg(), "Brinco OK");
+    EXPECT_EQ(d.tela.brinco, "105500123400041");
+    EXPECT_EQ(d.operacaoTela.brincoManual, 0);
+
+    // A further tag, with the focus on the age or on no field, says why it is not used.
+    for (const bool noCampo : {true, false}) {
+        SCOPED_TRACE(noCampo ? "age field" : "no field");
+        if (noCampo) {
+            op->f(6);
+            ASSERT_EQ(d.tela.foco, Campo::Idade);
+        }
+        op->leitorTeclado("105500123400058");
+        EXPECT_TRUE(msg() == MensagemLeituraIgnorada) << msg().toStdString();
+        EXPECT_EQ(d.tela.mensagem.cor, Cor::Vermelho);
+        EXPECT_EQ(d.tela.brinco, "105500123400041");
+        EXPECT_EQ(d.tela.idade, "3");
+    }
+    const QString l = log();
+    EXPECT_TRUE(l.contains(QStringLiteral("leitura do leitor de teclado: 105500123400058")))
+        << l.toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("alerta: Selecione o Lote para informar o Brinco!")))
+        << l.toStdString();
+}
+
+TEST_F(DialogoUsoTest, ADisqualifiedAnimalIsConfirmedInRedWithItsReasonAndMarkedInTheGrid) {
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    op->leitorTeclado("105500123400066"); // document 106: withdrawal period, disqualifying for UE
+    op->leitorTeclado("G1");
+    op->f(10);
+    op->baixo();
+    op->enter();
+    op->f(12);
+    ASSERT_EQ(valor("SELECT RESULTADO_CLASSIFICACAO FROM VORTA_PEC.REGISTRO_ABATE WHERE NUMERO_BRINCO = "
+                    "'105500123400066' AND DATA_ABATE = CURRENT_DATE")
+                  .toString(),
+              "NE");
+    EXPECT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - ")))
+        << msg().toStdString();
+    EXPECT_EQ(d.tela.mensagem.cor, Cor::Vermelho);
+    ASSERT_FALSE(d.tela.sequenciasGeradas.isEmpty());
+    EXPECT_EQ(d.tela.sequenciasGeradas.first().numeroBrinco.value_or(""), "105500123400066");
+    EXPECT_EQ(d.tela.sequenciasGeradas.first().resultado.value_or(""), "NE");
+
+    // A clean animal next: plainly confirmed, its row without the mark.
+    op->leitorTeclado("105500123400041");
+    op->leitorTeclado("G1");
+    op->f(10);
+    op->baixo();
+    op->enter();
+    op->f(12);
+    EXPECT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_EQ(d.tela.mensagem.cor, Cor::Branco);
+    EXPECT_EQ(d.tela.sequenciasGeradas.first().resultado.value_or(""), "EX");
+
+    const QString l = log();
+    EXPECT_TRUE(
+        l.contains(QStringLiteral("confirmado: lote 1, sequência 3, brinco 105500123400066, resultado NE")))
+        << l.toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("etiquetas emitidas: lote 1, sequência 4, brinco 105500123400041")))
+        << l.toStdString();
+    EXPECT_TRUE(l.contains(QStringLiteral("alerta: ANIMAL EM PER"))) << l.toStdString();
+}

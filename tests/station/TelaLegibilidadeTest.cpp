@@ -1,0 +1,113 @@
+// Read at arm's length by anyone: the message lines' contrast, a refusal told apart without
+// colour, the technical line's size, and a screen that fits the panel it is shown on.
+#include "TelaSuporte.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <cmath>
+
+using T = TF_PontoControleRastreabilidade1;
+
+namespace {
+double luminancia(const QColor& c) {
+    auto canal = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(c.redF()) + 0.7152 * canal(c.greenF()) + 0.0722 * canal(c.blueF());
+}
+double contraste(const QColor& a, const QColor& b) {
+    const double la = luminancia(a), lb = luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// Every visible control lies wholly inside its parent (nothing cut off by the window's edge).
+QStringList cortados(QWidget* raiz) {
+    QStringList out;
+    for (QWidget* w : raiz->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != raiz || !w->parentWidget()) continue;
+        // A few pixels of rounding at the scaled panels' edges cut nothing (their frames).
+        if (!w->parentWidget()->rect().adjusted(-3, -3, 3, 3).contains(w->geometry()))
+            out << QStringLiteral("%1 %2 in %3 %4")
+                       .arg(w->objectName())
+                       .arg(QStringLiteral("%1,%2 %3x%4")
+                                .arg(w->x())
+                                .arg(w->y())
+                                .arg(w->width())
+                                .arg(w->height()))
+                       .arg(w->parentWidget()->objectName())
+                       .arg(w->parentWidget()->width());
+    }
+    return out;
+}
+} // namespace
+
+TEST_F(TelaTest, MessageLinesReadWithoutColourVisionAndAtArmsLength) {
+    abrir();
+    auto* msgLinha = controle<QLabel>("lblMensagem");
+    auto* tecnica = controle<QLabel>("lblMensagemTecnica");
+    struct Caso {
+        Tela::Cor cor;
+        bool marcada;
+    };
+    for (const Caso c : {Caso{Tela::Cor::Branco, false}, Caso{Tela::Cor::Vermelho, true}}) {
+        dialogo().mensagem(QStringLiteral("Brinco já foi lido"), c.cor);
+        dialogo().mensagemTecnica(QStringLiteral("Mensagem Técnica: falha"), c.cor, 9);
+        tela->renderizar();
+        SCOPED_TRACE(c.marcada ? "red" : "white");
+        EXPECT_GE(contraste(T::corFundo(msgLinha), T::corTexto(msgLinha)), 4.5);
+        EXPECT_GE(contraste(T::corFundo(tecnica), T::corTexto(tecnica)), 4.5);
+        // A refusal starts with a cross, so it reads as one in grey too.
+        EXPECT_EQ(msgLinha->text().startsWith(T::MarcaAlerta), c.marcada) << msgLinha->text().toStdString();
+        EXPECT_EQ(msg(), QStringLiteral("Brinco já foi lido"));
+        EXPECT_GE(tecnica->font().pointSizeF(), 12); // 9 asked, raised
+    }
+    // Even a screen shrunk to fit a small panel keeps the technical line at 12 points.
+    tela->aplicarEscala(0.8);
+    EXPECT_GE(tecnica->font().pointSizeF(), 12);
+    EXPECT_LT(msgLinha->font().pointSizeF(), 22);
+}
+
+TEST_F(TelaTest, TheScreenScalesToFitTheCommonPanelsAndBackToItsDesign) {
+    // The factor for a designed size on a screen's free area (taskbar left out).
+    struct Caso {
+        QSize projeto;
+        QRect disponivel;
+        double minimo, maximo;
+    };
+    const Caso casos[] = {
+        {{1536, 742}, {0, 0, 1366, 728}, 0.85, 0.93}, // 1366x768 with a 40-px taskbar
+        {{1536, 742}, {0, 0, 1920, 1040}, 1.2, 1.3},  // 1920x1080
+        {{1000, 664}, {0, 0, 1024, 705}, 1, 1},       // within 2%: the design as is
+    };
+    for (const Caso& c : casos) {
+        const double f = T::escalaPara(c.projeto, c.disponivel);
+        EXPECT_GE(f, c.minimo) << c.disponivel.width();
+        EXPECT_LE(f, c.maximo) << c.disponivel.width();
+        EXPECT_LE(c.projeto.width() * f, c.disponivel.width());
+        EXPECT_LE(c.projeto.height() * f, c.disponivel.height());
+    }
+
+    abrir();
+    escolherLote(0); // the generated-sequence grid is shown with rows
+    const QSize projeto = tela->size();
+    EXPECT_EQ(projeto, tela->tamanhoProjeto());
+    const QRect antes = controle("pnlMensagem")->geometry();
+    const double f = T::escalaPara(projeto, QRect(0, 0, 1366, 728));
+    tela->aplicarEscala(f);
+    QApplication::processEvents(); // the layouts settle
+    EXPECT_LE(tela->width(), 1366);
+    EXPECT_LE(tela->height(), 728);
+    EXPECT_EQ(cortados(tela.get()).join(QStringLiteral("; ")).toStdString(), "");
+    // Every grid column whole: the columns fit the grid's width.
+    auto* grade = controle<QTableWidget>("gridSequenciasGeradas");
+    int largura = 0;
+    QString colunas;
+    for (int c = 0; c < grade->columnCount(); ++c) {
+        largura += grade->columnWidth(c);
+        colunas += QString::number(grade->columnWidth(c)) + ' ';
+    }
+    EXPECT_LE(largura, grade->viewport()->width() + 1)
+        << colunas.toStdString(); // the last one stretched to the edge
+
+    tela->aplicarEscala(1);
+    QApplication::processEvents();
+    EXPECT_EQ(tela->size(), projeto);
+    EXPECT_EQ(controle("pnlMensagem")->geometry(), antes);
+}
