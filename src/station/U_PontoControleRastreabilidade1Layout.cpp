@@ -234,10 +234,11 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {Espaco, nullptr, "pnlPrincipal", {}},
 
 // Message lines: read at arm's length, so large light text on a dark panel.
-{Linha,  "pnlMensagem",         "pnlPrincipal", {0, 0, 0, 100}, nullptr, 0, Afundado, nullptr, corFundoMensagem, corBranco},
+{Linha,  "pnlMensagem",         "pnlPrincipal", {0, 0, 0, 124}, nullptr, 0, Afundado, nullptr, corFundoMensagem, corBranco},
 // Two lines: a message and what to do next.
-{Rotulo, "lblMensagem",         "pnlMensagem", {6, 2, 980, 66}, nullptr, 22, Centro | Quebra, ligar<&T::lblMensagem>, corFundoMensagem, corBranco},
-{Rotulo, "lblMensagemTecnica",  "pnlMensagem", {6, 68, 980, 30}, nullptr, Tela::TamanhoMinimoTecnica, Centro | Quebra, ligar<&T::lblMensagemTecnica>, corFundoMensagem, corTecnicaVermelha},
+{Rotulo, "lblMensagem",         "pnlMensagem", {6, 2, 980, 72}, nullptr, 22, Centro | Quebra, ligar<&T::lblMensagem>, corFundoMensagem, corBranco},
+// Two lines at 12 points: where both labels went, or a service failure.
+{Rotulo, "lblMensagemTecnica",  "pnlMensagem", {6, 74, 980, 46}, nullptr, Tela::TamanhoMinimoTecnica, Centro | Quebra, ligar<&T::lblMensagemTecnica>, corFundoMensagem, corTecnicaVermelha},
 {Painel, "PanelSequenciaAbate", "pnlMensagem", {700, 4, 286, 60}, nullptr, 0, Oculto, ligar<&T::PanelSequenciaAbate>},
 {Titulo, "lblSequenciaAbate",   "PanelSequenciaAbate", {2, 2, 110, 56}, "Segunda via: sequência", 12},
 {Numero, "edtSequenciaAbate",   "PanelSequenciaAbate", {114, 6, 168, 48}, nullptr, 20, 0, ligar<&T::edtSequenciaAbate>, corBranco, corAzul},

@@ -95,6 +95,20 @@ TEST_F(TelaTest, TheScreenScalesToFitTheCommonPanelsAndBackToItsDesign) {
     EXPECT_LE(tela->width(), 1366);
     EXPECT_LE(tela->height(), 728);
     EXPECT_EQ(cortados(tela.get()).join(QStringLiteral("; ")).toStdString(), "");
+    // Both message lines show two lines whole: a refusal and what to do, where both labels went.
+    dialogo().mensagem(QStringLiteral("Leitura ignorada: o brinco deste animal já foi lido.\nConfirme (F12) "
+                                      "ou tecle F2 para ler outro."),
+                       Tela::Cor::Vermelho);
+    dialogo().mensagemTecnica(
+        QStringLiteral("Etiqueta de identificação enviada para TSPRN (impressora padrão do "
+                       "sistema). Etiqueta do couro enviada para TSPRN (impressora padrão "
+                       "do sistema)."),
+        Tela::Cor::Branco, 12);
+    tela->renderizar();
+    for (const char* nome : {"lblMensagem", "lblMensagemTecnica"}) {
+        auto* l = controle<QLabel>(nome);
+        EXPECT_LE(l->heightForWidth(l->width()), l->height()) << nome;
+    }
     // Every grid column whole: the columns fit the grid's width.
     auto* grade = controle<QTableWidget>("gridSequenciasGeradas");
     int largura = 0;
