@@ -115,8 +115,8 @@ struct Fase {
 // The benchmark's own connection (superuser): the day's plan and its reset.
 class Livro {
 public:
-    Livro(const QString& host, int port, const QString& db) {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench_livro"));
+    Livro(const QString& host, int port, const QString& db) : nome(QStringLiteral("bench_livro_") + db) {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
         d.setHostName(host);
         d.setPort(port);
         d.setDatabaseName(db);
@@ -125,13 +125,16 @@ public:
         if (!d.open()) throw std::runtime_error(("bench connection: " + d.lastError().text()).toStdString());
     }
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) {
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("bench_livro")));
+        QSqlQuery q(QSqlDatabase::database(nome));
         q.prepare(sql);
         for (const QVariant& b : binds)
             q.addBindValue(b);
         if (!q.exec()) throw std::runtime_error((q.lastError().text() + "\n" + sql).toStdString());
         return q;
     }
+
+private:
+    QString nome;
 };
 
 struct Animal {
@@ -358,6 +361,14 @@ int medir(const QCommandLineParser& p) {
     Livro livro(alvo.host, alvo.porta, alvo.banco);
     const QDate dia = diaDosDados(livro);
     zerarDia(livro, dia);
+    // The naive copy plans on its indexed original (same rows once the day is reset): without
+    // indexes the plan's own lookups would take hours at full size.
+    std::unique_ptr<Livro> original;
+    if (p.isSet("plano")) {
+        original = std::make_unique<Livro>(alvo.host, alvo.porta, p.value("plano"));
+        zerarDia(*original, dia);
+    }
+    Livro& plano = original ? *original : livro;
     const int total = p.value("animais").toInt();
     const int empresa2 = total / 3;
     Resultado r;
@@ -367,9 +378,10 @@ int medir(const QCommandLineParser& p) {
     std::unique_ptr<Estacao> e = criarEstacaoModelo();
     e->abrir(textoConexao(servidor, 1), 1);
     e->prepararDia(dia, QStringLiteral("/dev/null"));
-    percorrer(*e, livro, dia, 1, total - empresa2, r, true);
-    // More lists of the 50-lot day (the current lot chosen again).
-    for (int i = 0; i < 10; ++i)
+    percorrer(*e, plano, dia, 1, total - empresa2, r, true);
+    // More lists of the 50-lot day (the current lot chosen again); the naive copy is compared on
+    // read and confirm only, and its list takes seconds.
+    for (int i = 0; i < (p.isSet("ingenuo") ? 0 : 10); ++i)
         r.fases["lot-list"].anotar(e->escolherLote(0));
     const Fase rt = idaEVolta(p.isSet("ingenuo") ? 20 : 400);
     e->fechar();
@@ -378,7 +390,7 @@ int medir(const QCommandLineParser& p) {
     qputenv("ClientName", "BENCH-EMP2");
     e->abrir(textoConexao(servidor, 2), 2);
     e->prepararDia(dia, QStringLiteral("/dev/null"));
-    percorrer(*e, livro, dia, 2, empresa2, r, false);
+    percorrer(*e, plano, dia, 2, empresa2, r, false);
     e->fechar();
 
     QJsonObject o;
@@ -551,6 +563,7 @@ int main(int argc, char** argv) {
     p.addOption({"saida", "Result file (JSON).", "arquivo"});
     p.addOption({"animais", "Animals to register.", "n", "240"});
     p.addOption({"ingenuo", "The database has only primary and foreign keys."});
+    p.addOption({"plano", "Database (same server) the day's animals are planned on.", "banco"});
     p.addOption({"arranque", "Start-up only (child process)."});
     p.addOption({"arranques", "Start-ups to time after the run.", "n", "5"});
     p.addOption({"resumo", "Report of result files given as arguments."});

@@ -81,7 +81,7 @@ for n in "$pequeno" "$documentos"; do
   arquivos+=("$saida/$n.json")
   log "size $n: naive run ($ingenuos animals); load $(cut -d' ' -f1-3 /proc/loadavg)"
   "$build/bench/pcr_bench" --ingenuo --servidor "//127.0.0.1:$BENCH_PGPORT/bench_${n}_naive" --rotulo "$n" \
-    --animais "$ingenuos" --saida "$saida/$n-naive.json" || falhou=1
+    --plano "bench_$n" --animais "$ingenuos" --saida "$saida/$n-naive.json" || falhou=1
   arquivos+=("$saida/$n-naive.json")
 done
 
