@@ -1,5 +1,7 @@
 #include "shared/RotinasGerais.h"
 
+#include "module/Transacao.h"
+
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
 
@@ -176,10 +178,22 @@ void InsereClausulaIn(int chave, const QVariant& valor) {
 }
 
 void SetarDataUtilizacaoLayout(double idLayout) {
-    Query q(DBXConnection(),
+    Database& db = DBXConnection();
+    Query q(db,
             QStringList{QStringLiteral(" begin "),
                         QStringLiteral("   vorta_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "),
                         QStringLiteral(" end; ")});
     q.bind("id_layout_exp", idLayout);
+    // Stamped after every label: on its own, on PostgreSQL it does not wait for a disk flush (a
+    // crash can lose the stamp and nothing else). Inside a caller's transaction it follows it.
+    if (db.dialect() == SqlDialectKind::PostgreSQL && !db.inTransaction()) {
+        Transacao t(db);
+        Query semEspera(db,
+                        QStringLiteral("SELECT set_config('synchronous_commit', 'off', true) X FROM DUAL"));
+        semEspera.exec();
+        q.exec();
+        t.commit();
+        return;
+    }
     q.exec();
 }

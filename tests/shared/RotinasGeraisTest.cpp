@@ -1,5 +1,6 @@
 #include "shared/RotinasGerais.h"
 #include "TestDb.h"
+#include "module/Transacao.h"
 #include "shared/RotinasTela.h"
 
 #include <QPushButton>
@@ -140,4 +141,38 @@ TEST_F(Rotinas, BuscaValorCampoAndLayoutUse) {
     EXPECT_FALSE(
         BuscaValorCampo("VORTA_VEN.LAYOUT_EXP", "ID_LAYOUT_EXP", "ID_LAYOUT_EXP", -1.0, "").has_value());
     EXPECT_NO_THROW(SetarDataUtilizacaoLayout(id.toDouble()));
+}
+
+// The stamp alone commits without waiting for a disk flush and leaves the session's setting as
+// it was; inside a caller's transaction it stays in it (rolled back with it).
+TEST_F(Rotinas, LayoutUseStampCommitsAloneOrFollowsTheTransaction) {
+    const QString id = fresh->adminValue("SELECT min(id_layout_exp) FROM vorta_ven.layout_exp").toString();
+    auto carimbado = [&] {
+        return fresh
+            ->adminValue(
+                "SELECT data_utilizacao IS NOT NULL FROM vorta_ven.layout_exp WHERE id_layout_exp = " + id)
+            .toBool();
+    };
+    auto esperaDisco = [this] {
+        Query q(db(), QStringLiteral("SELECT current_setting('synchronous_commit') X FROM DUAL"));
+        q.exec();
+        return q.text("X");
+    };
+    // The session waits for the disk, as in production (the test cluster does not).
+    Query espera(db(), QStringLiteral("SELECT set_config('synchronous_commit', 'on', false) X FROM DUAL"));
+    espera.exec();
+    for (const bool emTransacao : {true, false}) {
+        SCOPED_TRACE(emTransacao);
+        fresh->admin("UPDATE vorta_ven.layout_exp SET data_utilizacao = NULL WHERE id_layout_exp = " + id);
+        if (emTransacao) {
+            Transacao t(db());
+            SetarDataUtilizacaoLayout(id.toDouble());
+            EXPECT_TRUE(db().inTransaction());
+        } else {
+            SetarDataUtilizacaoLayout(id.toDouble());
+        }
+        EXPECT_EQ(carimbado(), !emTransacao);
+        EXPECT_FALSE(db().inTransaction());
+        EXPECT_EQ(esperaDisco(), "on");
+    }
 }
