@@ -261,6 +261,12 @@ public:
     // The field whose entry step ran and whose exit step has not.
     Tela::Campo campoAtivo = Tela::Campo::Nenhum;
     Regras::LeitorTecladoUSB leitorUSB;
+    // A list's search text and row when an "X" came into it: a scan puts them back.
+    struct PesquisaAntesDaLeitura {
+        Tela::Campo campo = Tela::Campo::Nenhum;
+        QString pesquisa;
+        int linha = -1;
+    } antesDaLeitura;
 
     // --- what the screen shows ---
     Tela::Estado tela;
@@ -364,6 +370,11 @@ public:
     bool teclaCampo(Tela::Campo campo, int tecla, const QString& texto);
     // A key of the keyboard-type reader in a field: true when it belongs to a scan.
     bool leituraNoCampo(Tela::Campo campo, int tecla, const QString& texto);
+    // Feeds a key to the keyboard-type reader and processes a complete code; with soRajada (a
+    // list, where an "X" may start a search) only a code typed at a reader's speed counts and
+    // anything else comes back as NaoConsumida.
+    Regras::LeitorTecladoUSB::Resultado alimentarLeitorTeclado(QChar c, bool soRajada = false);
+    void restaurarPesquisa();
     // The focus reached or left a field.
     void entrarCampo(Tela::Campo campo);
     void sairCampo(Tela::Campo campo);

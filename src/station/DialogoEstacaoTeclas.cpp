@@ -2,6 +2,7 @@
 // keyboard-type reader and the field handlers.
 #include "station/DialogoEstacao.h"
 
+#include "module/Clock.h"
 #include "module/Formats.h"
 #include "shared/RotinasGerais.h"
 #include "station/ConsultasAtributos.h"
@@ -401,19 +402,23 @@ bool DialogoEstacao::FormKeyDown(int tecla, Qt::KeyboardModifiers modificadores)
 bool DialogoEstacao::FormKeyPress(QChar c, Qt::KeyboardModifiers modificadores) {
     if (!KeyPreview) return false;
     if (modificadores & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    switch (leitorUSB.alimentar(c)) {
-    case Regras::LeitorTecladoUSB::Resultado::CodigoLido:
-        registrarLog(QStringLiteral("leitura do leitor de teclado: ") + leitorUSB.codigo());
-        ProcessarCodigoLido(leitorUSB.codigo());
-        return true;
-    case Regras::LeitorTecladoUSB::Resultado::Consumida:
-        vCodigoBarraUSB = leitorUSB.buffer();
-        return true;
-    case Regras::LeitorTecladoUSB::Resultado::NaoConsumida:
-        break;
-    }
+    if (alimentarLeitorTeclado(c) != Regras::LeitorTecladoUSB::Resultado::NaoConsumida) return true;
     vCodigoBarraUSB = leitorUSB.buffer();
     return false;
+}
+
+Regras::LeitorTecladoUSB::Resultado DialogoEstacao::alimentarLeitorTeclado(QChar c, bool soRajada) {
+    using R = Regras::LeitorTecladoUSB::Resultado;
+    const R r = leitorUSB.alimentar(c, Clock::now().toMSecsSinceEpoch());
+    if (r == R::Consumida) vCodigoBarraUSB = leitorUSB.buffer();
+    if (r != R::CodigoLido) return r;
+    if (soRajada && !leitorUSB.rajada()) return R::NaoConsumida;
+    const QString codigo = leitorUSB.codigo();
+    registrarLog(QStringLiteral("leitura do leitor de teclado: ") + codigo);
+    if (soRajada) restaurarPesquisa();
+    KeyPreview = true;
+    ProcessarCodigoLido(codigo);
+    return r;
 }
 
 void DialogoEstacao::CodigoBarrasManual() {
@@ -503,10 +508,6 @@ void DialogoEstacao::sairCampo(Campo campo) {
 }
 
 bool DialogoEstacao::leituraNoCampo(Campo campo, int tecla, const QString& texto) {
-    // Not in the lists, where an "X" may start a search.
-    if (campo != Campo::Brinco && campo != Campo::Cracha && campo != Campo::Sexo && campo != Campo::Idade &&
-        campo != Campo::RFID)
-        return false;
     QChar c;
     if (ehEnter(tecla))
         c = QLatin1Char('\r');
@@ -514,21 +515,26 @@ bool DialogoEstacao::leituraNoCampo(Campo campo, int tecla, const QString& texto
         c = texto.at(0);
     else
         return false;
-    switch (leitorUSB.alimentar(c)) {
-    case Regras::LeitorTecladoUSB::Resultado::CodigoLido: {
-        const QString codigo = leitorUSB.codigo();
-        registrarLog(QStringLiteral("leitura do leitor de teclado: ") + codigo);
-        KeyPreview = true;
-        ProcessarCodigoLido(codigo);
-        return true;
+    using R = Regras::LeitorTecladoUSB::Resultado;
+    if (!pesquisaDe(campo)) return alimentarLeitorTeclado(c) != R::NaoConsumida;
+    // In a list an "X" may as well start the operator's search: the keys still search, and only a
+    // burst at a reader's speed ended by Enter is a scan, which puts the search and the row back
+    // where its "X" found them.
+    if (leitorUSB.comecaCodigo(c, Clock::now().toMSecsSinceEpoch())) {
+        Tela::Lista* l = lista(campo);
+        antesDaLeitura = {campo, *pesquisaDe(campo), l ? l->atual : tela.motivoAtual};
     }
-    case Regras::LeitorTecladoUSB::Resultado::Consumida:
-        vCodigoBarraUSB = leitorUSB.buffer();
-        return true;
-    case Regras::LeitorTecladoUSB::Resultado::NaoConsumida:
-        break;
-    }
-    return false;
+    return alimentarLeitorTeclado(c, true) == R::CodigoLido;
+}
+
+void DialogoEstacao::restaurarPesquisa() {
+    const PesquisaAntesDaLeitura antes = std::exchange(antesDaLeitura, {});
+    if (antes.campo == Campo::Nenhum) return;
+    *pesquisaDe(antes.campo) = antes.pesquisa;
+    if (Tela::Lista* l = lista(antes.campo))
+        l->atual = antes.linha;
+    else
+        tela.motivoAtual = antes.linha;
 }
 
 bool DialogoEstacao::teclaCampo(Campo campo, int tecla, const QString& texto) {

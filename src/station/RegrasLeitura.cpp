@@ -216,20 +216,30 @@ Nullable<int> AtalhoAposBrinco(const TParametros& par, bool leuCracha) {
     return Atalho::Cracha;
 }
 
-LeitorTecladoUSB::Resultado LeitorTecladoUSB::alimentar(QChar tecla) {
-    const bool fim = tecla == '\r' || tecla == '\n' || tecla.isNull();
+bool LeitorTecladoUSB::comecaCodigo(QChar tecla, qint64 instanteMs) const {
+    if (tecla != 'X' && tecla != 'x') return false;
     // A reader behind caps lock types "x": a later "x" inside the code must not restart it.
-    if ((tecla == 'X' || tecla == 'x') && !buf.startsWith(QLatin1Char('X'), Qt::CaseInsensitive)) {
+    return !buf.startsWith(QLatin1Char('X'), Qt::CaseInsensitive) || instanteMs - ultimaTecla > AbandonoMs;
+}
+
+LeitorTecladoUSB::Resultado LeitorTecladoUSB::alimentar(QChar tecla, qint64 instanteMs) {
+    const bool fim = tecla == '\r' || tecla == '\n' || tecla.isNull();
+    if (comecaCodigo(tecla, instanteMs)) {
         buf = tecla;
-        return Resultado::Consumida;
-    }
-    if (!fim) {
-        if (buf.isEmpty()) return Resultado::NaoConsumida;
-        buf += tecla;
+        emRajada = true;
+        ultimaTecla = instanteMs;
         return Resultado::Consumida;
     }
     if (buf.isEmpty()) return Resultado::NaoConsumida;
+    const qint64 intervalo = instanteMs - ultimaTecla;
+    emRajada = emRajada && intervalo >= 0 && intervalo <= IntervaloRajadaMs;
+    ultimaTecla = instanteMs;
+    if (!fim) {
+        buf += tecla;
+        return Resultado::Consumida;
+    }
     ultimoCodigo = buf.mid(1).toUpper();
+    ultimaRajada = emRajada;
     buf.clear();
     return Resultado::CodigoLido;
 }

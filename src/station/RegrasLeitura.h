@@ -151,7 +151,8 @@ Nullable<int> AtalhoAposBrinco(const TParametros& par, bool leuCracha);
 // ---- keyboard-type reader ---------------------------------------------------
 
 // A keyboard-wedge reader types "X" + code + Enter. Feed every key press (its character; Enter
-// as '\r', a null key as QChar(0)); a complete code comes back upper-cased without the "X".
+// as '\r', a null key as QChar(0)) with the moment it came, in milliseconds; a complete code
+// comes back upper-cased without the "X".
 class LeitorTecladoUSB {
 public:
     enum class Resultado {
@@ -159,13 +160,25 @@ public:
         Consumida,    // taken into the buffer
         CodigoLido    // Enter ended a code: see codigo()
     };
-    Resultado alimentar(QChar tecla);
+    // A reader types a whole code in a burst; a person leaves more than this between most keys.
+    static constexpr qint64 IntervaloRajadaMs = 50;
+    // An unfinished code this old was a person's "X" (a search, a slip): an "X" starts afresh.
+    static constexpr qint64 AbandonoMs = 1000;
+
+    Resultado alimentar(QChar tecla, qint64 instanteMs = 0);
     QString codigo() const { return ultimoCodigo; }
+    // That key, at that moment, would start a new code.
+    bool comecaCodigo(QChar tecla, qint64 instanteMs) const;
+    // Every key of the last code, from its "X" to Enter, came within IntervaloRajadaMs of the one
+    // before: a reader's scan rather than a person typing an "X" search.
+    bool rajada() const { return ultimaRajada; }
     const QString& buffer() const { return buf; }
     void limpar() { buf.clear(); }
 
 private:
     QString buf, ultimoCodigo;
+    qint64 ultimaTecla = 0;
+    bool emRajada = true, ultimaRajada = true;
 };
 
 // Helpers shared by the rules.

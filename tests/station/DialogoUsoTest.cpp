@@ -2,6 +2,7 @@
 // animal's result, and the station's local log of confirmations, alerts, prints and readings.
 #include "DialogoSuporte.h"
 
+#include "module/Clock.h"
 #include "module/LogLocal.h"
 
 #include <QFile>
@@ -58,6 +59,44 @@ TEST_F(DialogoUsoTest, AScanIsTakenInAnyFocusStateAndNeverDroppedWithoutSayingWh
         << l.toStdString();
     EXPECT_TRUE(l.contains(QStringLiteral("alerta: Selecione o Lote para informar o Brinco!")))
         << l.toStdString();
+}
+
+// In a list an "X" may start the operator's search: a person's keys search and Enter picks the row,
+// the same keys at a reader's speed are a scan that leaves the list's row and search as they were.
+TEST_F(DialogoUsoTest, AScanInAListIsAScanWhileAPersonsXStillSearches) {
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    op->leitorTeclado("105500123400041");
+    QDateTime agora = QDateTime::currentDateTime();
+    Clock::setNow([&] { return agora; });
+    struct Fim {
+        ~Fim() { Clock::setNow({}); }
+    } fim;
+
+    op->f(7);
+    ASSERT_EQ(d.tela.foco, Campo::Raca);
+    op->baixo();
+    const int linha = d.tela.raca.atual;
+    ASSERT_GE(linha, 0);
+    op->leitorTeclado("G1"); // every key at the same moment
+    const QString genero = d.tela.genero.texto().value_or("");
+    EXPECT_FALSE(genero.isEmpty()) << msg().toStdString();
+    EXPECT_EQ(d.tela.raca.atual, linha);
+    EXPECT_TRUE(d.pesquisaRaca.isEmpty()) << d.pesquisaRaca.toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("leitura do leitor de teclado: G1")));
+
+    op->f(7);
+    ASSERT_EQ(d.tela.foco, Campo::Raca);
+    for (QChar c : QStringLiteral("XG2")) {
+        agora = agora.addMSecs(180);
+        op->digitar(QString(c));
+    }
+    EXPECT_EQ(d.pesquisaRaca, "XG2");
+    agora = agora.addMSecs(250);
+    op->enter();
+    EXPECT_TRUE(d.KeyPreview);
+    EXPECT_EQ(d.tela.genero.texto().value_or(""), genero);
+    EXPECT_FALSE(log().contains(QStringLiteral("leitura do leitor de teclado: G2")));
 }
 
 TEST_F(DialogoUsoTest, ADisqualifiedAnimalIsConfirmedInRedWithItsReasonAndMarkedInTheGrid) {

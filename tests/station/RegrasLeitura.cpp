@@ -404,6 +404,41 @@ TEST(LeitorTecladoUSB, Sequencias) {
     }
 }
 
+// Keys with the milliseconds since the one before: a reader's burst, a person, a stale "X".
+TEST(LeitorTecladoUSB, RajadaEAbandono) {
+    struct Caso {
+        QString teclas;
+        QList<qint64> intervalos; // before each key after the first
+        QString codigo;
+        bool rajada;
+    };
+    const Caso casos[] = {
+        {"X12\r", {5, 5, 8}, "12", true},
+        {"X12\r", {5, 50, 8}, "12", true},
+        {"XAV\r", {180, 140, 300}, "AV", false},
+        // One slow key anywhere, the Enter included, makes it a person's.
+        {"X12\r", {5, 51, 8}, "12", false},
+        {"X12\r", {5, 5, 400}, "12", false},
+        // A clock stepped back is no burst either.
+        {"X12\r", {5, -3, 5}, "12", false},
+        // An "X" a second after an unfinished code starts a new one; sooner it is part of it.
+        {"XAX12\r", {150, 1001, 5, 5, 5}, "12", true},
+        {"XAX12\r", {150, 900, 5, 5, 5}, "AX12", false},
+    };
+    for (const Caso& c : casos) {
+        LeitorTecladoUSB l;
+        qint64 t = 1000000;
+        QStringList codigos;
+        for (int i = 0; i < c.teclas.size(); ++i) {
+            if (i > 0) t += c.intervalos.value(i - 1);
+            if (l.alimentar(c.teclas[i], t) == LeitorTecladoUSB::Resultado::CodigoLido) codigos << l.codigo();
+        }
+        const std::string caso = c.teclas.toStdString() + " " + std::to_string(c.intervalos.value(1));
+        EXPECT_EQ(codigos, QStringList{c.codigo}) << caso;
+        EXPECT_EQ(l.rajada(), c.rajada) << caso;
+    }
+}
+
 TEST(LeitorTecladoUSB, CodigoMuitoLongoENaoAscii) {
     LeitorTecladoUSB l;
     const QString corpo = QString(400, '7') + QStringLiteral("çÿ'\"");

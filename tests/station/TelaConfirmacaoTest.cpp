@@ -4,6 +4,7 @@
 
 #include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
 #include "labels/U_PreviaEtiqueta.h"
+#include "module/Clock.h"
 #include "station/U_PontoControleRastreabilidade1Controles.h"
 
 #include <QComboBox>
@@ -41,6 +42,28 @@ protected:
         tecla(Qt::Key_Return);
     }
 };
+
+// A reader's scan while the open check list has the focus is a scan, not the list's search.
+TEST_F(TelaConfirmacaoTest, AScanInTheOpenCheckListIsAScan) {
+    animalPronto();
+    QDateTime agora = QDateTime::currentDateTime();
+    Clock::setNow([&] { return agora; }); // a loaded machine must not make the burst look typed
+    struct Fim {
+        ~Fim() { Clock::setNow({}); }
+    } fim;
+    auto* lista = controle<TCheckLista>("dblkDesclassificacao");
+    tecla(Qt::Key_F8);
+    ASSERT_TRUE(lista->droppedDown());
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Down);
+    const int linha = lista->currentRow();
+    ASSERT_EQ(dialogo().tela.sexo, "M");
+    leitorTeclado("S2");
+    EXPECT_EQ(dialogo().tela.sexo, "F") << msg().toStdString();
+    EXPECT_EQ(lista->currentRow(), linha);
+    EXPECT_TRUE(dialogo().pesquisaMotivo.isEmpty());
+    EXPECT_TRUE(lista->checkedItems().isEmpty());
+}
 
 // Two motives ticked in the F8 list with the keyboard: one disqualifies for UE, one does not.
 TEST_F(TelaConfirmacaoTest, ManualMotivesBecomeHistoryRowsWithoutChangingTheResult) {
