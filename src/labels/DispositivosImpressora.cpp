@@ -118,13 +118,62 @@ std::optional<QByteArray> coletar(int fd, const std::function<bool(const QByteAr
     return r;
 }
 
+// What the file and the network printer share: a descriptor written against the write
+// time-out, and queries answered on the same descriptor.
+class DispositivoComDescritor : public DispositivoImpressora {
+public:
+    std::optional<QByteArray> consultar(const QByteArray& pergunta,
+                                        const std::function<bool(const QByteArray&)>& completa,
+                                        int ms) override {
+        if (writeData(pergunta.constData(), pergunta.size()) != pergunta.size()) return std::nullopt;
+        QString erro;
+        auto r = coletar(
+            fd, completa, ms, [this](char* b, size_t n) { return ler(b, n); }, erro);
+        if (!r) setErrorString(erro);
+        return r;
+    }
+
+protected:
+    explicit DispositivoComDescritor(TTemposImpressora t) : tempos(t) {}
+    // One read or write on the descriptor: >0 bytes, 0, or <0 with errno.
+    virtual ssize_t ler(char* b, size_t n) = 0;
+    virtual ssize_t escrever(const char* b, size_t n) = 0;
+    // A regular file is always ready: only pipes, devices and sockets are waited for.
+    virtual bool esperaParaEscrever() const { return true; }
+
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 len) override {
+        const QDeadlineTimer prazo(tempos.escreverMs);
+        qint64 feito = 0;
+        while (feito < len) {
+            if (esperaParaEscrever() && !esperar(fd, POLLOUT, prazo)) {
+                setErrorString(errno == ETIMEDOUT ? tempoEsgotadoEscrita : erroSistema(errno));
+                return -1;
+            }
+            const ssize_t n = escrever(data + feito, size_t(len - feito));
+            const int e = errno;
+            if (n > 0) {
+                feito += n;
+                continue;
+            }
+            if (n < 0 && (e == EAGAIN || e == EINTR)) continue;
+            setErrorString(n == 0 ? QStringLiteral("O dispositivo não aceitou os dados") : erroSistema(e));
+            return -1;
+        }
+        return len;
+    }
+
+    TTemposImpressora tempos;
+    int fd = -1;
+};
+
 // A file, FIFO or device file by path. FIFOs and devices are opened without
 // blocking (a FIFO nobody reads is refused at once) and written with a
 // time-out; a device opened for reading and writing can answer queries.
-class DispositivoDescritor : public DispositivoImpressora {
+class DispositivoDescritor : public DispositivoComDescritor {
 public:
     DispositivoDescritor(QString caminho, bool consultavel, TTemposImpressora t)
-        : caminho(std::move(caminho)), consultavel(consultavel), tempos(t) {}
+        : DispositivoComDescritor(t), caminho(std::move(caminho)), consultavel(consultavel) {}
     ~DispositivoDescritor() override { close(); }
 
     bool open(OpenMode mode) override {
@@ -163,59 +212,33 @@ public:
 
     bool respondeConsultas() const override { return leitura && consultavel; }
 
-    std::optional<QByteArray> consultar(const QByteArray& pergunta,
-                                        const std::function<bool(const QByteArray&)>& completa,
-                                        int ms) override {
-        if (writeData(pergunta.constData(), pergunta.size()) != pergunta.size()) return std::nullopt;
-        QString erro;
-        auto r = coletar(
-            fd, completa, ms, [this](char* b, size_t n) { return ::read(fd, b, n); }, erro);
-        if (!r) setErrorString(erro);
+protected:
+    ssize_t ler(char* b, size_t n) override { return ::read(fd, b, n); }
+    ssize_t escrever(const char* b, size_t n) override {
+        ssize_t r;
+        int e;
+        {
+            BloqueioSigpipe bloqueio;
+            r = ::write(fd, b, n);
+            e = errno;
+        }
+        errno = e;
         return r;
     }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 len) override {
-        const QDeadlineTimer prazo(tempos.escreverMs);
-        qint64 feito = 0;
-        while (feito < len) {
-            if (especial && !esperar(fd, POLLOUT, prazo)) {
-                setErrorString(errno == ETIMEDOUT ? tempoEsgotadoEscrita : erroSistema(errno));
-                return -1;
-            }
-            ssize_t n;
-            int e;
-            {
-                BloqueioSigpipe bloqueio;
-                n = ::write(fd, data + feito, size_t(len - feito));
-                e = errno;
-            }
-            if (n > 0) {
-                feito += n;
-                continue;
-            }
-            if (n < 0 && (e == EAGAIN || e == EINTR)) continue;
-            setErrorString(n == 0 ? QStringLiteral("O dispositivo não aceitou os dados") : erroSistema(e));
-            return -1;
-        }
-        return len;
-    }
+    bool esperaParaEscrever() const override { return especial; }
 
 private:
     QString caminho;
     bool consultavel;
-    TTemposImpressora tempos;
-    int fd = -1;
     bool especial = false;
     bool leitura = false;
 };
 
 // A network printer: raw TCP with connect and write time-outs.
-class DispositivoTcp : public DispositivoImpressora {
+class DispositivoTcp : public DispositivoComDescritor {
 public:
     DispositivoTcp(QString host, int porta, TTemposImpressora t)
-        : host(std::move(host)), porta(porta), tempos(t) {}
+        : DispositivoComDescritor(t), host(std::move(host)), porta(porta) {}
     ~DispositivoTcp() override { close(); }
 
     bool open(OpenMode mode) override {
@@ -280,45 +303,14 @@ public:
 
     bool respondeConsultas() const override { return true; }
 
-    std::optional<QByteArray> consultar(const QByteArray& pergunta,
-                                        const std::function<bool(const QByteArray&)>& completa,
-                                        int ms) override {
-        if (writeData(pergunta.constData(), pergunta.size()) != pergunta.size()) return std::nullopt;
-        QString erro;
-        auto r = coletar(
-            fd, completa, ms, [this](char* b, size_t n) { return ::recv(fd, b, n, 0); }, erro);
-        if (!r) setErrorString(erro);
-        return r;
-    }
-
 protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 len) override {
-        const QDeadlineTimer prazo(tempos.escreverMs);
-        qint64 feito = 0;
-        while (feito < len) {
-            if (!esperar(fd, POLLOUT, prazo)) {
-                setErrorString(errno == ETIMEDOUT ? tempoEsgotadoEscrita : erroSistema(errno));
-                return -1;
-            }
-            // MSG_NOSIGNAL: a peer gone away is an error here, never a signal.
-            const ssize_t n = ::send(fd, data + feito, size_t(len - feito), MSG_NOSIGNAL);
-            if (n > 0) {
-                feito += n;
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            setErrorString(erroSistema(errno));
-            return -1;
-        }
-        return len;
-    }
+    ssize_t ler(char* b, size_t n) override { return ::recv(fd, b, n, 0); }
+    // MSG_NOSIGNAL: a peer gone away is an error here, never a signal.
+    ssize_t escrever(const char* b, size_t n) override { return ::send(fd, b, n, MSG_NOSIGNAL); }
 
 private:
     QString host;
     int porta;
-    TTemposImpressora tempos;
-    int fd = -1;
 };
 
 // A serial printer, with the line settings of section [ImpressoraSerial] of
