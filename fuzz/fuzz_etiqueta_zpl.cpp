@@ -94,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LayoutTexto::sqlFinal(s, sql);
     LayoutTexto::sqlFinalPostgres(s, sql, colunas);
     const QStringList linhas = LayoutTexto::linhas(colunas, valores);
+    // Trimmed as the printer port trims: spaces and control characters, not a no-break space.
     for (const QString& l : linhas)
-        Fuzz::verificar(l == l.trimmed(), "text layout lines trimmed", l);
+        Fuzz::verificar(l.isEmpty() || (l.front().unicode() > 0x20 && l.back().unicode() > 0x20),
+                        "text layout lines trimmed", l);
     return 0;
 }
