@@ -25,9 +25,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(pasta.isValid());
         banco = std::make_unique<FreshDatabase>(true);
-        sim = std::make_unique<Simulador>(QStringList{"--email", "integracao@valedopantanal.com.br",
-                                                      "--password", "demo-ecotrace", "--cnpj",
-                                                      "12345678000195"});
+        sim = std::make_unique<Simulador>(Simulador::credenciaisDemo());
         sim->regra(R"({"match": "operation", "delay_ms": 250})");
         banco->admin(QStringLiteral("UPDATE VORTA_MAT.INTEGRACAO_API SET URL = '%1' WHERE NOME = 'ECOTRACE'")
                          .arg(sim->url()));

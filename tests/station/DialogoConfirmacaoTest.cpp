@@ -35,11 +35,7 @@ protected:
     DialogoEstacao& animalPronto(const QString& brinco = QStringLiteral("105500123400041")) {
         DialogoEstacao& d = abrir();
         escolherLote(0);
-        op->leitorTeclado(brinco);
-        op->leitorTeclado("G1");
-        op->f(10);
-        op->baixo();
-        op->enter();
+        completarAnimal(brinco);
         return d;
     }
 };

@@ -119,11 +119,7 @@ TEST_F(DialogoTest, ScheduleModeTakesTheLotAtShowAndMovesOnWhenItsBlockEnds) {
     EXPECT_EQ(d.tela.sequencia, "10");
     EXPECT_EQ(atalho(), 113);
 
-    op->leitorTeclado("105500123400058");
-    op->leitorTeclado("G1");
-    op->f(10);
-    op->baixo();
-    op->enter();
+    completarAnimal("105500123400058");
     op->f(12);
     EXPECT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE)"))) << msg().toStdString();
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND SEQUENCIA_ABATE = 10 AND ID_LOTE_ABATE = 1"), 1);

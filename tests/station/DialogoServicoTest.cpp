@@ -20,26 +20,7 @@ class DialogoServicoTest : public DialogoTest {
 protected:
     void SetUp() override {
         DialogoTest::SetUp();
-        CriarTabelasJSON(); // as the module does at load
-        sim = std::make_unique<Simulador>(QStringList{"--email", "integracao@valedopantanal.com.br",
-                                                      "--password", "demo-ecotrace", "--cnpj",
-                                                      "12345678000195"});
-        fresh->admin(QStringLiteral("UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE', URL = '%1' "
-                                    "WHERE NOME = 'ECOTRACE-DESLIGADO'")
-                         .arg(sim->url()));
-    }
-    void TearDown() override {
-        DialogoTest::TearDown();
-        sim.reset();
-        LiberarTabelasJSON();
-    }
-    // Lot 101 and an animal ready to confirm (document, gender, stamp).
-    void animal(const QString& brinco) {
-        op->leitorTeclado(brinco);
-        op->leitorTeclado("G1");
-        op->f(10);
-        op->baixo();
-        op->enter();
+        ligarServico();
     }
     int logs() const { return valor("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_LOG").toInt(); }
     static bool aguarda(const std::function<bool()>& f) {
@@ -51,7 +32,6 @@ protected:
         }
         return true;
     }
-    std::unique_ptr<Simulador> sim;
 };
 
 TEST_F(DialogoServicoTest, AnOutageShowsEachAttemptAndTellsWhatToDoNext) {
@@ -61,7 +41,7 @@ TEST_F(DialogoServicoTest, AnOutageShowsEachAttemptAndTellsWhatToDoNext) {
     EXPECT_EQ(d.tela.servico.texto, "Ecotrace: ligado");
     EXPECT_EQ(d.tela.servico.sinal, Tela::SinalServico::Ligado);
     escolherLote(0);
-    animal("105500123400041");
+    completarAnimal("105500123400041");
     op->f(12);
     EXPECT_EQ(dialogos.pinturas,
               (QStringList{TextoProgressoCorrelacionamento(1, 3), TextoProgressoCorrelacionamento(2, 3),
@@ -91,7 +71,7 @@ TEST_F(DialogoServicoTest, ARefusalSentWith200RollsBackWithTheServicesMessage) {
     sim->regra(R"({"match":"operation","refuse":"Animal já correlacionado neste lote"})");
     DialogoEstacao& d = abrir();
     escolherLote(0);
-    animal("105500123400041");
+    completarAnimal("105500123400041");
     op->f(12);
     EXPECT_EQ(msg(), MensagemFalhaCorrelacionamento + '\n' + OrientacaoRecusada);
     EXPECT_EQ(tecnica(), QString::fromUtf8("Mensagem Técnica: Animal já correlacionado neste lote"));
@@ -110,12 +90,12 @@ TEST_F(DialogoServicoTest, ContingencyKeepsTheLineRunningAndSendsInOrderLater) {
     DialogoEstacao& d = abrir();
     ASSERT_NE(EnvioPendentesEcotrace::Atual(), nullptr);
     escolherLote(0);
-    animal("105500123400041");
+    completarAnimal("105500123400041");
     op->f(12);
     EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO!\n") + OrientacaoPendente);
     EXPECT_EQ(d.tela.servico.texto, "Ecotrace: 1 pendente");
     EXPECT_EQ(d.tela.servico.sinal, Tela::SinalServico::Pendente);
-    animal("105500123400058");
+    completarAnimal("105500123400058");
     op->f(12);
     EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - CRONOLOGIA\n") + OrientacaoPendente);
     EXPECT_EQ(dialogos.pinturas.size(), 3); // the first animal tried the service; the second went behind it

@@ -3,7 +3,7 @@
 // screen, its dialogs answered by the test, its labels recorded, and an operator whose keys go
 // where the screen would send them (the form while KeyPreview is on, else the entered field,
 // and what the field does not take to the control itself).
-#include "TestDb.h"
+#include "PlantaDemoSuporte.h"
 #include "module/Errors.h"
 #include "module/Settings.h"
 #include "station/ConsultasLote.h"
@@ -150,25 +150,18 @@ private:
 };
 
 // A fresh demo plant and the station's dialogue on it, shown (its start-up run) by abrir().
-class DialogoTest : public DbTest {
+class DialogoTest : public PlantaDemoTest {
 protected:
     DialogosTeste dialogos;
     EtiquetasTeste etiquetas;
     std::unique_ptr<DialogoEstacao> dialogo;
     std::unique_ptr<Operador> op;
 
-    void SetUp() override {
-        qputenv("ClientName", "DEMO-ESTACAO");
-        DbTest::SetUp();
-        // The traceability service is off unless a test turns it on.
-        fresh->admin(
-            "UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADO' WHERE NOME = 'ECOTRACE'");
-    }
     void TearDown() override {
         if (dialogo) dialogo->FormClose();
         op.reset();
         dialogo.reset();
-        DbTest::TearDown();
+        PlantaDemoTest::TearDown();
     }
     DialogoEstacao& abrir() {
         if (dialogo) dialogo->FormClose();
@@ -188,14 +181,13 @@ protected:
         dialogos.entradas.push_back(codigo);
         op->tecla(Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
     }
-    void parametro(const QString& coluna, const QString& valorSql) {
-        fresh->admin(QStringLiteral("UPDATE VORTA_PEC.PARAMETROS SET %1 = %2 WHERE CODIGO_EMPRESA = 1")
-                         .arg(coluna, valorSql));
-    }
-    void dispositivo(const QString& coluna, const QString& valorSql) {
-        fresh->admin(
-            QStringLiteral("UPDATE VORTA_PCP.PARAMETRO_BALANCA SET %1 = %2 WHERE ESTACAO = 'DEMO-ESTACAO'")
-                .arg(coluna, valorSql));
+    // The tag read, gender 1 by its code and the first reception stamp: ready to confirm.
+    void completarAnimal(const QString& brinco) {
+        op->leitorTeclado(brinco);
+        op->leitorTeclado("G1");
+        op->f(10);
+        op->baixo();
+        op->enter();
     }
 
     // --- what the screen would show ---
@@ -209,32 +201,4 @@ protected:
         return out;
     }
     int atalho() const { return dialogo->operacaoTela.atalhoAcionado; }
-
-    // --- what the database holds ---
-    QVariant valor(const QString& sql) const { return fresh->adminValue(sql); }
-    int contar(const QString& condicao) const {
-        return valor(QStringLiteral("SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE WHERE ") + condicao)
-            .toInt();
-    }
-    // Registrations made elsewhere (another station, earlier in the day).
-    void registrado(int lote, int sequencia, const QString& brinco,
-                    const QString& idDia = QStringLiteral("NULL")) {
-        fresh->admin(
-            QStringLiteral("INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
-                           "SEQUENCIA_ABATE, NUMERO_BRINCO, ID_DIA, SEXO) VALUES (CURRENT_DATE, 1, %1, %2, "
-                           "'%3', %4, 'M')")
-                .arg(lote)
-                .arg(sequencia)
-                .arg(brinco, idDia));
-    }
-    // History rows of today's registration with that sequence, in motive order.
-    QString historico(int sequencia) const {
-        return valor(QStringLiteral("SELECT STRING_AGG(COALESCE(H.RESULTADO_CLASSIFICACAO, '-') || '/' || "
-                                    "H.MOTIVO_DESCLASSIFICACAO || '/' || H.PONTO_CONTROLE, ',' ORDER BY "
-                                    "H.MOTIVO_DESCLASSIFICACAO) FROM VORTA_PEC.HISTORICO_ANOMALIA H JOIN "
-                                    "VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE "
-                                    "WHERE R.DATA_ABATE = CURRENT_DATE AND R.SEQUENCIA_ABATE = %1")
-                         .arg(sequencia))
-            .toString();
-    }
 };

@@ -120,11 +120,7 @@ TEST_F(DialogoUsoTest, ADisqualifiedAnimalIsConfirmedInRedWithItsReasonAndMarked
     EXPECT_EQ(d.tela.sequenciasGeradas.first().resultado.value_or(""), "NE");
 
     // A clean animal next: plainly confirmed, its row without the mark.
-    op->leitorTeclado("105500123400041");
-    op->leitorTeclado("G1");
-    op->f(10);
-    op->baixo();
-    op->enter();
+    completarAnimal("105500123400041");
     op->f(12);
     EXPECT_EQ(msg(), "CONFIRMADO!");
     EXPECT_EQ(d.tela.mensagem.cor, Cor::Branco);

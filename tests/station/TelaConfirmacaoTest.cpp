@@ -14,32 +14,13 @@
 
 using T = TF_PontoControleRastreabilidade1;
 
-namespace {
-// History rows of today's registration with that sequence, in motive order.
-QString historico(const FreshDatabase& db, int sequencia) {
-    return db
-        .adminValue(
-            QStringLiteral("SELECT STRING_AGG(COALESCE(H.RESULTADO_CLASSIFICACAO, '-') || '/' || "
-                           "H.MOTIVO_DESCLASSIFICACAO || '/' || H.PONTO_CONTROLE, ',' ORDER BY "
-                           "H.MOTIVO_DESCLASSIFICACAO) FROM VORTA_PEC.HISTORICO_ANOMALIA H JOIN "
-                           "VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE WHERE "
-                           "R.DATA_ABATE = CURRENT_DATE AND R.SEQUENCIA_ABATE = %1")
-                .arg(sequencia))
-        .toString();
-}
-} // namespace
-
 class TelaConfirmacaoTest : public TelaTest {
 protected:
     // Lot 101, the animal of document 104 read, gender and stamp given: ready to confirm.
     void animalPronto(const QString& brinco = QStringLiteral("105500123400041")) {
         abrir();
         escolherLote(0);
-        leitorTeclado(brinco);
-        leitorTeclado("G1");
-        tecla(Qt::Key_F10);
-        tecla(Qt::Key_Down);
-        tecla(Qt::Key_Return);
+        completarAnimal(brinco);
     }
 };
 
@@ -86,7 +67,7 @@ TEST_F(TelaConfirmacaoTest, ManualMotivesBecomeHistoryRowsWithoutChangingTheResu
     EXPECT_TRUE(dialogo().KeyPreview);
     tecla(Qt::Key_F12);
     ASSERT_EQ(msg(), "CONFIRMADO!");
-    EXPECT_EQ(historico(*fresh, 3), "NE/CONTUSAO/CAL,EX/HEMATOMA/CAL");
+    EXPECT_EQ(historico(3), "NE/CONTUSAO/CAL,EX/HEMATOMA/CAL");
     EXPECT_EQ(
         valor("SELECT RESULTADO_CLASSIFICACAO FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE "
               "AND SEQUENCIA_ABATE = 3")
@@ -161,5 +142,5 @@ TEST_F(TelaConfirmacaoTest, TypedTagsAreCheckedAndMarkedManual) {
               "CURRENT_DATE AND SEQUENCIA_ABATE = 3")
             .toString(),
         "1NE");
-    EXPECT_EQ(historico(*fresh, 3), "NE/CARENCIA/CUR");
+    EXPECT_EQ(historico(3), "NE/CARENCIA/CUR");
 }

@@ -28,20 +28,8 @@ protected:
             writeTestSettings(tmp.path(), QStringLiteral("[printer]\nsystem_printer_pdf=%1\n"
                                                          "[ecotrace]\nprazo_tentativa_ms=1200\n")
                                               .arg(pastaEtiquetas)));
-        CriarTabelasJSON();
-        sim = std::make_unique<Simulador>(QStringList{"--email", "integracao@valedopantanal.com.br",
-                                                      "--password", "demo-ecotrace", "--cnpj",
-                                                      "12345678000195"});
-        fresh->admin(QStringLiteral("UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE', URL = '%1' "
-                                    "WHERE NOME = 'ECOTRACE-DESLIGADO'")
-                         .arg(sim->url()));
+        ligarServico();
     }
-    void TearDown() override {
-        TelaTest::TearDown();
-        sim.reset();
-        LiberarTabelasJSON();
-    }
-    std::unique_ptr<Simulador> sim;
 };
 
 TEST_F(TelaServicoTest, EachAttemptIsPaintedWhileNothingElseRuns) {
@@ -50,11 +38,7 @@ TEST_F(TelaServicoTest, EachAttemptIsPaintedWhileNothingElseRuns) {
     auto* estado = controle<QLabel>("lblEstadoServico");
     EXPECT_EQ(estado->text(), "Ecotrace: ligado");
     escolherLote(0);
-    leitorTeclado("105500123400041");
-    leitorTeclado("G1");
-    tecla(Qt::Key_F10);
-    tecla(Qt::Key_Down);
-    tecla(Qt::Key_Return);
+    completarAnimal("105500123400041");
 
     Pinturas pinturas;
     controle<QLabel>("lblMensagem")->installEventFilter(&pinturas);
@@ -82,11 +66,7 @@ TEST_F(TelaServicoTest, TheToolbarShowsTheServiceAtAGlance) {
     auto* estado = controle<QLabel>("lblEstadoServico");
     EXPECT_EQ(estado->text(), "Ecotrace: ligado");
     escolherLote(0);
-    leitorTeclado("105500123400041");
-    leitorTeclado("G1");
-    tecla(Qt::Key_F10);
-    tecla(Qt::Key_Down);
-    tecla(Qt::Key_Return);
+    completarAnimal("105500123400041");
     tecla(Qt::Key_F12);
     EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO!\n") + OrientacaoPendente);
     EXPECT_EQ(estado->text(), "Ecotrace: 1 pendente");

@@ -4,7 +4,7 @@
 // at the line. Keys go where the operator's would: to the focused control of the
 // active window (the lot dialog while it is open). The screen's controls are found
 // by their object names; the dialogue it renders through dialogo().
-#include "TestDb.h"
+#include "PlantaDemoSuporte.h"
 #include "forms/Dialogs.h"
 #include "module/Settings.h"
 #include "station/U_PontoControlePesquisaLote.h"
@@ -19,21 +19,18 @@
 #include <QTimer>
 #include <memory>
 
-class TelaTest : public DbTest {
+class TelaTest : public PlantaDemoTest {
 protected:
     std::unique_ptr<TF_PontoControleRastreabilidade1> tela;
     QString pastaEtiquetas;
 
     void SetUp() override {
-        qputenv("ClientName", "DEMO-ESTACAO");
-        DbTest::SetUp();
-        // Labels go to PDF files; the traceability service is off unless a test turns it on.
+        PlantaDemoTest::SetUp();
+        // Labels go to PDF files.
         pastaEtiquetas = tmp.path() + QStringLiteral("/etiquetas/");
         QDir().mkpath(pastaEtiquetas);
         Settings::useFile(writeTestSettings(
             tmp.path(), QStringLiteral("[printer]\nsystem_printer_pdf=%1\n").arg(pastaEtiquetas)));
-        fresh->admin(
-            "UPDATE VORTA_MAT.INTEGRACAO_API SET NOME = 'ECOTRACE-DESLIGADO' WHERE NOME = 'ECOTRACE'");
         Dialogs::clearShown();
         Dialogs::setAutoAnswer(true);
     }
@@ -44,7 +41,7 @@ protected:
         }
         Dialogs::setAutoAnswer(false);
         Dialogs::clearShown();
-        DbTest::TearDown();
+        PlantaDemoTest::TearDown();
     }
     // Creates and shows the screen (its show step runs) and makes it the active window.
     TF_PontoControleRastreabilidade1* abrir() {
@@ -58,16 +55,6 @@ protected:
     void fechar() {
         tela->hide();
         tela.reset();
-    }
-    // Station parameters of the demo company and devices of the demo workstation.
-    void parametro(const QString& coluna, const QString& valorSql) {
-        fresh->admin(QStringLiteral("UPDATE VORTA_PEC.PARAMETROS SET %1 = %2 WHERE CODIGO_EMPRESA = 1")
-                         .arg(coluna, valorSql));
-    }
-    void dispositivo(const QString& coluna, const QString& valorSql) {
-        fresh->admin(
-            QStringLiteral("UPDATE VORTA_PCP.PARAMETRO_BALANCA SET %1 = %2 WHERE ESTACAO = 'DEMO-ESTACAO'")
-                .arg(coluna, valorSql));
     }
     template <class T = QWidget> T* controle(const char* nome) const {
         T* w = tela->findChild<T*>(QString::fromLatin1(nome));
@@ -108,6 +95,14 @@ protected:
     // A keyboard-type reader: "X", the code, Enter.
     void leitorTeclado(const QString& codigo) {
         digitar(QStringLiteral("X") + codigo);
+        tecla(Qt::Key_Return);
+    }
+    // The tag read, gender 1 by its code and the first reception stamp: ready to confirm.
+    void completarAnimal(const QString& brinco) {
+        leitorTeclado(brinco);
+        leitorTeclado("G1");
+        tecla(Qt::Key_F10);
+        tecla(Qt::Key_Down);
         tecla(Qt::Key_Return);
     }
     // Ctrl+Shift+B with the box answered.
@@ -164,24 +159,6 @@ protected:
     }
     bool vermelho(QWidget* w) const {
         return TF_PontoControleRastreabilidade1::corFundo(w) == TF_PontoControleRastreabilidade1::corVermelho;
-    }
-
-    // --- what the database holds ---
-    QVariant valor(const QString& sql) const { return fresh->adminValue(sql); }
-    int contar(const QString& condicao) const {
-        return valor(QStringLiteral("SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE WHERE ") + condicao)
-            .toInt();
-    }
-    // Registrations made elsewhere (another station, earlier in the day).
-    void registrado(int lote, int sequencia, const QString& brinco,
-                    const QString& idDia = QStringLiteral("NULL")) {
-        fresh->admin(
-            QStringLiteral("INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
-                           "SEQUENCIA_ABATE, NUMERO_BRINCO, ID_DIA, SEXO) VALUES (CURRENT_DATE, 1, %1, %2, "
-                           "'%3', %4, 'M')")
-                .arg(lote)
-                .arg(sequencia)
-                .arg(brinco, idDia));
     }
 };
 

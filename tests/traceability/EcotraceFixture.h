@@ -53,9 +53,7 @@ protected:
     }
     // Starts the simulator (demo credentials) and points the ECOTRACE row at it.
     Simulador& iniciaSimulador(const QStringList& extra = {}, const QString& ca = QString()) {
-        QStringList args{"--email",    "integracao@valedopantanal.com.br",
-                         "--password", "demo-ecotrace",
-                         "--cnpj",     "12345678000195"};
+        QStringList args = Simulador::credenciaisDemo();
         args << extra;
         sim = std::make_unique<Simulador>(args, ca);
         apontaPara(sim->url());

@@ -14,6 +14,11 @@ class Simulador {
 public:
     // extraArgs go to the simulator's command line (e.g. --cert/--key).
     explicit Simulador(const QStringList& extraArgs = {}, const QString& caFile = QString());
+    // The account of the demo plant's service row.
+    static QStringList credenciaisDemo() {
+        return {"--email",       "integracao@valedopantanal.com.br", "--password", "demo-ecotrace", "--cnpj",
+                "12345678000195"};
+    }
     ~Simulador();
     QString url() const { return base; }
     int porta() const { return port; }
