@@ -32,21 +32,14 @@ TF_Impressora::TF_Impressora(QWidget* parent) : TCF_Single_Form7(parent) {
     lblDestino->setObjectName(QStringLiteral("lblDestino"));
     lblDestino->setWordWrap(true);
     TesteImpressora::mostrarDestino(cbPortaImpressao, lblDestino);
-    btnPrevisualizar = new QPushButton(QStringLiteral("Pré-visualizar"), this);
-    btnPrevisualizar->setObjectName(QStringLiteral("btnPrevisualizar"));
-    btnTeste = new QPushButton(QStringLiteral("Imprimir Teste"), this);
-    btnTeste->setObjectName(QStringLiteral("btnTeste"));
-    btnOk = new QPushButton(QStringLiteral("&OK"), this);
-    btnOk->setObjectName(QStringLiteral("btnOk"));
-    auto* botoes = new QHBoxLayout();
-    botoes->addWidget(btnPrevisualizar);
-    botoes->addWidget(btnTeste);
-    botoes->addStretch();
-    botoes->addWidget(btnOk);
+    const TesteImpressora::Botoes botoes = TesteImpressora::criarBotoes(this);
+    btnPrevisualizar = botoes.previsualizar;
+    btnTeste = botoes.teste;
+    btnOk = botoes.ok;
     grade->addWidget(Label1, 0, 0);
     grade->addWidget(cbPortaImpressao, 0, 1);
     grade->addWidget(lblDestino, 1, 1);
-    grade->addLayout(botoes, 2, 0, 1, 2);
+    grade->addLayout(botoes.linha, 2, 0, 1, 2);
     clientLayout()->addLayout(grade);
     setMinimumWidth(520); // room for where the port goes
     connect(btnOk, &QPushButton::clicked, this, &TF_Impressora::btnOkClick);

@@ -152,6 +152,22 @@ void adicionarMaquina(QComboBox* combo) {
     }
 }
 
+Botoes criarBotoes(QWidget* parent) {
+    auto botao = [parent](const QString& texto, const char* nome) {
+        auto* b = new QPushButton(texto, parent);
+        b->setObjectName(QLatin1String(nome));
+        return b;
+    };
+    Botoes b{botao(QStringLiteral("Pré-visualizar"), "btnPrevisualizar"),
+             botao(QStringLiteral("Imprimir Teste"), "btnTeste"), botao(QStringLiteral("&OK"), "btnOk"),
+             new QHBoxLayout()};
+    b.linha->addWidget(b.previsualizar);
+    b.linha->addWidget(b.teste);
+    b.linha->addStretch();
+    b.linha->addWidget(b.ok);
+    return b;
+}
+
 void mostrarDestino(QComboBox* combo, QLabel* lbl) {
     auto atualizar = [combo, lbl] {
         const QString p = combo->currentText();

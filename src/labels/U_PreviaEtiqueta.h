@@ -5,6 +5,7 @@
 #include <functional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -40,5 +41,12 @@ void previsualizar(QWidget* parent, const QString& porta, const FontePrevia& fon
 void adicionarMaquina(QComboBox* combo);
 // Keeps lbl saying where the combo's port goes.
 void mostrarDestino(QComboBox* combo, QLabel* lbl);
+// The printer dialogs' button row: "Pré-visualizar", "Imprimir Teste", then "&OK" on the right
+// (object names btnPrevisualizar, btnTeste, btnOk).
+struct Botoes {
+    QPushButton *previsualizar, *teste, *ok;
+    QHBoxLayout* linha;
+};
+Botoes criarBotoes(QWidget* parent);
 
 } // namespace TesteImpressora
