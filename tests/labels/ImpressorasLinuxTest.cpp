@@ -1,6 +1,7 @@
 // Labels reach the printers a Linux desk has: network printers (raw TCP), serial
 // and USB printers, files and FIFOs; printers that can answer are asked first;
 // a reader that goes away mid-label never takes the station down.
+#include "MensagemDe.h"
 #include "TestDb.h"
 #include "TestPrint.h"
 
@@ -21,15 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 using Config = SimuladorImpressora::Config;
 Config com(const std::function<void(Config&)>& f) {

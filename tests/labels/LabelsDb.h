@@ -1,4 +1,5 @@
 #pragma once
+#include "MensagemDe.h"
 #include "TestDb.h"
 #include "TestPrint.h"
 
@@ -47,15 +48,6 @@ protected:
                             .arg(idLayout))
                     .isNull();
     }
-    static QString mensagemDe(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const AppError& e) {
-            return e.message();
-        }
-        return QStringLiteral("<no error>");
-    }
-
     QByteArray clientNameAntes;
     QString pastaAntes;
 };

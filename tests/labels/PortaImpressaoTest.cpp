@@ -1,4 +1,5 @@
 #include "FakeDevice.h"
+#include "MensagemDe.h"
 #include "TestDb.h"
 #include "TestPrint.h"
 
@@ -19,15 +20,6 @@ QByteArray lerArquivo(const QString& p) {
     QFile f(p);
     if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
     return f.readAll();
-}
-
-QString mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 // Runs in a temporary current folder, so relative port names land there.

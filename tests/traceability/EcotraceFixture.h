@@ -1,4 +1,5 @@
 #pragma once
+#include "MensagemDe.h"
 #include "Printers.h"
 #include "Simulador.h"
 #include "TestDb.h"
@@ -11,16 +12,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-// The message of the AppError a call raises ("<no error>" when it returns).
-inline QString mensagemDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // What the local service log holds so far.
 inline QString logLocalEcotrace() {
