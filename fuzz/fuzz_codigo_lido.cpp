@@ -111,10 +111,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::verificar(rfid.size() <= 15 || codigo.trimmed().size() < 16, "RFID identifier of 15 characters",
                     codigo);
 
+    // Keys at fuzzed moments: bursts, a person's pauses, a clock stepped back.
     LeitorTecladoUSB leitor;
-    for (QChar c : codigo)
-        if (leitor.alimentar(c) == LeitorTecladoUSB::Resultado::CodigoLido)
+    qint64 instante = d.ConsumeIntegral<int32_t>();
+    for (QChar c : codigo) {
+        instante += d.ConsumeIntegralInRange<int>(-5, 2000);
+        if (leitor.alimentar(c, instante) == LeitorTecladoUSB::Resultado::CodigoLido)
             Fuzz::verificar(leitor.codigo() == leitor.codigo().toUpper(), "keyboard reader code upper-cased");
+    }
 
     MensagemSemDocumento(codigo, siglas);
 
