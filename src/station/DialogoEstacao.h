@@ -370,10 +370,11 @@ public:
     bool teclaCampo(Tela::Campo campo, int tecla, const QString& texto);
     // A key of the keyboard-type reader in a field: true when it belongs to a scan.
     bool leituraNoCampo(Tela::Campo campo, int tecla, const QString& texto);
-    // Feeds a key to the keyboard-type reader and processes a complete code; with soRajada (a
-    // list, where an "X" may start a search) only a code typed at a reader's speed counts and
-    // anything else comes back as NaoConsumida.
-    Regras::LeitorTecladoUSB::Resultado alimentarLeitorTeclado(QChar c, bool soRajada = false);
+    // Feeds a key, come at instanteMs, to the keyboard-type reader and processes a complete code;
+    // with soRajada (a list, where an "X" may start a search) only a code typed at a reader's speed
+    // counts and anything else comes back as NaoConsumida.
+    Regras::LeitorTecladoUSB::Resultado alimentarLeitorTeclado(QChar c, qint64 instanteMs,
+                                                               bool soRajada = false);
     void restaurarPesquisa();
     // The focus reached or left a field.
     void entrarCampo(Tela::Campo campo);

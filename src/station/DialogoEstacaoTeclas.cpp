@@ -402,14 +402,17 @@ bool DialogoEstacao::FormKeyDown(int tecla, Qt::KeyboardModifiers modificadores)
 bool DialogoEstacao::FormKeyPress(QChar c, Qt::KeyboardModifiers modificadores) {
     if (!KeyPreview) return false;
     if (modificadores & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    if (alimentarLeitorTeclado(c) != Regras::LeitorTecladoUSB::Resultado::NaoConsumida) return true;
+    if (alimentarLeitorTeclado(c, Clock::now().toMSecsSinceEpoch()) !=
+        Regras::LeitorTecladoUSB::Resultado::NaoConsumida)
+        return true;
     vCodigoBarraUSB = leitorUSB.buffer();
     return false;
 }
 
-Regras::LeitorTecladoUSB::Resultado DialogoEstacao::alimentarLeitorTeclado(QChar c, bool soRajada) {
+Regras::LeitorTecladoUSB::Resultado DialogoEstacao::alimentarLeitorTeclado(QChar c, qint64 instanteMs,
+                                                                           bool soRajada) {
     using R = Regras::LeitorTecladoUSB::Resultado;
-    const R r = leitorUSB.alimentar(c, Clock::now().toMSecsSinceEpoch());
+    const R r = leitorUSB.alimentar(c, instanteMs);
     if (r == R::Consumida) vCodigoBarraUSB = leitorUSB.buffer();
     if (r != R::CodigoLido) return r;
     if (soRajada && !leitorUSB.rajada()) return R::NaoConsumida;
@@ -516,15 +519,16 @@ bool DialogoEstacao::leituraNoCampo(Campo campo, int tecla, const QString& texto
     else
         return false;
     using R = Regras::LeitorTecladoUSB::Resultado;
-    if (!pesquisaDe(campo)) return alimentarLeitorTeclado(c) != R::NaoConsumida;
+    const qint64 instante = Clock::now().toMSecsSinceEpoch();
+    if (!pesquisaDe(campo)) return alimentarLeitorTeclado(c, instante) != R::NaoConsumida;
     // In a list an "X" may as well start the operator's search: the keys still search, and only a
     // burst at a reader's speed ended by Enter is a scan, which puts the search and the row back
     // where its "X" found them.
-    if (leitorUSB.comecaCodigo(c, Clock::now().toMSecsSinceEpoch())) {
+    if (leitorUSB.comecaCodigo(c, instante)) {
         Tela::Lista* l = lista(campo);
         antesDaLeitura = {campo, *pesquisaDe(campo), l ? l->atual : tela.motivoAtual};
     }
-    return alimentarLeitorTeclado(c, true) == R::CodigoLido;
+    return alimentarLeitorTeclado(c, instante, true) == R::CodigoLido;
 }
 
 void DialogoEstacao::restaurarPesquisa() {
