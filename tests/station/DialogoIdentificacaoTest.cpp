@@ -1,7 +1,6 @@
 // Identification on the dialogue model: short numbers, the pen registration, RFID.
 #include "DialogoSuporte.h"
-
-#include "module/Clock.h"
+#include "RelogioDeTeste.h"
 
 TEST_F(DialogoTest, AnAmbiguousShortNumberAbandonsTheReadingAndAUniqueOneFindsTheDocument) {
     fresh->admin("INSERT INTO VORTA_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA, SEXO, IDADE_MESES, ID_RACA) VALUES "
@@ -43,10 +42,7 @@ TEST_F(DialogoTest, ThePenRegistrationCorrectsTheDocumentsAgeBand) {
 TEST_F(DialogoTest, ARepeatedRfidStopsTheConfirmationUntilAValidOneIsRead) {
     dispositivo("ATIVA_LEITOR_2", "1");
     QDateTime agora = QDateTime::currentDateTime();
-    Clock::setNow([&] { return agora; });
-    struct Fim {
-        ~Fim() { Clock::setNow({}); }
-    } fim;
+    const RelogioDeTeste relogio(agora);
     DialogoEstacao& d = abrir();
     escolherLote(0);
     d.ComDataPacketPacket("105500123400058");

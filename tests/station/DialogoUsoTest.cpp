@@ -1,8 +1,8 @@
 // What the operator is told on the message line: scans in any focus state, a disqualified
 // animal's result, and the station's local log of confirmations, alerts, prints and readings.
 #include "DialogoSuporte.h"
+#include "RelogioDeTeste.h"
 
-#include "module/Clock.h"
 #include "module/LogLocal.h"
 
 #include <QFile>
@@ -68,10 +68,7 @@ TEST_F(DialogoUsoTest, AScanInAListIsAScanWhileAPersonsXStillSearches) {
     escolherLote(0);
     op->leitorTeclado("105500123400041");
     QDateTime agora = QDateTime::currentDateTime();
-    Clock::setNow([&] { return agora; });
-    struct Fim {
-        ~Fim() { Clock::setNow({}); }
-    } fim;
+    const RelogioDeTeste relogio(agora);
 
     op->f(7);
     ASSERT_EQ(d.tela.foco, Campo::Raca);

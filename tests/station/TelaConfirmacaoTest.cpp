@@ -1,10 +1,10 @@
 // Key routing on the real screen: the check list's own keys and typing into the ear-tag field
 // reach the dialogue, and the confirmation writes what the operator chose.
+#include "RelogioDeTeste.h"
 #include "TelaSuporte.h"
 
 #include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
 #include "labels/U_PreviaEtiqueta.h"
-#include "module/Clock.h"
 #include "station/U_PontoControleRastreabilidade1Controles.h"
 
 #include <QComboBox>
@@ -28,10 +28,7 @@ protected:
 TEST_F(TelaConfirmacaoTest, AScanInTheOpenCheckListIsAScan) {
     animalPronto();
     QDateTime agora = QDateTime::currentDateTime();
-    Clock::setNow([&] { return agora; }); // a loaded machine must not make the burst look typed
-    struct Fim {
-        ~Fim() { Clock::setNow({}); }
-    } fim;
+    const RelogioDeTeste relogio(agora); // a loaded machine must not make the burst look typed
     auto* lista = controle<TCheckLista>("dblkDesclassificacao");
     tecla(Qt::Key_F8);
     ASSERT_TRUE(lista->droppedDown());
