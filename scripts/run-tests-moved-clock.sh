@@ -3,7 +3,8 @@
 # day: a day later, the last day of a month, and 31 December at 23:59 (that run crosses
 # midnight into a new year while it goes). One offset (libfaketime, Debian's faketime
 # package) is shared by every process of a run: ctest, the test cluster's server, the
-# tests and what they start, so the server and the station see the same moved clock.
+# tests and what they start, so the server and the station see the same moved clock
+# (the library's thread-safe variant: the station, the server and the simulators are threaded).
 #
 #   run-tests-moved-clock.sh BUILD_DIR [MOMENT ...]
 #
@@ -20,7 +21,7 @@ bash "$here/scripts/install-deps.sh"
 # ports, the Oracle driver script): the demo plant's days, labels with the slaughter date,
 # the lot and sequence of the day, ages in months, the server-clock check, the service's
 # dated payloads and the local logs named by date are spread over the whole suite.
-not_date_tests='^(Concorrencia|ConcorrenciaPorModo|LeitorSerial|BuildQociScript)[.]'
+not_date_tests='(^|/)(Concorrencia|ConcorrenciaPorModo|LeitorSerial|BuildQociScript)[.]'
 
 if [ $# -eq 0 ]; then
   now=$(date +%s)
@@ -41,7 +42,7 @@ for moment in "$@"; do
   [ "$offset" -lt 0 ] && sign=
   echo "== tests with the clock at $(date -d "@$target" '+%F %T') (offset $sign${offset}s)"
   if ! (cd "$build" && FAKETIME_DONT_FAKE_MONOTONIC=1 QT_QPA_PLATFORM=offscreen \
-    faketime -f "$sign$offset" ctest -j"$(nproc)" --output-on-failure --timeout 300 -E "$not_date_tests"); then
+    faketime -m -f "$sign$offset" ctest -j"$(nproc)" --output-on-failure --timeout 300 -E "$not_date_tests"); then
     failed+=("$moment")
   fi
 done
