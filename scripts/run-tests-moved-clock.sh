@@ -4,7 +4,8 @@
 # midnight into a new year while it goes). One offset (libfaketime, Debian's faketime
 # package) is shared by every process of a run: ctest, the test cluster's server, the
 # tests and what they start, so the server and the station see the same moved clock
-# (the library's thread-safe variant: the station, the server and the simulators are threaded).
+# (the library's thread-safe variant: the station, the server and the simulators are threaded;
+# the monotonic clocks move with the offset too, as sleeping on them fails when only they stay).
 #
 #   run-tests-moved-clock.sh BUILD_DIR [MOMENT ...]
 #
@@ -41,7 +42,7 @@ for moment in "$@"; do
   sign=+
   [ "$offset" -lt 0 ] && sign=
   echo "== tests with the clock at $(date -d "@$target" '+%F %T') (offset $sign${offset}s)"
-  if ! (cd "$build" && FAKETIME_DONT_FAKE_MONOTONIC=1 QT_QPA_PLATFORM=offscreen \
+  if ! (cd "$build" && QT_QPA_PLATFORM=offscreen \
     faketime -m -f "$sign$offset" ctest -j"$(nproc)" --output-on-failure --timeout 300 -E "$not_date_tests"); then
     failed+=("$moment")
   fi
