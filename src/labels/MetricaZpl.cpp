@@ -32,7 +32,9 @@ std::optional<TFonteBitmap> fonteBitmap(QChar nome, int dpi) {
 }
 
 std::pair<int, int> ampliacao(const TFonteBitmap& f, int h, int w) {
-    auto multiplo = [](int v, int base) { return v > 0 ? qBound(1, int(std::lround(double(v) / base)), 10) : 0; };
+    auto multiplo = [](int v, int base) {
+        return v > 0 ? qBound(1, int(std::lround(double(v) / base)), 10) : 0;
+    };
     int mh = multiplo(h, f.altura), mw = multiplo(w, f.largura);
     if (mh == 0 && mw == 0) return {1, 1};
     if (mh == 0) mh = mw;

@@ -886,8 +886,8 @@ private:
             QVector<int> larguras;
             for (int e : c.elementos())
                 larguras << e * modulo;
-            desenharLinear(larguras, altura, letra(p, 2, 'Y') == 'Y', letra(p, 3, 'N') == 'Y', c.legivel, modulo,
-                           c.modulos(), orient, false, c.legivel);
+            desenharLinear(larguras, altura, letra(p, 2, 'Y') == 'Y', letra(p, 3, 'N') == 'Y', c.legivel,
+                           modulo, c.modulos(), orient, false, c.legivel);
             return;
         }
         std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);

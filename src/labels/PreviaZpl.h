@@ -17,10 +17,10 @@ struct TCampoPrevia {
     bool legenda = false; // the interpretation line of the barcode before it
     bool forma = false;   // boxes, lines, graphics: drawn under and around the others
     QChar orientacao = 'N';
-    int modulos = 0;      // barcodes: width in narrow modules
-    int modulo = 0;       // dots of a narrow module
-    int zonaQuieta = 0;   // dots of blank a scanner needs on each side
-    int linhasDemais = 0; // ^FB: lines past its count (printed over the last one)
+    int modulos = 0;       // barcodes: width in narrow modules
+    int modulo = 0;        // dots of a narrow module
+    int zonaQuieta = 0;    // dots of blank a scanner needs on each side
+    int linhasDemais = 0;  // ^FB: lines past its count (printed over the last one)
     bool naoAscii = false; // characters past ASCII without ^CI28 (UTF-8) in force
 };
 

@@ -27,7 +27,11 @@ QString resumo(const TCampoPrevia& c) {
 }
 
 QString caixa(const QRect& r) {
-    return QStringLiteral("x %1 a %2, y %3 a %4").arg(r.left()).arg(r.right() + 1).arg(r.top()).arg(r.bottom() + 1);
+    return QStringLiteral("x %1 a %2, y %3 a %4")
+        .arg(r.left())
+        .arg(r.right() + 1)
+        .arg(r.top())
+        .arg(r.bottom() + 1);
 }
 
 // The blank before and after a barcode along its bars, up to the label's edge or the
@@ -56,10 +60,10 @@ std::pair<int, int> folgas(const TCampoPrevia& c, const QList<TCampoPrevia>& out
 // Sample values by column: the widest forms the station's data takes.
 const QHash<QString, QString>& amostras() {
     static const QHash<QString, QString> a = {
-        {"BRINCO", "105500123400017"},        // SISBOV tag: 15 digits
+        {"BRINCO", "105500123400017"}, // SISBOV tag: 15 digits
         {"NUMERO_BRINCO", "105500123400017"},
         {"SISBOV", "105500123400017"},
-        {"CRACHA", "999999"},                 // the badge is the slaughter sequence
+        {"CRACHA", "999999"}, // the badge is the slaughter sequence
         {"SEQUENCIA", "9999"},
         {"SEQUENCIA_ABATE", "999999"},
         {"ID_REGISTRO_ABATE", "9999999999"},
@@ -146,7 +150,8 @@ QList<TProblema> problemas(const TPreviaEtiqueta& previa, const Leitor& leitor) 
         if (c.zonaQuieta > 0) {
             const auto [antes, depois] = folgas(c, campos, pagina.size());
             if (antes < c.zonaQuieta || depois < c.zonaQuieta)
-                erro(QStringLiteral("%1: zona de silêncio de %2 e %3 pontos, o leitor precisa de %4 de cada lado")
+                erro(QStringLiteral(
+                         "%1: zona de silêncio de %2 e %3 pontos, o leitor precisa de %4 de cada lado")
                          .arg(resumo(c))
                          .arg(qMax(0, antes))
                          .arg(qMax(0, depois))
@@ -158,9 +163,11 @@ QList<TProblema> problemas(const TPreviaEtiqueta& previa, const Leitor& leitor) 
         const QRect janela = c.caixa.adjusted(-margem, -margem, margem, margem).intersected(etiqueta);
         const QStringList lidos = janela.isEmpty() ? QStringList() : leitor(pagina.copy(janela));
         if (!lidos.contains(c.conteudo))
-            erro(lidos.isEmpty()
-                     ? QStringLiteral("%1 não é lido na pré-visualização a %2 dpi").arg(resumo(c)).arg(previa.dpi)
-                     : QStringLiteral("%1 é lido como \"%2\"").arg(resumo(c), lidos.join(QStringLiteral("\", \""))));
+            erro(lidos.isEmpty() ? QStringLiteral("%1 não é lido na pré-visualização a %2 dpi")
+                                       .arg(resumo(c))
+                                       .arg(previa.dpi)
+                                 : QStringLiteral("%1 é lido como \"%2\"")
+                                       .arg(resumo(c), lidos.join(QStringLiteral("\", \""))));
     }
     for (const QString& a : previa.avisos)
         out << TProblema{false, a};
@@ -188,7 +195,8 @@ QString preencherAmostra(const QString& modelo) {
     return out;
 }
 
-TResultado verificar(const QString& pasta, const std::function<void(const QString&)>& linha, const Leitor& leitor) {
+TResultado verificar(const QString& pasta, const std::function<void(const QString&)>& linha,
+                     const Leitor& leitor) {
     TResultado r;
     QDir().mkpath(pasta);
     QFile arquivo(QDir(pasta).filePath(QStringLiteral("relatorio.txt")));
@@ -218,15 +226,17 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
     }
     PreviaZpl::Graficos graficos = EtiquetasEstacao::graficosDoBanco();
     if (!leitor)
-        emitir("[aviso]", QStringLiteral("Leitura dos códigos"),
-               QStringLiteral("este módulo não tem leitor de códigos de barras: a leitura não foi conferida"));
+        emitir(
+            "[aviso]", QStringLiteral("Leitura dos códigos"),
+            QStringLiteral("este módulo não tem leitor de códigos de barras: a leitura não foi conferida"));
 
     Query q(DBXConnection(),
-            QStringLiteral("SELECT ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI,\n"
-                           "       LAYOUT_ETIQUETA_600DPI\n"
-                           "  FROM VORTA_VEN.LAYOUT_EXP\n"
-                           " WHERE ATIVO = 1 AND (CODIGO_EMPRESA = :EMPRESA OR CODIGO_EMPRESA IS NULL)\n"
-                           " ORDER BY ID_LAYOUT_EXP"));
+            QStringLiteral(
+                "SELECT ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI,\n"
+                "       LAYOUT_ETIQUETA_600DPI\n"
+                "  FROM VORTA_VEN.LAYOUT_EXP\n"
+                " WHERE ATIVO = 1 AND (CODIGO_EMPRESA = :EMPRESA OR CODIGO_EMPRESA IS NULL)\n"
+                " ORDER BY ID_LAYOUT_EXP"));
     q.bind(QStringLiteral("EMPRESA"), double(empresa));
     q.exec();
     for (q.first(); !q.eof(); q.next()) {
@@ -235,7 +245,8 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
             QStringLiteral("Layout %1 (%2)").arg(id).arg(q.text(QStringLiteral("DESCRICAO")).trimmed());
         ++r.layouts;
         if (q.value(QStringLiteral("NOVO_LAYOUT")).toDouble() != 1) {
-            emitir("[ok]   ", assunto, QStringLiteral("layout de texto (linhas de campos fixos), sem ZPL a conferir"));
+            emitir("[ok]   ", assunto,
+                   QStringLiteral("layout de texto (linhas de campos fixos), sem ZPL a conferir"));
             continue;
         }
         for (const QString& res : resolucoes) {
@@ -247,18 +258,20 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
             const QString modelo = q.text(coluna);
             if (modelo.trimmed().isEmpty()) {
                 ++r.erros;
-                emitir("[erro] ", onde, QStringLiteral("sem código ZPL para %1 dpi, a resolução de impressoras "
-                                                       "da empresa %2")
-                                            .arg(dpi)
-                                            .arg(empresa));
+                emitir("[erro] ", onde,
+                       QStringLiteral("sem código ZPL para %1 dpi, a resolução de impressoras "
+                                      "da empresa %2")
+                           .arg(dpi)
+                           .arg(empresa));
                 continue;
             }
             const TPreviaEtiqueta previa = PreviaZpl::renderizar(preencherAmostra(modelo), dpi, &graficos);
             QStringList imagens;
             for (int i = 0; i < previa.paginas.size(); ++i) {
-                const QString nome = previa.paginas.size() == 1
-                                         ? QStringLiteral("layout-%1-%2dpi.png").arg(id).arg(dpi)
-                                         : QStringLiteral("layout-%1-%2dpi-%3.png").arg(id).arg(dpi).arg(i + 1);
+                const QString nome =
+                    previa.paginas.size() == 1
+                        ? QStringLiteral("layout-%1-%2dpi.png").arg(id).arg(dpi)
+                        : QStringLiteral("layout-%1-%2dpi-%3.png").arg(id).arg(dpi).arg(i + 1);
                 previa.paginas[i].save(QDir(pasta).filePath(nome));
                 imagens << nome;
             }
@@ -275,7 +288,8 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
                 }
             }
             if (errosAqui == 0)
-                emitir("[ok]   ", onde, QStringLiteral("imprime como mostrado em %1").arg(imagens.join(", ")));
+                emitir("[ok]   ", onde,
+                       QStringLiteral("imprime como mostrado em %1").arg(imagens.join(", ")));
         }
     }
     const QString fim = QStringLiteral("Resultado: %1 layout(s), %2 erro(s), %3 aviso(s).")

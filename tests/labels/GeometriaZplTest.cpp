@@ -15,9 +15,9 @@ struct CasoGeometria {
     const char* nome;
     QString zpl; // one field, between ^XA^PW1200^LL800 and ^XZ
     int dpi;
-    int modulos;      // barcodes: modules (0: not checked)
-    int largura;      // dots the field covers across its characters or bars
-    QString legivel;  // barcodes: the interpretation line
+    int modulos;     // barcodes: modules (0: not checked)
+    int largura;     // dots the field covers across its characters or bars
+    QString legivel; // barcodes: the interpretation line
 };
 
 const TCampoPrevia* primeiro(const TPreviaEtiqueta& p) {
@@ -30,7 +30,8 @@ TEST(GeometriaZpl, BarcodesAndTextAreAsWideAsThePrinterMakesThem) {
     const std::vector<CasoGeometria> casos = {
         // Code 128, mode N without a start code: subset B, one symbol per character.
         {"tag digits in subset B", "^BY3^FO40,40^BCN,100,Y,N,N^FD0003^FS", 203, 79, 237, "0003"},
-        {"12 digits in subset B", "^BY2^FO40,40^BCN,100,Y,N,N^FD105500123400^FS", 203, 167, 334, "105500123400"},
+        {"12 digits in subset B", "^BY2^FO40,40^BCN,100,Y,N,N^FD105500123400^FS", 203, 167, 334,
+         "105500123400"},
         {"15-digit tag at ^BY3", "^BY3^FO40,40^BCN,100,Y,N,N^FD105500123400017^FS", 203, 200, 600,
          "105500123400017"},
         {"start code B written", "^BY3^FO40,40^BCN,100,Y,N,N^FD>:0003^FS", 203, 79, 237, "0003"},
@@ -42,10 +43,10 @@ TEST(GeometriaZpl, BarcodesAndTextAreAsWideAsThePrinterMakesThem) {
         {"invocations for > and ~", "^BY2^FO40,40^BCN,100,Y,N,N^FDA>0B>=C^FS", 203, 90, 180, "A>B~C"},
         {"FNC1 after start C", "^BY2^FO40,40^BCN,100,Y,N,N^FD>;>801123456789012^FS", 203, 123, 246,
          "01123456789012"},
-        {"automatic mode: four digits or more in C", "^BY2^FO40,40^BCN,100,Y,N,N,A^FDLOTE12345678^FS", 203, 134,
-         268, "LOTE12345678"},
-        {"UCC case mode: 19 digits and a check digit", "^BY2^FO40,40^BCN,100,Y,N,N,U^FD1234^FS", 203, 156, 312,
-         "12340000000000000002"},
+        {"automatic mode: four digits or more in C", "^BY2^FO40,40^BCN,100,Y,N,N,A^FDLOTE12345678^FS", 203,
+         134, 268, "LOTE12345678"},
+        {"UCC case mode: 19 digits and a check digit", "^BY2^FO40,40^BCN,100,Y,N,N,U^FD1234^FS", 203, 156,
+         312, "12340000000000000002"},
         // ^BY ratio: Code 39 *AB12* is 6 characters of 3 wide and 6 narrow elements, 5 narrow gaps.
         {"code 39 at 2:1", "^BY2,2.0^FO40,40^B3N,N,100,N,N^FDAB12^FS", 203, 77, 154, ""},
         {"code 39 at 2.5:1", "^BY2,2.5^FO40,40^B3N,N,100,N,N^FDAB12^FS", 203, 86, 172, ""},
@@ -57,7 +58,8 @@ TEST(GeometriaZpl, BarcodesAndTextAreAsWideAsThePrinterMakesThem) {
         // EAN-13: 95 modules from the field origin.
         {"EAN-13", "^BY2^FO100,40^BEN,100,Y,N^FD789123456789^FS", 203, 95, 190, "7891234567895"},
         // Bitmap fonts: (cell + gap) x magnification per character, the last without its gap.
-        {"font A at 18,10: 12 dots a character", "^FO10,10^AAN,18,10^FDABCDEFGHIJ^FS", 203, 0, 9 * 12 + 10, ""},
+        {"font A at 18,10: 12 dots a character", "^FO10,10^AAN,18,10^FDABCDEFGHIJ^FS", 203, 0, 9 * 12 + 10,
+         ""},
         {"font A rounds to whole multiples", "^FO10,10^AAN,25,14^FDABCDE^FS", 203, 0, 4 * 18 + 15, ""},
         {"font A, height alone sets both", "^FO10,10^AAN,27^FDABCDE^FS", 203, 0, 4 * 18 + 15, ""},
         {"font D at 36,20", "^FO10,10^ADN,36,20^FDFONTE D^FS", 203, 0, 6 * 24 + 20, ""},
@@ -125,21 +127,23 @@ TEST(GeometriaZpl, RotatedInterpretationLineIsOutsideTheField) {
     EXPECT_EQ(barras->caixa.left(), 300);
     EXPECT_EQ(barras->caixa.width(), 100);
     EXPECT_EQ(barras->caixa.top(), 100);
-    const auto legenda = std::find_if(p.campos.begin(), p.campos.end(), [](const auto& c) { return c.legenda; });
+    const auto legenda =
+        std::find_if(p.campos.begin(), p.campos.end(), [](const auto& c) { return c.legenda; });
     ASSERT_NE(legenda, p.campos.end());
     EXPECT_LE(legenda->caixa.right(), 300);
     EXPECT_EQ(lerBarras(p.paginas[0]), QStringList{"Code128:1234"});
 }
 
 TEST(GeometriaZpl, EanGuardBarsRunDownBetweenTheDigits) {
-    const auto p = PreviaZpl::renderizar("^XA^PW812^LL400^BY2^FO100,40^BEN,100,Y,N^FD789123456789^FS^XZ", 203);
+    const auto p =
+        PreviaZpl::renderizar("^XA^PW812^LL400^BY2^FO100,40^BEN,100,Y,N^FD789123456789^FS^XZ", 203);
     const QImage& img = p.paginas[0];
     auto preto = [&](int x, int y) { return qGray(img.pixel(x, y)) < 128; };
     const TCampoPrevia* barras = primeiro(p);
     ASSERT_NE(barras, nullptr);
     EXPECT_EQ(barras->caixa.left(), 100); // the start guard at the origin
     EXPECT_TRUE(preto(100, 40));
-    EXPECT_TRUE(preto(100, 40 + 100 + 8));  // the guard goes on 5 modules
+    EXPECT_TRUE(preto(100, 40 + 100 + 8));   // the guard goes on 5 modules
     EXPECT_FALSE(preto(100, 40 + 100 + 11)); // and no further
     // The first digit stands left of the bars, outside the field.
     bool tintaAEsquerda = false;
@@ -152,7 +156,8 @@ TEST(GeometriaZpl, EanGuardBarsRunDownBetweenTheDigits) {
 
 TEST(GeometriaZpl, OverflowingBlockPrintsOverItsLastLineAndIsCounted) {
     const auto p = PreviaZpl::renderizar(
-        "^XA^PW812^LL300^FO10,10^FB200,2,0,L,0^A0N,30,30^FDUM DOIS TRES QUATRO CINCO SEIS SETE OITO^FS^XZ", 203);
+        "^XA^PW812^LL300^FO10,10^FB200,2,0,L,0^A0N,30,30^FDUM DOIS TRES QUATRO CINCO SEIS SETE OITO^FS^XZ",
+        203);
     const TCampoPrevia* bloco = primeiro(p);
     ASSERT_NE(bloco, nullptr);
     EXPECT_GT(bloco->linhasDemais, 0);

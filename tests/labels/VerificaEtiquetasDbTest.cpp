@@ -30,7 +30,8 @@ TEST_F(VerificaEtiquetasTest, DemoPlantLayoutsPassAtEveryResolution) {
         resolucao(res);
         const auto r = verificar();
         EXPECT_EQ(r.erros, 0) << dpi << "\n" << linhas.join('\n').toStdString();
-        EXPECT_EQ(r.layouts, 2) << "the identification template and the hide text layout; the old one is inactive";
+        EXPECT_EQ(r.layouts, 2)
+            << "the identification template and the hide text layout; the old one is inactive";
         // The picture of the label is beside the report, at the printer's size.
         const QImage png(arquivo(QStringLiteral("relatorio/layout-1-%1dpi.png").arg(dpi)));
         ASSERT_FALSE(png.isNull()) << dpi;
@@ -41,7 +42,8 @@ TEST_F(VerificaEtiquetasTest, DemoPlantLayoutsPassAtEveryResolution) {
 
 TEST_F(VerificaEtiquetasTest, WhatWouldPrintWrongIsAnError) {
     // A 15-digit tag at ^BY3 is 200 modules, 600 dots: from x 250 it runs off an 812-dot label.
-    fresh->admin(R"(INSERT INTO VORTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, CODIGO_EMPRESA, SQL, LAYOUT_ETIQUETA,
+    fresh->admin(
+        R"(INSERT INTO VORTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, CODIGO_EMPRESA, SQL, LAYOUT_ETIQUETA,
         NOVO_LAYOUT, ATIVO) VALUES (60, 'BRINCO GRANDE', 1, 'SELECT 1 FROM DUAL', $z$^XA^PW812^LL609
 ^FO30,20^A0N,30,30^FD<<EMPRESA>>^FS
 ^FO30,60^A0N,30,30^FDLOTE <<LOTE>>^FS^FO60,70^A0N,30,30^FDSEXO <<SEXO>>^FS
@@ -53,7 +55,8 @@ TEST_F(VerificaEtiquetasTest, WhatWouldPrintWrongIsAnError) {
     const QStringList nossas = linhasCom("Layout 60 (BRINCO GRANDE), 203 dpi");
     const QString todas = nossas.join('\n');
     EXPECT_GE(r.erros, 5) << todas.toStdString();
-    EXPECT_EQ(nossas.filter("[erro]").filter("^BC \"105500123400017\" passa da borda").size(), 1) << todas.toStdString();
+    EXPECT_EQ(nossas.filter("[erro]").filter("^BC \"105500123400017\" passa da borda").size(), 1)
+        << todas.toStdString();
     EXPECT_EQ(nossas.filter("^BC \"105500123400017\": zona de silêncio").size(), 1) << todas.toStdString();
     EXPECT_EQ(nossas.filter("não usa ^CI28").size(), 1) << todas.toStdString(); // FRIGORÍFICO
     EXPECT_EQ(nossas.filter("se sobrepõem").size(), 1) << todas.toStdString();  // LOTE and SEXO
@@ -61,7 +64,8 @@ TEST_F(VerificaEtiquetasTest, WhatWouldPrintWrongIsAnError) {
     EXPECT_EQ(nossas.filter("[aviso]").filter("^MU não suportado").size(), 1) << todas.toStdString();
     // The demo's own layout still passes next to it.
     EXPECT_EQ(linhasCom("Layout 1 (").filter("[erro]"), QStringList());
-    EXPECT_EQ(linhas.last(), QStringLiteral("Resultado: 3 layout(s), %1 erro(s), %2 aviso(s).").arg(r.erros).arg(r.avisos));
+    EXPECT_EQ(linhas.last(),
+              QStringLiteral("Resultado: 3 layout(s), %1 erro(s), %2 aviso(s).").arg(r.erros).arg(r.avisos));
 }
 
 TEST_F(VerificaEtiquetasTest, MissingTemplateForAPrinterResolutionIsAnError) {
@@ -69,10 +73,11 @@ TEST_F(VerificaEtiquetasTest, MissingTemplateForAPrinterResolutionIsAnError) {
     fresh->admin("UPDATE VORTA_VEN.LAYOUT_EXP SET LAYOUT_ETIQUETA_300DPI = NULL WHERE ID_LAYOUT_EXP = 1");
     const auto r = verificar();
     EXPECT_EQ(r.erros, 1);
-    EXPECT_EQ(linhasCom("[erro]  Layout 1 (ETIQUETA IDENTIFICAÇÃO DA CARCAÇA - PONTO 1), 300 dpi: sem código ZPL "
-                        "para 300 dpi")
-                  .size(),
-              1)
+    EXPECT_EQ(
+        linhasCom("[erro]  Layout 1 (ETIQUETA IDENTIFICAÇÃO DA CARCAÇA - PONTO 1), 300 dpi: sem código ZPL "
+                  "para 300 dpi")
+            .size(),
+        1)
         << linhas.join('\n').toStdString();
 }
 
