@@ -559,7 +559,7 @@ private:
         const QFontMetricsF fm(m.fonte);
         const double natural = fm.horizontalAdvance('M');
         const double s = natural > 0 ? m.largura / natural : 1.0;
-        const double base = topo + m.altura * fm.ascent() / (fm.ascent() + fm.descent());
+        const double base = topo + m.linha; // the font's own baseline within its cell
         for (int i = 0; i < t.size(); ++i) {
             p.save();
             p.translate(x + i * m.avanco, base);
