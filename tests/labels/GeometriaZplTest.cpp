@@ -117,6 +117,32 @@ TEST(GeometriaZpl, Code128SymbolsFollowTheSubsetRules) {
     for (int e : c.elementos())
         soma += e;
     EXPECT_EQ(soma, c.modulos());
+    // Whatever the data, in every mode: symbol characters only, bars adding up to the modules.
+    const QStringList estranhos = {"",
+                                   ">",
+                                   ">>",
+                                   ">4",
+                                   ">4a",
+                                   ">9",
+                                   ">;1",
+                                   ">7>4x",
+                                   QString(QChar(1)) + QChar(127),
+                                   "ÇÃO",
+                                   ">;>8(01)123",
+                                   "(01)1234567890123(10)AB",
+                                   QString(300, '9')};
+    for (const QString& d : estranhos)
+        for (QChar modo : {'N', 'A', 'U', 'D'})
+            for (bool ucc : {false, true}) {
+                const auto r = code128(d, modo, ucc);
+                ASSERT_GE(r.valores.size(), 2) << d.toStdString();
+                for (int v : r.valores)
+                    EXPECT_TRUE(v >= 0 && v <= 105) << d.toStdString() << " " << char(modo.unicode());
+                int total = 0;
+                for (int e : r.elementos())
+                    total += e;
+                EXPECT_EQ(total, r.modulos()) << d.toStdString();
+            }
 }
 
 TEST(GeometriaZpl, RotatedInterpretationLineIsOutsideTheField) {
