@@ -1010,6 +1010,9 @@ private:
         info.modulo = moduloQ;
         info.modulos = modulos.width();
         info.conteudo = texto;
+        info.bidimensional = true;
+        // Blank all round: four modules for QR, two for PDF417, one for Data Matrix.
+        info.zonaQuieta = (tipo == QLatin1String("BQ") ? 4 : tipo == QLatin1String("B7") ? 2 : 1) * moduloQ;
         registrar(t, largura, alturaBarra, QStringLiteral("^") + tipo, texto, info);
         auto pt = pintor(t);
         QImage tinta(modulos.size(), QImage::Format_ARGB32);

@@ -14,8 +14,9 @@ struct TCampoPrevia {
     QString dados;    // text as printed, or the barcode's field data
     QString conteudo; // barcodes: what a scanner reads from it
     bool barras = false;
-    bool legenda = false; // the interpretation line of the barcode before it
-    bool forma = false;   // boxes, lines, graphics: drawn under and around the others
+    bool bidimensional = false; // QR, Data Matrix, PDF417: quiet zone on all four sides
+    bool legenda = false;       // the interpretation line of the barcode before it
+    bool forma = false;         // boxes, lines, graphics: drawn under and around the others
     QChar orientacao = 'N';
     int modulos = 0;       // barcodes: width in narrow modules
     int modulo = 0;        // dots of a narrow module

@@ -36,8 +36,8 @@ QString caixa(const QRect& r) {
 
 // The blank before and after a barcode along its bars, up to the label's edge or the
 // nearest other field beside it.
-std::pair<int, int> folgas(const TCampoPrevia& c, const QList<TCampoPrevia>& outros, const QSize& pagina) {
-    const bool vertical = c.orientacao == 'R' || c.orientacao == 'B';
+std::pair<int, int> folgas(const TCampoPrevia& c, const QList<TCampoPrevia>& outros, const QSize& pagina,
+                           bool vertical) {
     const QRect& r = c.caixa;
     int antes = vertical ? r.top() : r.left();
     int depois = vertical ? pagina.height() - (r.bottom() + 1) : pagina.width() - (r.right() + 1);
@@ -148,14 +148,20 @@ QList<TProblema> problemas(const TPreviaEtiqueta& previa, const Leitor& leitor) 
             }
         if (!c.barras) continue;
         if (c.zonaQuieta > 0) {
-            const auto [antes, depois] = folgas(c, campos, pagina.size());
-            if (antes < c.zonaQuieta || depois < c.zonaQuieta)
+            // Along the bars; a two-dimensional code both ways.
+            QList<bool> sentidos{c.orientacao == 'R' || c.orientacao == 'B'};
+            if (c.bidimensional) sentidos = {false, true};
+            for (bool vertical : sentidos) {
+                const auto [antes, depois] = folgas(c, campos, pagina.size(), vertical);
+                if (antes >= c.zonaQuieta && depois >= c.zonaQuieta) continue;
                 erro(QStringLiteral(
                          "%1: zona de silêncio de %2 e %3 pontos, o leitor precisa de %4 de cada lado")
                          .arg(resumo(c))
                          .arg(qMax(0, antes))
                          .arg(qMax(0, depois))
                          .arg(c.zonaQuieta));
+                break;
+            }
         }
         if (!leitor) continue;
         // Read as a scanner aimed at this code: the code and its quiet zone, what of it is on the label.
