@@ -68,6 +68,26 @@ int Startup::checkConfig(void* module, const QString& connectionText) {
     return errors == 0 ? 0 : 1;
 }
 
+int Startup::checkLabels(void* module, const QString& connectionText, const QString& folder) {
+    using Check = int (*)(const char*, const char*, void (*)(const char*, void*), void*);
+    auto check = reinterpret_cast<Check>(dlsym(module, "VerificarEtiquetas"));
+    auto libExit = reinterpret_cast<void (*)()>(dlsym(module, "LibExit"));
+    if (!check || !libExit) {
+        std::fprintf(stderr, "the module has no label check\n");
+        return 2;
+    }
+    auto print = [](const char* line, void*) {
+        std::printf("%s\n", line);
+        std::fflush(stdout);
+    };
+    const int errors =
+        check(connectionText.toLocal8Bit().constData(), folder.toUtf8().constData(), print, nullptr);
+    libExit();
+    if (errors < 0) return 2;
+    std::printf("Relatório e imagens em %s\n", folder.toLocal8Bit().constData());
+    return errors == 0 ? 0 : 1;
+}
+
 void Startup::fail(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     const QString platform = QGuiApplication::platformName();

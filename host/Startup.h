@@ -28,6 +28,10 @@ QString connectionText(const QCommandLineParser& options, const QString& moduleP
 // --check-config: prints the module's installation report; the exit status.
 int checkConfig(void* module, const QString& connectionText);
 
+// --check-labels: prints the label layouts' report (also written to folder, with a PNG
+// of each label); the exit status (1 when a layout would print wrong, 2 when no check ran).
+int checkLabels(void* module, const QString& connectionText, const QString& folder);
+
 // Writes the message to stderr and, with a display, shows it in an error box
 // (a desktop launcher has no terminal).
 void fail(const QString& message);

@@ -33,6 +33,12 @@ int main(int argc, char** argv) {
     p.addOption({"company", "DEFAULT COMPANY; default [host] company.", "code"});
     p.addOption({"check-config", "Check the installation (settings, database, role, company, readers, "
                                  "printers, service), print a report and exit (1 when something is wrong)."});
+    p.addOption({"check-labels",
+                 "Preview every active label layout of the company with sample values at its "
+                 "printers' resolutions, write PNGs and a report beside them and exit (1 when a "
+                 "layout would print wrong)."});
+    p.addOption(
+        {"labels-dir", "Folder of --check-labels' report and PNGs.", "folder", "verificacao-etiquetas"});
     p.addOption({"set-company", "Call SetEmpresa with this company before opening the screen.", "code"});
     p.addOption({"modeless", "Open the screen modeless and run the host's own message loop."});
     p.addOption({"screens", "Open the screen this many times (modeless: all at once).", "count", "1"});
@@ -57,6 +63,8 @@ int main(int argc, char** argv) {
 
     const QString text = Startup::connectionText(p, module);
     if (p.isSet("check-config")) return Startup::checkConfig(lib, text);
+    if (p.isSet("check-labels"))
+        return Startup::checkLabels(lib, text, QFileInfo(p.value("labels-dir")).absoluteFilePath());
 
     // Absolute now, so nothing that changes the working folder later can move them.
     const QString shot =

@@ -11,7 +11,7 @@ PKGS=(
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   fonts-dejavu-core python3 poppler-utils
   dpkg-dev faketime
-  libcups2-dev cups cups-client libzint-dev libzxing-dev fonts-dejavu-extra
+  libcups2-dev cups cups-client libzint-dev libzxing-dev fonts-dejavu-extra fonts-urw-base35
 )
 missing=()
 for p in "${PKGS[@]}"; do

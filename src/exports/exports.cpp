@@ -2,6 +2,7 @@
 // as exceptions derived from std::exception, carrying the message text.
 #include "entry/Module.h"
 #include "entry/VerificaConfiguracao.h"
+#include "labels/VerificaEtiquetas.h"
 #include "module/Database.h"
 
 extern "C" {
@@ -36,6 +37,29 @@ VerificarConfiguracao(const char* params, void (*linha)(const char* utf8, void* 
     } catch (const std::exception& e) {
         saida(Secrets::scrub(QStringLiteral("[erro]  %1").arg(QString::fromUtf8(e.what()))));
         return 1;
+    }
+}
+
+// Not one of the plant host's calls: `pcr_host --check-labels`. Connects as DBSyncXE,
+// checks every active label layout of the company (PNGs and relatorio.txt in pasta),
+// each report line to `linha`; returns the number of layouts' errors (-1: no connection).
+__attribute__((visibility("default"))) int VerificarEtiquetas(const char* params, const char* pasta,
+                                                              void (*linha)(const char* utf8, void* ctx),
+                                                              void* ctx) {
+    auto saida = [&](const QString& t) {
+        if (linha) linha(t.toUtf8().constData(), ctx);
+    };
+    try {
+        Module::conectar(QByteArray(params ? params : ""));
+    } catch (const std::exception& e) {
+        saida(Secrets::scrub(QStringLiteral("[erro]  Banco de dados: %1").arg(QString::fromUtf8(e.what()))));
+        return -1;
+    }
+    try {
+        return VerificaEtiquetas::verificar(QString::fromUtf8(pasta ? pasta : "."), saida).erros;
+    } catch (const std::exception& e) {
+        saida(Secrets::scrub(QStringLiteral("[erro]  %1").arg(QString::fromUtf8(e.what()))));
+        return -1;
     }
 }
 }

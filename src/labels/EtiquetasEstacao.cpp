@@ -93,6 +93,10 @@ TPreviaEtiqueta TEtiquetaEnviada::previa() const {
     p.dpi = dpi;
     for (const QString& t : textos) {
         const TPreviaEtiqueta uma = PreviaZpl::renderizarEtiqueta(t, dpi, &graficos);
+        for (TCampoPrevia c : uma.campos) {
+            c.pagina += int(p.paginas.size());
+            p.campos << c;
+        }
         p.paginas += uma.paginas;
         for (const QString& a : uma.avisos)
             if (!p.avisos.contains(a)) p.avisos << a;

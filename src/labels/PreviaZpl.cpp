@@ -1,5 +1,8 @@
 #include "labels/PreviaZpl.h"
 
+#include "labels/CodigoBarrasZpl.h"
+#include "labels/MetricaZpl.h"
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -21,10 +24,15 @@ namespace {
 // bitmap fonts for a monospaced one.
 QString familia(bool mono) {
     static const QString sans = [] {
-        const int id = QFontDatabase::addApplicationFont(
-            QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"));
-        const QStringList f = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
-        return f.isEmpty() ? QStringLiteral("DejaVu Sans") : f.first();
+        // The printer's scalable font is a bold condensed grotesque with the widths of
+        // Helvetica Bold Condensed; Nimbus Sans Narrow Bold has those widths.
+        for (const char* arquivo : {"/usr/share/fonts/opentype/urw-base35/NimbusSansNarrow-Bold.otf",
+                                    "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"}) {
+            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(arquivo));
+            const QStringList f = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            if (!f.isEmpty()) return f.first();
+        }
+        return QStringLiteral("DejaVu Sans");
     }();
     static const QString monoFam = [] {
         const int id = QFontDatabase::addApplicationFont(
@@ -265,6 +273,7 @@ private:
         reversoEtiqueta = false;
         fundoMaximo = 0;
         tela = QImage();
+        camposFormato.clear();
     }
 
     // The label's canvas, made at the first field: ^PW and ^LL come before any field.
@@ -286,6 +295,11 @@ private:
         QImage img = tela.copy(0, 0, w, h); // outside the canvas: white
         if (reversoEtiqueta) img.invertPixels();
         r.paginas << img;
+        for (TCampoPrevia c : camposFormato) {
+            c.pagina = int(r.paginas.size()) - 1;
+            r.campos << c;
+        }
+        camposFormato.clear();
         r.copias = copias;
     }
 
@@ -488,74 +502,137 @@ private:
         desenharTexto(texto);
     }
 
-    // The font of a text field: its own, or ^CF's.
-    void medidasFonte(QChar& nome, int& h, int& w, bool& mono) const {
-        nome = campo.fonteDefinida ? campo.nomeFonte : fontePadrao;
-        h = campo.fonteDefinida ? campo.alturaFonte : alturaPadrao;
-        w = campo.fonteDefinida ? campo.larguraFonte : larguraPadrao;
-        // Bitmap fonts: their base cell, scaled by whole multiples like the printer's.
-        mono = nome != '0' && !nome.isDigit();
-        if (h <= 0 && w <= 0) {
-            h = 9;
-            w = nome == '0' ? 9 : 5;
+    // The font of a text field as the printer sizes it.
+    struct Metrica {
+        bool bitmap = false;
+        double altura = 0, largura = 0; // cell (bitmap) or character block (scalable)
+        double avanco = 0;              // bitmap: cell plus the gap between characters
+        double linha = 0;               // baseline, from the top
+        double sx = 1;                  // scalable: block width over height
+        QFont fonte;
+    };
+
+    Metrica metrica() const {
+        const QChar nome = (campo.fonteDefinida ? campo.nomeFonte : fontePadrao).toUpper();
+        int h = campo.fonteDefinida ? campo.alturaFonte : alturaPadrao;
+        int w = campo.fonteDefinida ? campo.larguraFonte : larguraPadrao;
+        Metrica m;
+        if (const auto b = MetricaZpl::fonteBitmap(nome, dpi)) {
+            const auto [mh, mw] = MetricaZpl::ampliacao(*b, h, w);
+            m.bitmap = true;
+            m.altura = b->altura * mh;
+            m.largura = b->largura * mw;
+            m.avanco = (b->largura + b->espaco) * mw;
+            m.linha = b->linhaBase * mh;
+            m.fonte = fonte(true, int(m.altura));
+            return m;
         }
-        if (h <= 0) h = mono ? w * 9 / 5 : w;
-        if (w <= 0) w = mono ? h * 5 / 9 : h;
+        // Scalable: the block is h by w dots (w = h when only one is given), its baseline
+        // three quarters down.
+        if (h <= 0 && w <= 0) h = w = 15;
+        if (h <= 0) h = w;
+        if (w <= 0) w = h;
+        m.altura = h;
+        m.largura = w;
+        m.sx = double(w) / h;
+        m.linha = 0.75 * h;
+        m.fonte = fonte(false, h);
+        return m;
+    }
+
+    double larguraTexto(const Metrica& m, const QString& t) const {
+        if (t.isEmpty()) return 0;
+        if (m.bitmap) return m.avanco * (t.size() - 1) + m.largura;
+        return QFontMetricsF(m.fonte).horizontalAdvance(t) * m.sx;
+    }
+
+    void escrever(QPainter& p, const Metrica& m, double x, double topo, const QString& t) const {
+        if (!m.bitmap) {
+            p.save();
+            p.translate(x, topo + m.linha);
+            p.scale(m.sx, 1);
+            p.drawText(QPointF(0, 0), t);
+            p.restore();
+            return;
+        }
+        // Fixed cells: each character stretched over its cell.
+        const QFontMetricsF fm(m.fonte);
+        const double natural = fm.horizontalAdvance('M');
+        const double s = natural > 0 ? m.largura / natural : 1.0;
+        const double base = topo + m.linha; // the font's own baseline within its cell
+        for (int i = 0; i < t.size(); ++i) {
+            p.save();
+            p.translate(x + i * m.avanco, base);
+            p.scale(s, 1);
+            p.drawText(QPointF(0, 0), QString(t[i]));
+            p.restore();
+        }
+    }
+
+    void registrar(const QTransform& t, double w, double h, const QString& comando, const QString& dados,
+                   TCampoPrevia extra = {}) {
+        extra.pagina = pagina;
+        extra.comando = comando;
+        extra.dados = dados;
+        extra.caixa = t.mapRect(QRectF(0, 0, w, h)).toAlignedRect();
+        camposFormato << extra;
+    }
+
+    void registrarForma(const QTransform& t, double w, double h) {
+        TCampoPrevia f;
+        f.forma = true;
+        registrar(t, w, h, QStringLiteral("^") + campo.forma, QString(), f);
     }
 
     void desenharTexto(const QString& texto) {
-        QChar nome;
-        int h = 0, w = 0;
-        bool mono = false;
-        medidasFonte(nome, h, w, mono);
+        const Metrica m = metrica();
         const QChar orient = campo.fonteDefinida ? campo.orientacao : orientacaoPadrao;
-        const QFont f = fonte(mono, h);
-        const QFontMetricsF fm(f);
-        // Horizontal scale: the character width the field asks for against the font's own.
-        const double larguraNatural = mono ? fm.horizontalAdvance('M') : h * 0.62;
-        const double sx = larguraNatural > 0 ? (mono ? w / larguraNatural : (double(w) / h)) : 1.0;
+        TCampoPrevia info;
+        for (const QChar c : texto)
+            if (c.unicode() > 127) info.naoAscii = !(codigoCaracteres >= 28 && codigoCaracteres <= 30);
 
         QStringList linhas;
         if (campo.bloco) {
-            linhas = quebrarLinhas(texto, fm, sx);
+            linhas = quebrarLinhas(texto, m);
+            info.linhasDemais = qMax(0, int(linhas.size()) - campo.linhasBloco);
         } else {
             linhas << texto;
         }
-        const double alturaLinha = h + campo.espacoBloco;
-        const double larguraCaixa = campo.bloco ? campo.larguraBloco : fm.horizontalAdvance(texto) * sx;
-        const double alturaCaixa = campo.bloco ? alturaLinha * linhas.size() - campo.espacoBloco : h;
-        const double ascent = fm.ascent();
+        const int visiveis = campo.bloco ? qMin(int(linhas.size()), campo.linhasBloco) : 1;
+        const double alturaLinha = m.altura + campo.espacoBloco;
+        const double larguraCaixa = campo.bloco ? campo.larguraBloco : larguraTexto(m, texto);
+        const double alturaCaixa = campo.bloco ? alturaLinha * visiveis - campo.espacoBloco : m.altura;
         // ^FT with a block names the baseline of its last line.
-        const double baseline = campo.bloco ? alturaCaixa - h + ascent : ascent;
+        const double baseline = campo.bloco ? alturaCaixa - m.altura + m.linha : m.linha;
         const QTransform t = posicao(orient, larguraCaixa, alturaCaixa, baseline);
         marcarFundo(t, larguraCaixa, alturaCaixa);
+        registrar(t, larguraCaixa, alturaCaixa,
+                  QStringLiteral("^A") + (campo.fonteDefinida ? campo.nomeFonte : fontePadrao), texto, info);
         auto p = pintor(t);
-        p->setFont(f);
+        p->setFont(m.fonte);
         for (int i = 0; i < linhas.size(); ++i) {
             const QString& l = linhas[i];
-            const double lw = fm.horizontalAdvance(l) * sx;
+            const double lw = larguraTexto(m, l);
             double x = 0;
             if (campo.bloco) {
                 if (campo.justificacao == 'C') x = (campo.larguraBloco - lw) / 2;
                 if (campo.justificacao == 'R') x = campo.larguraBloco - lw;
                 if (i > 0 && campo.justificacao == 'L') x = campo.recuo;
             }
-            p->save();
-            p->translate(x, i * alturaLinha + ascent);
-            p->scale(sx, 1);
-            p->drawText(QPointF(0, 0), l);
-            p->restore();
+            // Lines past the block's count print over its last line, as the printer does.
+            const int fila = qMin(i, visiveis - 1);
+            escrever(*p, m, x, fila * alturaLinha, l);
         }
     }
 
-    QStringList quebrarLinhas(const QString& texto, const QFontMetricsF& fm, double sx) const {
+    QStringList quebrarLinhas(const QString& texto, const Metrica& m) const {
         QStringList linhas;
         // "\&" breaks a line inside a block.
         for (const QString& paragrafo : texto.split(QStringLiteral("\\&"))) {
             QString atual;
             for (const QString& palavra : paragrafo.split(' ')) {
                 const QString tentativa = atual.isEmpty() ? palavra : atual + ' ' + palavra;
-                if (!atual.isEmpty() && fm.horizontalAdvance(tentativa) * sx > campo.larguraBloco) {
+                if (!atual.isEmpty() && larguraTexto(m, tentativa) > campo.larguraBloco) {
                     linhas << atual;
                     atual = palavra;
                 } else {
@@ -564,9 +641,6 @@ private:
             }
             linhas << atual;
         }
-        // Lines past the block's count print over its last line; the preview keeps the first ones.
-        while (linhas.size() > campo.linhasBloco)
-            linhas.removeLast();
         return linhas;
     }
 
@@ -584,6 +658,7 @@ private:
         auto preparar = [&](double w, double h) {
             const QTransform t = posicao('N', w, h, h);
             marcarFundo(t, w, h);
+            registrarForma(t, w, h);
             auto pt = pintor(t);
             pt->setPen(Qt::NoPen);
             if (cor == 'W' && !xor_) pt->setBrush(Qt::white);
@@ -630,6 +705,7 @@ private:
         const double w = img.width() * mx, h = img.height() * my;
         const QTransform t = posicao('N', w, h, h);
         marcarFundo(t, w, h);
+        registrarForma(t, w, h);
         auto pt = pintor(t);
         QImage mono = img.convertToFormat(QImage::Format_ARGB32);
         // Only the black dots print; white ones leave the label as it is.
@@ -682,31 +758,138 @@ private:
         colocarImagem(img, 1, 1);
     }
 
-    // Strips Code 128 subset invocations (">:", ">;", ">5", ...) that the printer reads, not encodes.
-    static QString semInvocacoes(const QString& d) {
-        QString out;
-        for (int i = 0; i < d.size(); ++i) {
-            if (d[i] == '>' && i + 1 < d.size()) {
-                const QChar n = d[i + 1];
-                if (n == '>') {
-                    out += '>';
-                    ++i;
-                    continue;
-                }
-                if (QStringLiteral(":;<=0123456789").contains(n)) {
-                    ++i;
-                    continue;
-                }
+    // The bars of a linear code, in dots from its first bar, from zint's modules (one pixel
+    // each, wide elements as several), with its leading and trailing blank cut off.
+    static QVector<int> elementosZint(zint_symbol* s) {
+        QVector<int> out;
+        if (!s->bitmap || s->bitmap_width <= 0) return out;
+        int x = 0;
+        auto preto = [&](int i) { return s->bitmap[3 * i] < 128; };
+        while (x < s->bitmap_width && !preto(x))
+            ++x;
+        int fim = s->bitmap_width - 1;
+        while (fim > x && !preto(fim))
+            --fim;
+        while (x <= fim) {
+            const bool cor = preto(x);
+            int n = 0;
+            while (x <= fim && preto(x) == cor) {
+                ++n;
+                ++x;
             }
-            out += d[i];
+            out << n;
         }
         return out;
+    }
+
+    // Linear codes: bars of the printer's widths; the interpretation line outside the field,
+    // under (or over) the bars in the field's own direction.
+    void desenharLinear(const QVector<int>& larguras, int altura, bool legenda, bool acima,
+                        const QString& legivel, int modulo, int modulos, QChar orient, bool ean,
+                        const QString& conteudo) {
+        double largura = 0;
+        for (int e : larguras)
+            largura += e;
+        const QTransform t = posicao(orient, largura, altura, altura);
+        TCampoPrevia info;
+        info.barras = true;
+        info.orientacao = orient;
+        info.modulo = modulo;
+        info.modulos = modulos;
+        info.zonaQuieta = CodigoBarrasZpl::zonaQuieta(campo.codigoBarras) * modulo;
+        info.conteudo = conteudo;
+        registrar(t, largura, altura, QStringLiteral("^") + campo.codigoBarras, dadosBarras, info);
+        auto pt = pintor(t);
+        pt->setPen(Qt::NoPen);
+        // EAN/UPC: the guard bars run on down between the digits.
+        const double guarda = ean && legenda && !acima ? 5.0 * modulo : 0;
+        QList<int> guardas;
+        if (ean) {
+            const bool upc = campo.codigoBarras == QLatin1String("BU");
+            // Bars (even elements) of the start, centre and end guards; UPC-A's first and last digits too.
+            guardas = {0, 2, 28, 30, 56, 58};
+            if (upc) guardas << 4 << 6 << 52 << 54;
+        }
+        double x = 0;
+        double fundo = altura;
+        for (int i = 0; i < larguras.size(); ++i) {
+            if (i % 2 == 0) {
+                const double h = guardas.contains(i) ? altura + guarda : altura;
+                fundo = qMax(fundo, h);
+                pt->drawRect(QRectF(x, 0, larguras[i], h));
+            }
+            x += larguras[i];
+        }
+        marcarFundo(t, largura, fundo);
+        if (!legenda || legivel.isEmpty()) return;
+        // Interpretation line: the field's font when one came before the code, else one
+        // scaled to the module.
+        Metrica m;
+        if (campo.fonteDefinida) {
+            m = metrica();
+        } else {
+            m.altura = qMax(12, 9 * modulo);
+            m.sx = ean ? 0.9 : 1.0;
+            m.linha = 0.75 * m.altura;
+            m.fonte = fonte(false, int(m.altura));
+        }
+        const double folga = ean ? modulo : qMax(2, modulo);
+        const double topo = acima ? -(m.altura + folga) : altura + folga;
+        pt->setFont(m.fonte);
+        pt->setPen(xor_ ? Qt::white : Qt::black);
+        QRectF caixa;
+        if (ean && legivel.size() >= 12) {
+            // The first digit left of the bars, the rest in two groups under the halves.
+            const bool upc = campo.codigoBarras == QLatin1String("BU");
+            const double mod = modulo;
+            auto centrado = [&](const QString& s, double de, double ate) {
+                const double w = larguraTexto(m, s);
+                const double x0 = de + (ate - de - w) / 2;
+                escrever(*pt, m, x0, topo, s);
+                caixa |= QRectF(x0, topo, w, m.altura);
+            };
+            const QString primeiro = legivel.left(1);
+            centrado(primeiro, -9 * mod, -2 * mod);
+            if (upc) {
+                centrado(legivel.mid(1, 5), 10 * mod, 45 * mod);
+                centrado(legivel.mid(6, 5), 50 * mod, 85 * mod);
+                centrado(legivel.right(1), 97 * mod, 104 * mod);
+            } else {
+                centrado(legivel.mid(1, 6), 3 * mod, 45 * mod);
+                centrado(legivel.mid(7, 6), 50 * mod, 92 * mod);
+            }
+        } else {
+            const double w = larguraTexto(m, legivel);
+            const double x0 = (largura - w) / 2;
+            escrever(*pt, m, x0, topo, legivel);
+            caixa = QRectF(x0, topo, w, m.altura);
+        }
+        marcarFundo(t, caixa.right(), caixa.bottom());
+        TCampoPrevia l;
+        l.legenda = true;
+        l.pagina = pagina;
+        l.comando = QStringLiteral("^") + campo.codigoBarras;
+        l.dados = legivel;
+        l.caixa = t.mapRect(caixa).toAlignedRect();
+        camposFormato << l;
     }
 
     void desenharBarras(QString texto) {
         const QStringList& p = campo.paramsBarras;
         const QString& tipo = campo.codigoBarras;
         const QChar orient = letra(p, 0, orientacaoPadrao);
+        dadosBarras = texto;
+        const int modulo = moduloBarras;
+        if (tipo == QLatin1String("BC")) {
+            const int altura = numero(p, 1, alturaBarras);
+            const auto c = CodigoBarrasZpl::code128(texto, letra(p, 5, 'N'), letra(p, 4, 'N') == 'Y');
+            QVector<int> larguras;
+            for (int e : c.elementos())
+                larguras << e * modulo;
+            desenharLinear(larguras, altura, letra(p, 2, 'Y') == 'Y', letra(p, 3, 'N') == 'Y', c.legivel,
+                           modulo, c.modulos(), orient, false, c.legivel);
+            return;
+        }
         std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> s(ZBarcode_Create(), ZBarcode_Delete);
         s->show_hrt = 0;
         s->scale = 0.5f; // one pixel per module
@@ -716,14 +899,8 @@ private:
         bool linear = true;
         int altura = alturaBarras;
         bool legenda = false, acima = false;
-        int modulo = moduloBarras;
-        if (tipo == QLatin1String("BC")) {
-            s->symbology = BARCODE_CODE128;
-            altura = numero(p, 1, alturaBarras);
-            legenda = letra(p, 2, 'Y') == 'Y';
-            acima = letra(p, 3, 'N') == 'Y';
-            texto = semInvocacoes(texto);
-        } else if (tipo == QLatin1String("B3")) {
+        int moduloQ = modulo;
+        if (tipo == QLatin1String("B3")) {
             s->symbology = BARCODE_CODE39;
             if (letra(p, 1, 'N') == 'Y') s->option_2 = 1;
             altura = numero(p, 2, alturaBarras);
@@ -734,13 +911,13 @@ private:
             altura = numero(p, 1, alturaBarras);
             legenda = letra(p, 2, 'Y') == 'Y';
             acima = letra(p, 3, 'N') == 'Y';
-            texto = texto.left(12);
+            texto = texto.left(12).rightJustified(12, '0');
         } else if (tipo == QLatin1String("BU")) {
             s->symbology = BARCODE_UPCA;
             altura = numero(p, 1, alturaBarras);
             legenda = letra(p, 2, 'Y') == 'Y';
             acima = letra(p, 3, 'N') == 'Y';
-            texto = texto.left(11);
+            texto = texto.left(11).rightJustified(11, '0');
         } else if (tipo == QLatin1String("B2")) {
             s->symbology = BARCODE_C25INTER;
             altura = numero(p, 1, alturaBarras);
@@ -750,7 +927,7 @@ private:
         } else if (tipo == QLatin1String("BQ")) {
             s->symbology = BARCODE_QRCODE;
             linear = false;
-            modulo = qBound(1, numero(p, 2, dpi >= 300 ? 3 : 2), 10);
+            moduloQ = qBound(1, numero(p, 2, dpi >= 300 ? 3 : 2), 10);
             // Field data: error correction level, input mode, comma, then the data.
             static const QString niveis = QStringLiteral("LMQH");
             QChar nivel = 'M';
@@ -768,7 +945,7 @@ private:
         } else if (tipo == QLatin1String("BX")) {
             s->symbology = BARCODE_DATAMATRIX;
             linear = false;
-            modulo = qMax(1, numero(p, 1, moduloBarras * 2));
+            moduloQ = qMax(1, numero(p, 1, moduloBarras * 2));
             const int q = numero(p, 2, 200);
             if (q != 0 && q != 200) aviso(QStringLiteral("^BX qualidade %1 desenhada como ECC 200").arg(q));
             s->option_3 = DM_SQUARE;
@@ -781,6 +958,7 @@ private:
             if (colunas > 0) s->option_2 = qBound(1, colunas, 30);
             altura = qMax(1, numero(p, 1, alturaBarras)); // per row
         }
+        dadosBarras = texto;
         const QByteArray bytes = texto.toUtf8();
         const int erro = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
                                          int(bytes.size()));
@@ -788,26 +966,54 @@ private:
             aviso(QStringLiteral("^%1 com dados \"%2\": %3").arg(tipo, texto, QString::fromUtf8(s->errtxt)));
             return;
         }
-        // The modules as a bitmap, one pixel each (rows of stacked codes repeated).
+        QString legivel = QString::fromUtf8(reinterpret_cast<const char*>(s->text));
+        if (legivel.isEmpty()) legivel = texto;
+        if (linear) {
+            const QVector<int> elementos = elementosZint(s.get());
+            const bool ean = tipo == QLatin1String("BE") || tipo == QLatin1String("BU");
+            QVector<int> larguras;
+            int modulos = 0;
+            if (ean) {
+                for (int e : elementos) {
+                    larguras << e * modulo;
+                    modulos += e;
+                }
+            } else {
+                // Code 39 and 2 of 5: narrow and wide elements by ^BY's ratio.
+                larguras = CodigoBarrasZpl::comRazao(elementos, modulo, razaoBarras);
+                int dots = 0;
+                for (int e : larguras)
+                    dots += e;
+                modulos = int(std::lround(double(dots) / modulo));
+            }
+            // What a scanner reads: Code 39 without its asterisks, EAN/UPC with the check digit.
+            QString conteudo = legivel;
+            if (tipo == QLatin1String("B3")) conteudo.remove('*');
+            desenharLinear(larguras, altura, legenda, acima, legivel, modulo, modulos, orient, ean, conteudo);
+            return;
+        }
+        // The modules as a bitmap, one pixel each.
         QImage modulos(s->bitmap_width, s->bitmap_height, QImage::Format_RGB32);
         for (int y = 0; y < s->bitmap_height; ++y)
             for (int x = 0; x < s->bitmap_width; ++x) {
                 const unsigned char* px = s->bitmap + 3 * (y * s->bitmap_width + x);
                 modulos.setPixel(x, y, px[0] < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
             }
-        if (linear) modulos = modulos.copy(0, 0, modulos.width(), 1);
-        double largura = modulos.width() * modulo;
-        double alturaBarra = linear                        ? altura
-                             : tipo == QLatin1String("B7") ? double(altura) * qMax(1, s->rows)
-                                                           : modulos.height() * modulo;
-        const QFont f = fonte(false, qMax(12, modulo * 9));
-        const QFontMetricsF fm(f);
-        const double alturaLegenda = legenda ? fm.height() : 0;
-        const double alturaTotal = alturaBarra + alturaLegenda;
-        const double topoBarras = legenda && acima ? alturaLegenda : 0;
-        // ^FT names the bottom of the bars.
-        const QTransform t = posicao(orient, largura, alturaTotal, topoBarras + alturaBarra);
-        marcarFundo(t, largura, alturaTotal);
+        const double largura = modulos.width() * moduloQ;
+        const double alturaBarra =
+            tipo == QLatin1String("B7") ? double(altura) * qMax(1, s->rows) : modulos.height() * moduloQ;
+        const QTransform t = posicao(orient, largura, alturaBarra, alturaBarra);
+        marcarFundo(t, largura, alturaBarra);
+        TCampoPrevia info;
+        info.barras = true;
+        info.orientacao = orient;
+        info.modulo = moduloQ;
+        info.modulos = modulos.width();
+        info.conteudo = texto;
+        info.bidimensional = true;
+        // Blank all round: four modules for QR, two for PDF417, one for Data Matrix.
+        info.zonaQuieta = (tipo == QLatin1String("BQ") ? 4 : tipo == QLatin1String("B7") ? 2 : 1) * moduloQ;
+        registrar(t, largura, alturaBarra, QStringLiteral("^") + tipo, texto, info);
         auto pt = pintor(t);
         QImage tinta(modulos.size(), QImage::Format_ARGB32);
         for (int y = 0; y < modulos.height(); ++y)
@@ -816,16 +1022,8 @@ private:
                                qGray(modulos.pixel(x, y)) < 128
                                    ? (xor_ ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 255))
                                    : qRgba(0, 0, 0, 0));
-        pt->drawImage(QRectF(0, topoBarras, largura, alturaBarra), tinta);
-        if (legenda) {
-            QString hrt = QString::fromUtf8(reinterpret_cast<const char*>(s->text));
-            if (hrt.isEmpty()) hrt = texto;
-            pt->setFont(f);
-            const double y = acima ? fm.ascent() : alturaBarra + fm.ascent();
-            pt->drawText(QPointF((largura - fm.horizontalAdvance(hrt)) / 2, y), hrt);
-        }
+        pt->drawImage(QRectF(0, 0, largura, alturaBarra), tinta);
     }
-
     int dpi;
     Graficos locais;
     Graficos* graficos;
@@ -842,6 +1040,9 @@ private:
     double razaoBarras = 3.0;
     int codigoCaracteres = 0;
     int copias = 1;
+    int pagina = 0;
+    QString dadosBarras;
+    QList<TCampoPrevia> camposFormato;
 };
 
 } // namespace

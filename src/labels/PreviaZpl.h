@@ -2,8 +2,28 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
+
+// One field as the printer lays it out, in dots of its label (page).
+struct TCampoPrevia {
+    int pagina = 0;
+    QString comando;  // "^A0", "^AD", "^BC", "^B3", "^GB", "^XG", ...
+    QRect caixa;      // what it covers; an interpretation line is a field of its own
+    QString dados;    // text as printed, or the barcode's field data
+    QString conteudo; // barcodes: what a scanner reads from it
+    bool barras = false;
+    bool bidimensional = false; // QR, Data Matrix, PDF417: quiet zone on all four sides
+    bool legenda = false;       // the interpretation line of the barcode before it
+    bool forma = false;         // boxes, lines, graphics: drawn under and around the others
+    QChar orientacao = 'N';
+    int modulos = 0;       // barcodes: width in narrow modules
+    int modulo = 0;        // dots of a narrow module
+    int zonaQuieta = 0;    // dots of blank a scanner needs on each side
+    int linhasDemais = 0;  // ^FB: lines past its count (printed over the last one)
+    bool naoAscii = false; // characters past ASCII without ^CI28 (UTF-8) in force
+};
 
 // A label as the printer would print it: one image per label format, at the
 // printer's resolution (dots), black on white.
@@ -11,6 +31,7 @@ struct TPreviaEtiqueta {
     QList<QImage> paginas;
     // What the preview could not draw ("^MU", "^XG R:LOGO.GRF: ..."), each once.
     QStringList avisos;
+    QList<TCampoPrevia> campos;
     int copias = 1; // ^PQ of the last format
     int dpi = 203;
 };

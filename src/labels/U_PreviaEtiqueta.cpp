@@ -3,6 +3,7 @@
 #include "forms/Dialogs.h"
 #include "labels/DestinoImpressao.h"
 #include "labels/PortaImpressao.h"
+#include "labels/VerificaEtiquetas.h"
 #include "module/Errors.h"
 
 #include <QComboBox>
@@ -81,6 +82,17 @@ TF_PreviaEtiqueta::TF_PreviaEtiqueta(const TPreviaEtiqueta& previa, const QStrin
                            previa.avisos.join(QStringLiteral("; ")));
     lblAvisos->setVisible(!previa.avisos.isEmpty());
     v->addWidget(lblAvisos);
+    QStringList problemas;
+    for (const auto& p : VerificaEtiquetas::problemas(previa, VerificaEtiquetas::leitorPadrao()))
+        if (p.erro) problemas << p.texto;
+    lblProblemas = new QLabel(this);
+    lblProblemas->setObjectName(QStringLiteral("lblProblemas"));
+    lblProblemas->setWordWrap(true);
+    lblProblemas->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    if (!problemas.isEmpty())
+        lblProblemas->setText(QStringLiteral("Imprime errado: ") + problemas.join(QStringLiteral("; ")));
+    lblProblemas->setVisible(!problemas.isEmpty());
+    v->addWidget(lblProblemas);
     btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     v->addWidget(btnFechar, 0, Qt::AlignRight);

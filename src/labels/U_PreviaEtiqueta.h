@@ -20,6 +20,7 @@ public:
     QLabel* imgEtiqueta = nullptr;
     QLabel* lblInfo = nullptr;
     QLabel* lblAvisos = nullptr;
+    QLabel* lblProblemas = nullptr; // what would print wrong (the label check's errors)
     QPushButton* btnFechar = nullptr;
 
     static void mostrar(QWidget* parent, const TPreviaEtiqueta& previa, const QString& titulo);

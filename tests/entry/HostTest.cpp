@@ -63,3 +63,25 @@ TEST(Host, ModalScreenClosesAndTheHostExitsCleanly) {
     EXPECT_EQ(e.codigo, 0) << e.saida.toStdString();
     EXPECT_TRUE(QFileInfo(foto).size() > 0) << e.saida.toStdString();
 }
+
+// The label check as a plant runs it after editing a layout: 0 for the demo's layouts, 1 once
+// one of them would run off the label; the report and pictures in the folder asked for.
+TEST(Host, CheckLabelsExitsWithOneWhenALayoutWouldPrintWrong) {
+    FreshDatabase banco(true);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString saida = pasta.filePath("etiquetas");
+    Execucao e = executarHost(banco, pasta, {"--check-labels", "--labels-dir", saida});
+    EXPECT_EQ(e.codigo, 0) << e.saida.toStdString();
+    EXPECT_TRUE(e.saida.contains("[ok]    Layout 1 (")) << e.saida.toStdString();
+    EXPECT_TRUE(QFileInfo(saida + "/layout-1-203dpi.png").size() > 0);
+    EXPECT_TRUE(QFileInfo(saida + "/relatorio.txt").size() > 0);
+
+    // The badge barcode moved right: six characters at ^BY3 are 336 dots, past x 812.
+    banco.admin("UPDATE VORTA_VEN.LAYOUT_EXP SET LAYOUT_ETIQUETA = REPLACE(LAYOUT_ETIQUETA, '^FO120,430', "
+                "'^FO520,430') WHERE ID_LAYOUT_EXP = 1");
+    e = executarHost(banco, pasta, {"--check-labels", "--labels-dir", saida});
+    EXPECT_EQ(e.status, QProcess::NormalExit);
+    EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
+    EXPECT_TRUE(e.saida.contains("passa da borda da etiqueta")) << e.saida.toStdString();
+}

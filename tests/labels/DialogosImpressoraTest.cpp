@@ -127,6 +127,7 @@ TEST(DialogoImpressora, ConfiguredPrintersTestPrintAndPreview) {
         EXPECT_FALSE(v->imgEtiqueta->pixmap().isNull());
         lidos = lerBarras(v->imagem);
         EXPECT_TRUE(v->lblAvisos->isHidden());
+        EXPECT_TRUE(v->lblProblemas->isHidden()) << v->lblProblemas->text().toStdString();
         v->btnFechar->click();
     });
     d.btnPrevisualizar->click();
@@ -136,6 +137,21 @@ TEST(DialogoImpressora, ConfiguredPrintersTestPrintAndPreview) {
     Dialogs::setAutoAnswer(false);
     Dialogs::clearShown();
     Settings::useFile(writeTestSettings(tmp.path()));
+}
+
+// The preview says what would print wrong, as the label check does.
+TEST(DialogoImpressora, PreviewSaysWhatWouldPrintWrong) {
+    const auto p = PreviaZpl::renderizar("^XA^CI28^PW812^LL400^FO30,30^A0N,30,30^FDLOTE "
+                                         "101^FS^BY3^FO250,100^BCN,80,Y,N,N^FD105500123400017^FS^XZ",
+                                         203);
+    TF_PreviaEtiqueta v(p, "Pré-visualização");
+    EXPECT_FALSE(v.lblProblemas->isHidden());
+    EXPECT_TRUE(v.lblProblemas->text().startsWith("Imprime errado: ^BC \"105500123400017\" passa da borda"))
+        << v.lblProblemas->text().toStdString();
+    TF_PreviaEtiqueta ok(
+        PreviaZpl::renderizar("^XA^CI28^PW812^LL400^FO30,30^A0N,30,30^FDLOTE 101^FS^XZ", 203),
+        "Pré-visualização");
+    EXPECT_TRUE(ok.lblProblemas->isHidden());
 }
 
 TEST(DialogoSelecionarEtiqueta, DefaultsAndModalResult) {
