@@ -18,11 +18,13 @@ shift
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no build in $build" >&2; exit 2; }
 bash "$here/scripts/install-deps.sh"
 
-# Every test but the long ones that never read the date (the stations racing, serial
-# ports, the Oracle driver script): the demo plant's days, labels with the slaughter date,
-# the lot and sequence of the day, ages in months, the server-clock check, the service's
-# dated payloads and the local logs named by date are spread over the whole suite.
-not_date_tests='(^|/)(Concorrencia|ConcorrenciaPorModo|LeitorSerial|BuildQociScript)[.]'
+# The tests whose results hang on the date: the demo plant's days, labels that print the
+# slaughter date, the lot and sequence of the day, identification and ages in months, the
+# registration and its correlation, the session's clock, the screens, logs named by date.
+date_tests='^(EtiquetaZPLTest|EtiquetasEstacaoTest|LayoutTextoTest|Dialogo[A-Za-z]*Test|Tela[A-Za-z]*Test|LoteTest|ConfirmacaoTest|IdentificacaoTest|AtributosTest|Session|SessionStatements|SaveLog|CorrelacionamentoTest|Entry|Sequencia[A-Za-z]*|DecidirIdade|DecidirCronologia|ClockRule|LogLocalTest)[.]|^Zones/'
+# Left out: the outbox sender's waits (std::condition_variable on the monotonic clock) are not
+# moved by the library and would sleep for the whole offset; its dates are the server's.
+not_date_tests='Contingency|Contingencia'
 
 if [ $# -eq 0 ]; then
   now=$(date +%s)
@@ -43,7 +45,7 @@ for moment in "$@"; do
   [ "$offset" -lt 0 ] && sign=
   echo "== tests with the clock at $(date -d "@$target" '+%F %T') (offset $sign${offset}s)"
   if ! (cd "$build" && QT_QPA_PLATFORM=offscreen \
-    faketime -m -f "$sign$offset" ctest -j"$(nproc)" --output-on-failure --timeout 300 -E "$not_date_tests"); then
+    faketime -m -f "$sign$offset" ctest -j"$(nproc)" --output-on-failure --timeout 300 -R "$date_tests" -E "$not_date_tests"); then
     failed+=("$moment")
   fi
 done
