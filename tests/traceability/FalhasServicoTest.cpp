@@ -6,6 +6,7 @@
 #include "traceability/UCorrelacionamentoEcotrace.h"
 #include "traceability/UFalhaServico.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 
 namespace {
@@ -141,12 +142,18 @@ TEST_F(FalhaServicoTest, ARequestSentWithoutAnAnswerIsUnknownAndNotSentAgain) {
         TMemDataSet ds = umaCorrelacao();
         TFMXEcoTrace& cli = novoCliente();
         cli.SetPrazoTentativaMs(1200);
+        QElapsedTimer relogio;
+        relogio.start();
         EXPECT_EQ(mensagemDe([&] { cli.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds); }), c.mensagem)
             << c.regra;
+        const qint64 gastoMs = relogio.elapsed();
+        const int tentativas = c.tipo == TTipoFalha::Incerta ? 1 : 3;
+        // Each attempt ends by its deadline; the slack covers a loaded machine, not another attempt.
+        EXPECT_LT(gastoMs, tentativas * 1200 + 3000) << c.regra << ": took " << gastoMs << " ms";
         EXPECT_EQ(cli.UltimaFalha(), c.tipo) << c.regra;
         EXPECT_EQ(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate").size(), c.envios) << c.regra;
         EXPECT_EQ(s.aceitas().size(), c.aceitas) << c.regra;
-        EXPECT_EQ(int(logs().size()), c.tipo == TTipoFalha::Incerta ? 1 : 3) << c.regra;
+        EXPECT_EQ(int(logs().size()), tentativas) << c.regra;
     }
 
     // Refused connections: nothing went out, three attempts.
