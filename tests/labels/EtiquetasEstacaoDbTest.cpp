@@ -440,7 +440,7 @@ TEST_F(EtiquetasEstacaoTest, ThePendingLabelIsWhatTheLastLabelPrints) {
     EXPECT_THROW(e.EmitirEtiquetasRegistro(p, r), AppError);
     EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
     fresh->admin("INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
-                 "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA) VALUES (101, DATE '2026-12-15', 1, 1, 9, '0009')");
+                 "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA) VALUES (101, CURRENT_DATE, 1, 1, 9, '0009')");
     TRegistroEtiqueta proximo; // the screen has moved on to the next animal
     proximo.sequenciaAbate = 10;
 
