@@ -440,9 +440,11 @@ TEST_F(EtiquetasEstacaoTest, ThePendingLabelIsWhatTheLastLabelPrints) {
     EXPECT_THROW(e.EmitirEtiquetasRegistro(p, r), AppError);
     EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
     fresh->admin("INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
-                 "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA) VALUES (101, CURRENT_DATE, 1, 1, 9, '0009')");
+                 "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA, NUMERO_BRINCO, SEXO, IDADE_MESES, "
+                 "RESULTADO_CLASSIFICACAO) VALUES (101, CURRENT_DATE, 1, 1, 999, '0999', '105500123400090', "
+                 "'M', 26, 'EX')");
     TRegistroEtiqueta proximo; // the screen has moved on to the next animal
-    proximo.sequenciaAbate = 10;
+    proximo.sequenciaAbate = 1000;
 
     // Still failing: the message names the pending animal's sequence, not the next one.
     tela = TelaTeste();
@@ -455,7 +457,7 @@ TEST_F(EtiquetasEstacaoTest, ThePendingLabelIsWhatTheLastLabelPrints) {
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
     EXPECT_FALSE(e.etiquetaPendente.has_value());
     e.B_UltimaEtiquetaClick(p, proximo);
-    EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0009^FS"));
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0999^FS"));
 }
 
 } // namespace
