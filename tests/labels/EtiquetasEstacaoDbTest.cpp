@@ -448,6 +448,7 @@ TEST_F(EtiquetasEstacaoTest, ThePendingLabelIsWhatTheLastLabelPrints) {
 
     // Still failing: the message names the pending animal's sequence, not the next one.
     tela = TelaTeste();
+    tela.data = today();
     EXPECT_THROW(e.B_UltimaEtiquetaClick(p, proximo), AppError);
     EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
     EXPECT_TRUE(e.etiquetaPendente.has_value());
@@ -456,7 +457,7 @@ TEST_F(EtiquetasEstacaoTest, ThePendingLabelIsWhatTheLastLabelPrints) {
     e.B_UltimaEtiquetaClick(p, proximo);
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
     EXPECT_FALSE(e.etiquetaPendente.has_value());
-    e.B_UltimaEtiquetaClick(p, proximo);
+    e.B_UltimaEtiquetaClick(p, proximo); // the date's last again
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0999^FS"));
 }
 
