@@ -375,6 +375,11 @@ public:
     // A character at form level while KeyPreview is on, for the keyboard-type reader (a key the
     // screen's own step took arrives as QChar(0)). True when the reader took the key.
     bool FormKeyPress(QChar c, Qt::KeyboardModifiers modificadores);
+    // A key that reached the lot search dialog (Qt key code and its text). A keyboard-type
+    // reader's scan ("X", the code and Enter at a reader's speed) is the reader's, not the
+    // dialog's: it is taken from it (its Enter would choose the lot) and waits, as a serial
+    // packet does, until the dialog is closed. True when the key was the reader's.
+    bool TeclaEmDialogo(int tecla, const QString& texto);
     // A key in an entered field (Qt key code and its text); true when the field's handler took
     // it, false when it goes on to the control (typing into an edit, moving in a list).
     bool teclaCampo(Tela::Campo campo, int tecla, const QString& texto);

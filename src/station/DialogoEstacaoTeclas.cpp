@@ -561,6 +561,28 @@ void DialogoEstacao::sairCampo(Campo campo) {
     }
 }
 
+bool DialogoEstacao::TeclaEmDialogo(int tecla, const QString& texto) {
+    QChar c;
+    if (ehEnter(tecla))
+        c = QLatin1Char('\r');
+    else if (texto.size() == 1 && texto.at(0).isPrint())
+        c = texto.at(0);
+    else
+        return false;
+    using R = Regras::LeitorTecladoUSB::Resultado;
+    const R r = leitorUSB.alimentar(c, Clock::now().toMSecsSinceEpoch());
+    if (r == R::Consumida) {
+        vCodigoBarraUSB = leitorUSB.buffer();
+        return true;
+    }
+    // Typed at a person's speed: the Enter is the operator's, for the dialog.
+    if (r != R::CodigoLido || !leitorUSB.rajada()) return false;
+    const QString codigo = leitorUSB.codigo();
+    registrarLog(QStringLiteral("leitura do leitor de teclado adiada (diálogo aberto): ") + codigo);
+    leiturasAdiadas.append({false, codigo});
+    return true;
+}
+
 bool DialogoEstacao::leituraNoCampo(Campo campo, int tecla, const QString& texto) {
     QChar c;
     if (ehEnter(tecla))

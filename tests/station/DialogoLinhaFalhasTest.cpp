@@ -83,6 +83,27 @@ TEST_F(DialogoLinhaFalhasTest, APacketDuringTheLotDialogIsReadOnceTheLotIsChosen
     EXPECT_FALSE(msg().contains("Selecione o Lote")) << msg().toStdString();
 }
 
+// A keyboard-type reader's scan while the lot dialog has the focus: its keys, Enter included, are
+// taken from the dialog and the code is read once the lot is chosen. Keys typed at a person's
+// speed still reach the dialog.
+TEST_F(DialogoLinhaFalhasTest, AKeyboardScanDuringTheLotDialogIsReadOnceTheLotIsChosen) {
+    DialogoEstacao& d = abrir();
+    bool tomadas = true;
+    dialogos.durantePesquisaLote = [&] {
+        for (QChar c : QStringLiteral("X105500123400041"))
+            tomadas = d.TeclaEmDialogo(c.unicode(), QString(c)) && tomadas;
+        tomadas = d.TeclaEmDialogo(Qt::Key_Return, QStringLiteral("\r")) && tomadas;
+        EXPECT_FALSE(d.operacaoTela.leuBrinco);
+    };
+    escolherLote(0);
+    dialogos.durantePesquisaLote = nullptr;
+    EXPECT_TRUE(tomadas); // none reached the dialog: its Enter did not choose the lot
+    EXPECT_TRUE(d.operacaoTela.leuBrinco);
+    EXPECT_EQ(d.tela.brinco, QStringLiteral("105500123400041"));
+    // A lone Enter (the operator's) is the dialog's.
+    EXPECT_FALSE(d.TeclaEmDialogo(Qt::Key_Return, QStringLiteral("\r")));
+}
+
 // A scan while the gender list shows a choice: the choice is stored as Enter would store it, so
 // F12 then registers the animal instead of refusing "Informe o GÊNERO…".
 TEST_F(DialogoLinhaFalhasTest, AScanInAnOpenListStoresTheChoiceItShows) {
