@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -455,6 +456,8 @@ public:
             cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
         } else if (cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData()) != IPP_STATUS_OK) {
             setErrorString(ultimoErro());
+        } else {
+            aguardarEntrega();
         }
         QIODevice::close();
     }
@@ -474,6 +477,56 @@ protected:
 
 private:
     static QString ultimoErro() { return QString::fromUtf8(cupsLastErrorString()); }
+
+    // A queue takes the job whether its printer is on or not: the label is out only once CUPS
+    // handed it to the printer. Followed for printer/cups_wait_ms (default 15000, 0: not at
+    // all); a job still waiting then is cancelled (it would come out later among other
+    // carcasses' labels) and the close fails with why.
+    void aguardarEntrega() {
+        const int ms = qMax(0, Settings::value(QStringLiteral("printer/cups_wait_ms"), 15000).toInt());
+        if (ms == 0) return;
+        const QDeadlineTimer prazo(ms);
+        ipp_jstate_t estado = IPP_JSTATE_PENDING;
+        for (;;) {
+            estado = estadoDoJob();
+            if (estado >= IPP_JSTATE_CANCELED || prazo.hasExpired()) break;
+            QThread::msleep(100);
+        }
+        if (estado == IPP_JSTATE_COMPLETED) return;
+        const QString motivo = motivoDaFila();
+        if (estado < IPP_JSTATE_CANCELED) cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), job, 0);
+        setErrorString(
+            (estado < IPP_JSTATE_CANCELED
+                 ? QStringLiteral("a impressora não recebeu a etiqueta em %1 s; trabalho %2 cancelado")
+                       .arg((ms + 999) / 1000)
+                       .arg(job)
+                 : QStringLiteral("trabalho %1 %2 pelo CUPS")
+                       .arg(job)
+                       .arg(estado == IPP_JSTATE_CANCELED ? QStringLiteral("cancelado")
+                                                          : QStringLiteral("abortado"))) +
+            (motivo.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(motivo)));
+    }
+    ipp_jstate_t estadoDoJob() const {
+        cups_job_t* jobs = nullptr;
+        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nome.constData(), 0, CUPS_WHICHJOBS_ALL);
+        ipp_jstate_t e = IPP_JSTATE_PENDING;
+        for (int i = 0; i < n; ++i)
+            if (jobs[i].id == job) e = jobs[i].state;
+        cupsFreeJobs(n, jobs);
+        return e;
+    }
+    // What the queue says about its printer ("Unable to connect to printer", "offline-report").
+    QString motivoDaFila() const {
+        cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
+        if (!d) return QString();
+        QString m = QString::fromUtf8(cupsGetOption("printer-state-message", d->num_options, d->options));
+        const QString razoes =
+            QString::fromUtf8(cupsGetOption("printer-state-reasons", d->num_options, d->options));
+        cupsFreeDests(1, d);
+        if (m.isEmpty() && razoes != QLatin1String("none")) m = razoes;
+        return m.trimmed();
+    }
+
     QString fila;
     QByteArray nome;
     int job = 0;

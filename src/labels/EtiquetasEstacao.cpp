@@ -72,14 +72,6 @@ PreviaZpl::Graficos graficosDoBanco() {
     return g;
 }
 
-void RemoverRegistro(const Nullable<double>& idRegistroAbate) {
-    Query q(
-        DBXConnection(),
-        QStringLiteral("delete from vorta_pec.registro_abate where id_registro_abate = :id_registro_abate"));
-    q.bind("id_registro_abate", idRegistroAbate);
-    q.exec();
-}
-
 } // namespace EtiquetasEstacao
 
 QString TEtiquetaEnviada::mensagem() const {
@@ -197,6 +189,7 @@ void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEst
                                                     const TRegistroEtiqueta& r) {
     const bool nova = !ultimaEtiqueta && !segundaVia;
     const bool copia = segundaVia;
+    const bool daPendente = ultimaEtiqueta && etiquetaPendente.has_value();
     AoSair fim{[&] {
         if (copia && !vReimprimirEtiquetaCouro) tela.ocultarSequencia();
         segundaVia = false;
@@ -207,7 +200,12 @@ void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEst
         QVariant id = r.idRegistroAbate ? QVariant(*r.idRegistroAbate) : QVariant();
         QVariant cracha = r.numeroCracha ? QVariant(*r.numeroCracha) : QVariant();
         const double empresa = p.defaultCompany.value_or(0);
-        if (ultimaEtiqueta) {
+        if (daPendente) {
+            // The carcass in front of the operator is the one whose label did not print.
+            id =
+                etiquetaPendente->idRegistroAbate ? QVariant(*etiquetaPendente->idRegistroAbate) : QVariant();
+            cracha = etiquetaPendente->numeroCracha ? QVariant(*etiquetaPendente->numeroCracha) : QVariant();
+        } else if (ultimaEtiqueta) {
             // An empty result is not reported here: the label gets 0 and an empty badge.
             const auto reg = EtiquetasEstacao::Q_UltimaEtiqueta(tela.dataAbate(), empresa);
             id = reg.encontrado ? reg.id_registro_abate : QVariant(0.0);
@@ -230,11 +228,12 @@ void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEst
                        QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
                            caminhoParametros + campoIdentificacao,
                        p, id, cracha, false, !nova);
+        if (nova || daPendente) etiquetaPendente.reset();
     } catch (const std::exception& e) {
-        falha(r, mensagemDe(e));
-        // A new registration without its label leaves the line untraceable:
-        // its row goes (its history rows stay). A failed removal is what is raised.
-        if (nova) EtiquetasEstacao::RemoverRegistro(r.idRegistroAbate);
+        // The registration stays: its correlation may be at the service already and its
+        // sequence must not go to another animal. Its label waits for the reprint.
+        if (nova) etiquetaPendente = r;
+        falha(daPendente ? *etiquetaPendente : r, mensagemDe(e));
         throw;
     }
 }
@@ -259,7 +258,11 @@ void TEtiquetasEstacao::EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p,
         auto semCouro = [](const QVariant& v) { return v.isNull() || v.toDouble() == 0; };
         const QString naoPertence =
             QStringLiteral(" não pertence a um Lote com Impressão de Etiqueta do Couro Ativa!");
-        if (ultimaEtiqueta) {
+        if (ultimaEtiqueta && etiquetaPendente) {
+            id =
+                etiquetaPendente->idRegistroAbate ? QVariant(*etiquetaPendente->idRegistroAbate) : QVariant();
+            cracha = etiquetaPendente->numeroCracha ? QVariant(*etiquetaPendente->numeroCracha) : QVariant();
+        } else if (ultimaEtiqueta) {
             const auto reg = EtiquetasEstacao::Q_UltimaEtiqueta(tela.dataAbate(), empresa);
             if (!reg.encontrado) {
                 MostraAviso(QStringLiteral("Atenção! Nenhum Animal localizado para esta Data de Abate ") +

@@ -84,8 +84,13 @@ public:
     bool vReimprimirEtiquetaIdentificacao = false;
     bool vReimprimirEtiquetaCouro = false;
 
-    // Prints the identification label. A failure sets the failure lines,
-    // removes a new registration's row, and is raised again.
+    // A new registration whose identification label failed: it stays registered (its
+    // correlation may be at the service already) with its label pending, and the last-label
+    // reprint prints it until it is out.
+    Nullable<TRegistroEtiqueta> etiquetaPendente;
+
+    // Prints the identification label. A failure sets the failure lines, keeps a new
+    // registration's label pending, and is raised again.
     void EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
     // Prints the hide label when this point and the lot ask for it. A failure
     // sets the failure lines and is raised again; nothing is removed.
@@ -123,8 +128,6 @@ struct Registro {
 };
 Registro Q_UltimaEtiqueta(const QDate& data_abate, double codigo_empresa);
 Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double codigo_empresa);
-// Removes a registration whose identification label failed.
-void RemoverRegistro(const Nullable<double>& idRegistroAbate);
 // A whole number as text (layout ids in messages and lookups).
 QString inteiro(double v);
 // The printer graphics stored in the database (VORTA_PCP.ARQUIVOS_GRF), as a printer holds them.

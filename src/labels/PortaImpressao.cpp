@@ -3,6 +3,7 @@
 #include "labels/DispositivosImpressora.h"
 #include "labels/PreviaZpl.h"
 #include "labels/StatusImpressora.h"
+#include "module/LogLocal.h"
 #include "module/Settings.h"
 
 #include <QDir>
@@ -301,23 +302,36 @@ Saida::~Saida() {
 void Saida::abrir() {
     // Unbuffered: a refused write fails in the write, not later in the close.
     if (!dev->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw ErroPorta(ErroPorta::Etapa::Abrir, dev->errorString());
+        throw erro(ErroPorta::Etapa::Abrir);
     enviados.clear();
     textoEnviado.clear();
     respondeu = confirmado = false;
     auto* impressora = dynamic_cast<DispositivoImpressora*>(dev.get());
     const TTemposImpressora tempos = TTemposImpressora::atuais();
     if (!impressora || !impressora->respondeConsultas() || !tempos.consultarStatus) return;
+    // A printer that did not answer lately is not asked again for a while: its silence would
+    // add the query's wait to every label.
+    if (StatusImpressora::silenciosa(porta)) return;
     // A printer that cannot print now refuses the job before any byte of it.
     const auto resposta =
         impressora->consultar(StatusImpressora::Comando, StatusImpressora::respostaCompleta, tempos.statusMs);
     if (!resposta) {
-        const QString erro = dev->errorString();
+        const ErroPorta e = erro(ErroPorta::Etapa::Abrir);
         dev->close();
-        throw ErroPorta(ErroPorta::Etapa::Abrir, erro);
+        throw e;
     }
     const auto status = StatusImpressora::interpretar(*resposta);
-    if (!status) return; // no answer: a printer that does not talk back
+    if (!status) {
+        // No answer: a printer that does not talk back. Said once in the log, then remembered.
+        StatusImpressora::lembrarSilenciosa(porta);
+        LogLocal::escreve(
+            QStringLiteral("impressora"),
+            QStringLiteral("%1 (%2) não respondeu à consulta de status (~HS) em %3 ms: não será "
+                           "consultada de novo por um tempo (printer/status_retry_s)")
+                .arg(porta, destino)
+                .arg(tempos.statusMs));
+        return;
+    }
     respondeu = true;
     if (!status->pronta()) {
         dev->close();
@@ -325,17 +339,25 @@ void Saida::abrir() {
     }
 }
 
+ErroPorta Saida::erro(ErroPorta::Etapa etapa) const {
+    // Where it went and why it failed, whatever the device: "impressora de rede h:9100: Connection refused".
+    QString causa = dev ? dev->errorString().trimmed() : QString();
+    if (causa.isEmpty() || causa == QLatin1String("Unknown error"))
+        causa = QStringLiteral("causa não informada");
+    return ErroPorta(etapa, destino.isEmpty() ? causa : destino + QStringLiteral(": ") + causa);
+}
+
 void Saida::escrever(const QString& texto) {
     const QByteArray bytes = (sistema || cod == Codificacao::Utf8) ? texto.toUtf8() : paraAnsi(texto);
     // A device may take part of the bytes; what is left is written again until it refuses.
     for (qint64 feito = 0; feito < bytes.size();) {
         const qint64 n = dev->write(bytes.constData() + feito, bytes.size() - feito);
-        if (n <= 0) throw ErroPorta(ErroPorta::Etapa::Escrever, dev->errorString());
+        if (n <= 0) throw erro(ErroPorta::Etapa::Escrever);
         feito += n;
     }
     // Push buffered bytes out now, so a device that refuses them fails here.
     if (auto* f = qobject_cast<QFileDevice*>(dev.get()); f && !f->flush())
-        throw ErroPorta(ErroPorta::Etapa::Escrever, f->errorString());
+        throw erro(ErroPorta::Etapa::Escrever);
     enviados += bytes;
     textoEnviado += texto;
 }
@@ -345,7 +367,7 @@ void Saida::concluir() {
     auto* impressora = dynamic_cast<DispositivoImpressora*>(dev.get());
     const auto resposta = impressora->consultar(StatusImpressora::Comando, StatusImpressora::respostaCompleta,
                                                 TTemposImpressora::atuais().statusMs);
-    if (!resposta) throw ErroPorta(ErroPorta::Etapa::Escrever, dev->errorString());
+    if (!resposta) throw erro(ErroPorta::Etapa::Escrever);
     confirmado = StatusImpressora::interpretar(*resposta).has_value();
 }
 
@@ -353,12 +375,12 @@ void Saida::fechar() {
     if (!dev->isOpen()) return;
     if (auto* f = qobject_cast<QFileDevice*>(dev.get())) {
         f->close();
-        if (f->error() != QFileDevice::NoError) throw ErroPorta(ErroPorta::Etapa::Fechar, f->errorString());
+        if (f->error() != QFileDevice::NoError) throw erro(ErroPorta::Etapa::Fechar);
     } else {
         // Other devices report a failed close through a new error text.
         const QString antes = dev->errorString();
         dev->close();
-        if (dev->errorString() != antes) throw ErroPorta(ErroPorta::Etapa::Fechar, dev->errorString());
+        if (dev->errorString() != antes) throw erro(ErroPorta::Etapa::Fechar);
     }
     RegistroEnvios::registrar({porta, destino, enviados, textoEnviado, dpi, confirmado});
 }
@@ -372,10 +394,11 @@ void EnviarParaImpressora(const QString& Texto, const QString& Porta) {
 void EnviarParaImpressora(const QString& Texto, const QString& Porta, int dpi) {
     using namespace PortaImpressao;
     if (aparaControles(Texto).isEmpty()) return;
-    // The stage's own message, then what the operator can fix, when there is such a thing.
+    // The stage's own message, then where the label was going and why it failed.
     auto mensagem = [](const QString& etapa, const std::exception& e) {
-        auto* p = dynamic_cast<const ErroPorta*>(&e);
-        return p && p->paraOperador() ? etapa + ' ' + p->message() : etapa;
+        auto* a = dynamic_cast<const AppError*>(&e);
+        const QString causa = a ? a->message() : QString::fromUtf8(e.what());
+        return causa.isEmpty() ? etapa : etapa + ' ' + causa;
     };
     std::unique_ptr<Saida> saida;
     try {
@@ -391,18 +414,20 @@ void EnviarParaImpressora(const QString& Texto, const QString& Porta, int dpi) {
         throw AppError(mensagem(
             QStringLiteral("Problemas ao abrir a porta ") + Porta + QStringLiteral(" da impressora !"), e));
     }
+    QString falhaEscrita;
     bool escreveu = true;
     try {
         saida->escrever(Texto + QStringLiteral("\r\n"));
         saida->concluir();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         escreveu = false;
+        falhaEscrita = mensagem(QStringLiteral("Problemas ao enviar dados para a impressora !"), e);
     }
     // Closing is attempted after a failed write too; its failure is the one reported.
     try {
         saida->fechar();
-    } catch (const std::exception&) {
-        throw AppError(QStringLiteral("Problemas ao fechar a conexão com a impressora !"));
+    } catch (const std::exception& e) {
+        throw AppError(mensagem(QStringLiteral("Problemas ao fechar a conexão com a impressora !"), e));
     }
-    if (!escreveu) throw AppError(QStringLiteral("Problemas ao enviar dados para a impressora !"));
+    if (!escreveu) throw AppError(falhaEscrita);
 }

@@ -99,6 +99,8 @@ public:
     void fechar(); // ends the document / closes the file
 
 private:
+    // The device's failure, with the destination in front.
+    ErroPorta erro(ErroPorta::Etapa etapa) const;
     QString porta;
     Codificacao cod;
     bool sistema = false;

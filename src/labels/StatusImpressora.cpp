@@ -1,5 +1,11 @@
 #include "labels/StatusImpressora.h"
 
+#include "module/Settings.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
+
 #include <QList>
 
 QStringList TStatusImpressora::problemas() const {
@@ -71,6 +77,48 @@ QByteArray resposta(const TStatusImpressora& s) {
 QString mensagem(const QString& porta, const TStatusImpressora& s) {
     return QStringLiteral("Impressora %1 não está pronta: %2.")
         .arg(porta, s.problemas().join(QStringLiteral(", ")));
+}
+
+namespace {
+struct Silenciosas {
+    QMutex trava;
+    QHash<QString, QDateTime> desde;
+};
+Silenciosas& silenciosasDoProcesso() {
+    static Silenciosas s;
+    return s;
+}
+} // namespace
+
+void lembrarSilenciosa(const QString& porta) {
+    Silenciosas& s = silenciosasDoProcesso();
+    QMutexLocker l(&s.trava);
+    s.desde.insert(porta, QDateTime::currentDateTimeUtc());
+}
+
+void esquecerSilenciosa(const QString& porta) {
+    Silenciosas& s = silenciosasDoProcesso();
+    QMutexLocker l(&s.trava);
+    s.desde.remove(porta);
+}
+
+bool silenciosa(const QString& porta) {
+    const int segundos = qMax(0, Settings::value(QStringLiteral("printer/status_retry_s"), 600).toInt());
+    Silenciosas& s = silenciosasDoProcesso();
+    QMutexLocker l(&s.trava);
+    const auto it = s.desde.constFind(porta);
+    if (it == s.desde.cend()) return false;
+    if (it->secsTo(QDateTime::currentDateTimeUtc()) < segundos) return true;
+    s.desde.erase(it); // time to ask again
+    return false;
+}
+
+QStringList silenciosas() {
+    Silenciosas& s = silenciosasDoProcesso();
+    QMutexLocker l(&s.trava);
+    QStringList r = s.desde.keys();
+    r.sort();
+    return r;
 }
 
 } // namespace StatusImpressora

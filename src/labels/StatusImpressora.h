@@ -29,4 +29,14 @@ std::optional<TStatusImpressora> interpretar(const QByteArray& resposta);
 QByteArray resposta(const TStatusImpressora& s);
 // "Impressora <porta> não está pronta: sem papel, cabeça aberta."
 QString mensagem(const QString& porta, const TStatusImpressora& s);
+
+// Printers that did not answer the query: asked again only after a while (setting
+// printer/status_retry_s, default 600), so a printer that never answers does not add the
+// query's wait to every label. Kept for the process's life; thread-safe.
+void lembrarSilenciosa(const QString& porta);
+void esquecerSilenciosa(const QString& porta);
+// True while the port is remembered as silent (not asked).
+bool silenciosa(const QString& porta);
+// Every port remembered as silent.
+QStringList silenciosas();
 } // namespace StatusImpressora

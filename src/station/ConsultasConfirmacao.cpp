@@ -229,6 +229,8 @@ ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& p
     } catch (const std::exception& e) {
         r.situacao = ResultadoConfirmacao::Falha;
         r.mensagemTecnica = MensagemDe(e);
+        const auto* banco = dynamic_cast<const DbError*>(&e);
+        r.conexaoPerdida = (banco && banco->connectionLost()) || db.connectionLost();
     }
     return r;
 }

@@ -62,6 +62,8 @@ struct ResultadoConfirmacao {
     // Falha of the correlation step: the dialogue has shown
     // "Falha na Integração Ecotrace - Correlacionamento" in red, field 123.
     bool falhaCorrelacionamento = false;
+    // Falha because the database connection dropped: nothing was written, F12 again will do.
+    bool conexaoPerdida = false;
 };
 
 // Step 22 as a whole: checks Q_TestaMetodo, sets LoteCorrelacionamentoEcoTrace and calls the

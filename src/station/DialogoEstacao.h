@@ -96,7 +96,8 @@ constexpr int TamanhoMinimoTecnica = 12; // points
 
 // The traceability service at a glance (toolbar): switched off, on, correlations waiting for it,
 // refusals kept.
-enum class SinalServico { Desligado, Ligado, Pendente, Recusado };
+// ForaDoAr: the last correlation could not reach the service and nothing waits in an outbox.
+enum class SinalServico { Desligado, Ligado, Pendente, Recusado, ForaDoAr };
 struct Servico {
     QString texto = QStringLiteral("Ecotrace: desligado");
     SinalServico sinal = SinalServico::Desligado;
@@ -224,6 +225,10 @@ struct Temporizador {
 extern const QString MensagemRFIDJaLido; // "O Identificador RFID já foi lido neste lote!"
 // A code read when the dialogue expects no tag (the animal on screen is being completed).
 extern const QString MensagemLeituraIgnorada;
+// A registration committed whose label did not print: it stays, its label waits for the reprint.
+QString MensagemEtiquetaPendente(const QString& sequencia);
+// The toolbar after a correlation that could not reach the service (without contingency).
+inline const QString TextoEcotraceForaDoAr = QStringLiteral("Ecotrace: fora do ar");
 
 class DialogoEstacao {
 public:
@@ -350,8 +355,13 @@ public:
     // --- dialogue, keys and readers ---
     void AcionarAtalho();
     void ProcessarCodigoLido(const QString& codigo);
+    // A reader's packet that arrives while a dialog of the dialogue is open (the lot search, a
+    // notice, an input box) waits until it is closed and its step is over; then it is processed.
     void ComDataPacketPacket(const QString& codigo);
     void ComDataPacketRFIDPacket(const QString& pacote);
+    // The packets that waited for a dialog, in the order they came (the screen's event handlers
+    // that may have shown a dialog call it when they end; the dialogue's own do as well).
+    void ProcessarLeiturasAdiadas();
     void TimerLimpaMensagemTimer();
     // Ctrl+Shift+B and Ctrl+Shift+D.
     void CodigoBarrasManual();
@@ -365,6 +375,11 @@ public:
     // A character at form level while KeyPreview is on, for the keyboard-type reader (a key the
     // screen's own step took arrives as QChar(0)). True when the reader took the key.
     bool FormKeyPress(QChar c, Qt::KeyboardModifiers modificadores);
+    // A key that reached the lot search dialog (Qt key code and its text). A keyboard-type
+    // reader's scan ("X", the code and Enter at a reader's speed) is the reader's, not the
+    // dialog's: it is taken from it (its Enter would choose the lot) and waits, as a serial
+    // packet does, until the dialog is closed. True when the key was the reader's.
+    bool TeclaEmDialogo(int tecla, const QString& texto);
     // A key in an entered field (Qt key code and its text); true when the field's handler took
     // it, false when it goes on to the control (typing into an edit, moving in a list).
     bool teclaCampo(Tela::Campo campo, int tecla, const QString& texto);
@@ -430,6 +445,23 @@ private:
     void acionarAtalho(bool alternarSexo);
     // The code being processed was typed into the ear-tag field (ValidarDigitacao), not read.
     bool codigoDigitado = false;
+    // Dialogs open now; packets that came meanwhile.
+    int dialogosAbertos = 0;
+    struct LeituraAdiada {
+        bool rfid = false;
+        QString codigo;
+    };
+    QList<LeituraAdiada> leiturasAdiadas;
+    bool processandoAdiadas = false;
+    // Counts a dialog as open for its scope.
+    struct DialogoAberto {
+        explicit DialogoAberto(DialogoEstacao& d) : d(d) { ++d.dialogosAbertos; }
+        ~DialogoAberto() { --d.dialogosAbertos; }
+        DialogoEstacao& d;
+    };
+    bool formKeyDown(int tecla, Qt::KeyboardModifiers modificadores);
+    // A list field is entered: its shown choice is stored and the list left.
+    void guardarEscolhaDaLista();
     // Texts written into the ear-tag and badge fields run their edit-change step.
     void definirBrinco(const QString& texto);
     void definirCracha(const QString& texto);
@@ -448,8 +480,6 @@ private:
     void pintarAtalhosOciosos(std::initializer_list<int> codigos);
     void destacar(int codigo);
     void abrirTestaMetodo();
-    // The last reprint chose the identification label and this point prints it.
-    bool reimprimiuIdentificacao() const;
     void iniciarTimerLimpaMensagem();
     // The lot's permit totals and its destination's checks (CarregarGta, CarregarValidacaoMotivos)
     // as a lot choice loads them; the reload after a registration reads them again only when the

@@ -15,14 +15,28 @@ namespace {
 const QString PrefixoTecnico = QStringLiteral("Mensagem Técnica: ");
 } // namespace
 
-// A reprint says on the message line what it printed; a failure keeps the label routines' own
-// message (they write it in red).
+namespace {
+// Which labels the last label call sent, as the label routines word them.
+bool enviou(const QStringList& enviadas, bool couro) {
+    const QString inicio =
+        couro ? QStringLiteral("Etiqueta do couro") : QStringLiteral("Etiqueta de identificação");
+    for (const QString& e : enviadas)
+        if (e.startsWith(inicio)) return true;
+    return false;
+}
+} // namespace
+
+// A reprint says on the message line what it printed, or that nothing was; a failure keeps the
+// label routines' own message (they write it in red).
 void DialogoEstacao::B_UltimaEtiquetaClick() {
     limparMensagens();
     etiquetas.B_UltimaEtiquetaClick();
     mostrarEnviadas();
-    // The choice of labels is made and cleared inside the label routines: no list here.
-    if (tela.mensagem.texto.isEmpty()) mensagem(QStringLiteral("Última etiqueta reimpressa."), Cor::Branco);
+    const QStringList enviadas = etiquetas.enviadas();
+    if (tela.mensagem.texto.isEmpty())
+        mensagem(Regras::MensagemReimpressao(QStringLiteral("Última etiqueta"), enviou(enviadas, false),
+                                             enviou(enviadas, true)),
+                 Cor::Branco);
     registrarLog(tela.mensagem.texto);
 }
 
@@ -41,8 +55,6 @@ void DialogoEstacao::ConfirmarSegundaVia() {
     // Enter with no second copy asked for changes nothing on the message line.
     if (!tela.sequenciaSegundaVia) return etiquetas.ConfirmarSegundaVia();
     const double sequencia = tela.valorSequenciaSegundaVia;
-    // Taken before printing: each label printed clears its flag.
-    const bool identificacao = reimprimiuIdentificacao(), couro = vReimprimirEtiquetaCouro;
     limparMensagens();
     etiquetas.ConfirmarSegundaVia();
     mostrarEnviadas();
@@ -51,16 +63,12 @@ void DialogoEstacao::ConfirmarSegundaVia() {
         mensagem(QStringLiteral("Segunda via cancelada."), Cor::Branco);
         return;
     }
+    // What went out, not what was asked for: a sequence not found prints nothing.
+    const QStringList enviadas = etiquetas.enviadas();
     mensagem(Regras::MensagemReimpressao(QStringLiteral("Segunda via da sequência %1").arg(qint64(sequencia)),
-                                         identificacao, couro),
+                                         enviou(enviadas, false), enviou(enviadas, true)),
              Cor::Branco);
     registrarLog(tela.mensagem.texto);
-}
-
-bool DialogoEstacao::reimprimiuIdentificacao() const {
-    // The identification label exists only where it is printed at confirmation (method "E").
-    return vReimprimirEtiquetaIdentificacao &&
-           Regras::Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("E"));
 }
 
 void DialogoEstacao::mostrarEnviadas() {
@@ -175,31 +183,57 @@ void DialogoEstacao::btnConfirmaClick() {
     case Consultas::ResultadoConfirmacao::Falha:
         mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
         registrarLog(QStringLiteral("confirmação falhou: ") + r.mensagemTecnica);
+        if (r.conexaoPerdida && !r.falhaCorrelacionamento) {
+            mensagem(OrientacaoBancoCaiu, Cor::Vermelho);
+            operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
+            DestacarAtalhos();
+        }
+        if (r.falhaCorrelacionamento && correlacao.situacao == TSituacaoCorrelacionamento::Inacessivel) {
+            // Without contingency nothing else would say the service is out: the toolbar does
+            // until a correlation goes through again.
+            tela.servico.texto = TextoEcotraceForaDoAr;
+            tela.servico.sinal = Tela::SinalServico::ForaDoAr;
+            tela.servico.detalhe = correlacao.mensagem;
+        }
         break;
-    case Consultas::ResultadoConfirmacao::Gravado:
-        // 24, 25: after the commit; a failure here leaves the registration (the identification
-        // label's own failure path removes it) and is shown on the technical line.
+    case Consultas::ResultadoConfirmacao::Gravado: {
+        // 24, 25: after the commit. The registration stays whatever happens here: a label that
+        // fails waits for the reprint ("Ultima Etiqueta") and the screen moves on all the same.
+        // Taken before the next animal clears the record.
+        const Regras::MensagemConfirmacao confirmado = Regras::MensagemConfirmado(reg, motivosManuais);
+        const QString sequencia = QString::number(qint64(reg.sequenciaAbate.value_or(0)));
+        const QString registrado = QStringLiteral("lote %1, sequência %2, brinco %3")
+                                       .arg(tela.lote, tela.sequencia, reg.numeroBrinco.value_or(QString()));
+        QString falhaEtiqueta;
+        bool etiquetaFalhou = false;
         try {
-            // Taken before the next animal clears the record.
-            const Regras::MensagemConfirmacao confirmado = Regras::MensagemConfirmado(reg, motivosManuais);
-            const QString registrado =
-                QStringLiteral("lote %1, sequência %2, brinco %3")
-                    .arg(tela.lote, tela.sequencia, reg.numeroBrinco.value_or(QString()));
             registrarLog(QStringLiteral("confirmado: %1, resultado %2")
                              .arg(registrado, reg.resultadoClassificacao.value_or(QStringLiteral("-"))));
             segundaVia = false;
             ultimaEtiqueta = false;
             etiquetas.EmitirEtiquetasRegistro();
             registrarLog(QStringLiteral("etiquetas emitidas: ") + registrado);
+        } catch (const std::exception& e) {
+            etiquetaFalhou = true;
+            falhaEtiqueta = MensagemDe(e);
+            registrarLog(QStringLiteral("etiqueta não impressa (animal registrado): %1: %2")
+                             .arg(registrado, falhaEtiqueta));
+        }
+        try {
             op.atalhoAcionado = Regras::Atalho::ProximoAnimal;
             AcionarAtalho();
             LimparLeituraRFID();
-            if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente)
-                mensagem(confirmado.texto + QStringLiteral("\n") + OrientacaoPendente,
-                         confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
-            else
-                mensagem(confirmado.texto, confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
-            mostrarEnviadas();
+            if (etiquetaFalhou) {
+                mensagem(MensagemEtiquetaPendente(sequencia), Cor::Vermelho);
+                mensagemTecnica(PrefixoTecnico + falhaEtiqueta, Cor::Vermelho, 9);
+            } else {
+                if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente)
+                    mensagem(confirmado.texto + QStringLiteral("\n") + correlacao.orientacao,
+                             confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
+                else
+                    mensagem(confirmado.texto, confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
+                mostrarEnviadas();
+            }
         } catch (const std::exception& e) {
             mensagemTecnica(PrefixoTecnico + MensagemDe(e), Cor::Branco, 11);
             registrarLog(QStringLiteral("falha depois da confirmação: ") + MensagemDe(e));
@@ -208,7 +242,13 @@ void DialogoEstacao::btnConfirmaClick() {
         if (correlacao.integracaoAtiva) AtualizarEstadoServico(true);
         break;
     }
+    }
     ultimoPasso();
+}
+
+QString MensagemEtiquetaPendente(const QString& sequencia) {
+    return QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: ") + sequencia +
+           QStringLiteral("\nAnimal REGISTRADO: tecle Ultima Etiqueta para imprimir");
 }
 
 void DialogoEstacao::AtualizarEstadoServico(bool lerBanco) {
@@ -226,9 +266,11 @@ void DialogoEstacao::AtualizarEstadoServico(bool lerBanco) {
     }
     Tela::Servico& s = tela.servico;
     s.texto = TextoEstadoEcotrace(e);
-    s.sinal = !e.integracaoAtiva ? Tela::SinalServico::Desligado
-              : e.recusadas > 0  ? Tela::SinalServico::Recusado
-              : e.pendentes > 0  ? Tela::SinalServico::Pendente
-                                 : Tela::SinalServico::Ligado;
-    s.detalhe = e.recusadas > 0 ? QStringLiteral("Recusado pelo serviço: ") + e.ultimaRecusa : e.ultimaFalha;
+    s.sinal = !e.integracaoAtiva                     ? Tela::SinalServico::Desligado
+              : e.recusadas > 0 || e.semResposta > 0 ? Tela::SinalServico::Recusado
+              : e.pendentes > 0                      ? Tela::SinalServico::Pendente
+                                                     : Tela::SinalServico::Ligado;
+    s.detalhe = e.recusadas > 0     ? QStringLiteral("Recusado pelo serviço: ") + e.ultimaRecusa
+                : e.semResposta > 0 ? QStringLiteral("Enviado sem resposta do serviço: confira se o recebeu")
+                                    : e.ultimaFalha;
 }

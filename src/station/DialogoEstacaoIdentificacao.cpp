@@ -22,6 +22,7 @@ Nullable<QString> DialogoEstacao::NormalizarCodigoLido(const QString& codigo) {
         codigo, operacaoTela.atalhoAcionado, SiglaRastreabilidade,
         Consultas::BuscasNumeroCurto(dataAbate(), empresa(), RegistroAbate.idLoteAbate.value_or(0)));
     if (n.abandonar) {
+        DialogoAberto aberto(*this);
         dialogos.aviso(Regras::MensagemNumeroCurtoAmbiguo, 15, false);
         return std::nullopt;
     }

@@ -35,14 +35,47 @@ void DialogoEstacao::FecharLeitorRFID() {
 }
 
 void DialogoEstacao::ComDataPacketPacket(const QString& codigo) {
+    if (dialogosAbertos > 0) {
+        registrarLog(QStringLiteral("leitura de código de barras adiada (diálogo aberto): ") + codigo);
+        leiturasAdiadas.append({false, codigo});
+        return;
+    }
     registrarLog(QStringLiteral("leitura de código de barras: ") + codigo);
     if (operacaoTela.atalhoAcionado == Regras::Atalho::Brinco) operacaoTela.brincoManual = 0;
     ProcessarCodigoLido(codigo);
+    ProcessarLeiturasAdiadas();
 }
 
 void DialogoEstacao::ComDataPacketRFIDPacket(const QString& pacote) {
+    if (dialogosAbertos > 0) {
+        registrarLog(QStringLiteral("leitura RFID adiada (diálogo aberto): ") + pacote);
+        leiturasAdiadas.append({true, pacote});
+        return;
+    }
     registrarLog(QStringLiteral("leitura RFID: ") + pacote);
     ProcessarLeituraRFID(pacote);
+    ProcessarLeiturasAdiadas();
+}
+
+void DialogoEstacao::ProcessarLeiturasAdiadas() {
+    if (dialogosAbertos > 0 || processandoAdiadas) return;
+    processandoAdiadas = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{processandoAdiadas};
+    // Each may open a dialog of its own, during which new packets wait behind the rest.
+    while (!leiturasAdiadas.isEmpty() && dialogosAbertos == 0) {
+        const LeituraAdiada l = leiturasAdiadas.takeFirst();
+        if (l.rfid) {
+            registrarLog(QStringLiteral("leitura RFID: ") + l.codigo);
+            ProcessarLeituraRFID(l.codigo);
+        } else {
+            registrarLog(QStringLiteral("leitura de código de barras: ") + l.codigo);
+            if (operacaoTela.atalhoAcionado == Regras::Atalho::Brinco) operacaoTela.brincoManual = 0;
+            ProcessarCodigoLido(l.codigo);
+        }
+    }
 }
 
 void DialogoEstacao::iniciarTimerLimpaMensagem() {

@@ -28,7 +28,12 @@ void DialogoEstacao::SelecionarLoteManual() {
         AtualizarSequenciasGeradas();
     };
     try {
-        if (const Nullable<Consultas::LinhaLote> l = dialogos.pesquisarLote(empresa(), dataAbate())) {
+        Nullable<Consultas::LinhaLote> l;
+        {
+            DialogoAberto aberto(*this);
+            l = dialogos.pesquisarLote(empresa(), dataAbate());
+        }
+        if (l) {
             Consultas::CopiarLote(RegistroAbate, *l);
             tela.etiquetaCouro = RegistroAbate.ImprimirEtiquetaCouro == 1;
             if (!RegistroAbate.idLoteAbate) RegistroAbate.idLoteAbate = 0;

@@ -145,6 +145,7 @@ void DialogoEstacao::acionarAtalho(bool alternarSexo) {
         if (!ponto1 && metodo != QLatin1String("C")) {
             mensagem(QStringLiteral("A Etiqueta será impressa no 2º PONTO!"), Cor::Branco);
         } else if (!ponto1) {
+            DialogoAberto aberto(*this);
             dialogos.aviso(QStringLiteral("O Crachá será lido no 2º Ponto de Controle!"), 15, false);
             if (leu) {
                 op.atalhoAcionado = A::Sexo;
@@ -255,8 +256,36 @@ void DialogoEstacao::acionarAtalho(bool alternarSexo) {
     if (op.atalhoAcionado == A::Confirma) btnConfirmaClick();
 }
 
+void DialogoEstacao::guardarEscolhaDaLista() {
+    // What Enter would store, then what leaving the list stores.
+    switch (campoAtivo) {
+    case Campo::Raca:
+        if (modoAutomatico()) ConferirRaca();
+        break;
+    case Campo::Tipificacao:
+        AplicarTipificacao();
+        break;
+    case Campo::Qualidade:
+        AplicarQualidade();
+        break;
+    case Campo::Genero:
+        GuardarGenero();
+        break;
+    case Campo::Carimbo:
+        GuardarCarimbo();
+        break;
+    default:
+        return;
+    }
+    sairCampo(campoAtivo);
+    FecharListas();
+}
+
 void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
     TOperacao& op = operacaoTela;
+    // A scan while a list is open: the choice it shows is what the operator sees on screen, so
+    // it is stored as Enter would store it before the code is handled (else F12 would refuse it).
+    guardarEscolhaDaLista();
     // 1
     limparMensagens();
     const QString codigo = codigoLido.trimmed();
@@ -377,6 +406,12 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
 // --- form-level keys ---
 
 bool DialogoEstacao::FormKeyDown(int tecla, Qt::KeyboardModifiers modificadores) {
+    const bool r = formKeyDown(tecla, modificadores);
+    ProcessarLeiturasAdiadas(); // F3, F4, Ctrl+Shift+B and D may have shown a dialog
+    return r;
+}
+
+bool DialogoEstacao::formKeyDown(int tecla, Qt::KeyboardModifiers modificadores) {
     if (!KeyPreview) return false;
     const Qt::KeyboardModifiers m =
         modificadores & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
@@ -421,22 +456,38 @@ Regras::LeitorTecladoUSB::Resultado DialogoEstacao::alimentarLeitorTeclado(QChar
     if (soRajada) restaurarPesquisa();
     KeyPreview = true;
     ProcessarCodigoLido(codigo);
+    ProcessarLeiturasAdiadas();
     return r;
 }
 
 void DialogoEstacao::CodigoBarrasManual() {
     QString v;
-    if (!dialogos.entrada(QStringLiteral("Código de Barras - MANUAL"), QStringLiteral("Código de Barras:"),
-                          v))
-        return;
+    {
+        DialogoAberto aberto(*this);
+        if (!dialogos.entrada(QStringLiteral("Código de Barras - MANUAL"),
+                              QStringLiteral("Código de Barras:"), v))
+            return;
+    }
     v = v.trimmed();
     if (v.isEmpty()) return;
-    ComDataPacketPacket(v.toUpper());
+    // Handled as a reader's packet, but it was typed: MANUAL 1, and the log says so.
+    registrarLog(QStringLiteral("código digitado (Código de Barras - MANUAL): ") + v.toUpper());
+    if (operacaoTela.atalhoAcionado == Regras::Atalho::Brinco) operacaoTela.brincoManual = 1;
+    codigoDigitado = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{codigoDigitado};
+    ProcessarCodigoLido(v.toUpper());
 }
 
 void DialogoEstacao::AlterarDataAbate() {
     QString v;
-    if (!dialogos.entrada(QStringLiteral("Alteração Data Abate"), QStringLiteral("Data Abate:"), v)) return;
+    {
+        DialogoAberto aberto(*this);
+        if (!dialogos.entrada(QStringLiteral("Alteração Data Abate"), QStringLiteral("Data Abate:"), v))
+            return;
+    }
     v = v.trimmed();
     if (v.isEmpty()) return;
     const QDate d = QDate::fromString(v, ShortDateFormat);
@@ -508,6 +559,28 @@ void DialogoEstacao::sairCampo(Campo campo) {
     default:
         break;
     }
+}
+
+bool DialogoEstacao::TeclaEmDialogo(int tecla, const QString& texto) {
+    QChar c;
+    if (ehEnter(tecla))
+        c = QLatin1Char('\r');
+    else if (texto.size() == 1 && texto.at(0).isPrint())
+        c = texto.at(0);
+    else
+        return false;
+    using R = Regras::LeitorTecladoUSB::Resultado;
+    const R r = leitorUSB.alimentar(c, Clock::now().toMSecsSinceEpoch());
+    if (r == R::Consumida) {
+        vCodigoBarraUSB = leitorUSB.buffer();
+        return true;
+    }
+    // Typed at a person's speed: the Enter is the operator's, for the dialog.
+    if (r != R::CodigoLido || !leitorUSB.rajada()) return false;
+    const QString codigo = leitorUSB.codigo();
+    registrarLog(QStringLiteral("leitura do leitor de teclado adiada (diálogo aberto): ") + codigo);
+    leiturasAdiadas.append({false, codigo});
+    return true;
 }
 
 bool DialogoEstacao::leituraNoCampo(Campo campo, int tecla, const QString& texto) {

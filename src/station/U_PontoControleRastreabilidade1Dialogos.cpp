@@ -13,6 +13,8 @@
 #include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/U_PontoControlePesquisaLote.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 
@@ -40,10 +42,38 @@ void TF_PontoControleRastreabilidade1::Dialogos::pintarAgora() {
         if (l->isVisible()) l->repaint();
 }
 
+namespace {
+// While the lot dialog is open, a keyboard-type reader's scan is taken from it and kept for the
+// dialogue (its Enter would choose the lot; its digits would be lost).
+class LeitorNoDialogo : public QObject {
+public:
+    LeitorNoDialogo(QWidget* janela, DialogoEstacao& d) : janela(janela), d(d) {
+        qApp->installEventFilter(this);
+    }
+    ~LeitorNoDialogo() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress || e == visto) return false;
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w->window() != janela) return false;
+        visto = e; // a key the focused widget ignores goes on to its parents: fed once
+        const auto* k = static_cast<QKeyEvent*>(e);
+        return d.TeclaEmDialogo(k->key(), k->text());
+    }
+
+private:
+    QWidget* janela;
+    DialogoEstacao& d;
+    QEvent* visto = nullptr;
+};
+} // namespace
+
 Nullable<Consultas::LinhaLote>
 TF_PontoControleRastreabilidade1::Dialogos::pesquisarLote(double empresa, const QDate& dataAbate) {
     t.renderizar();
     TF_PontoControlePesquisaLote dlg(&t);
+    LeitorNoDialogo leitor(&dlg, t.dialogo());
     dlg.abrir(empresa, dataAbate);
     if (dlg.exec() != QDialog::Accepted) return std::nullopt;
     if (const Consultas::LinhaLote* l = dlg.loteAtual()) return *l;

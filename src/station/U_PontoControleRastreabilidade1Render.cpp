@@ -204,6 +204,7 @@ void TF_PontoControleRastreabilidade1::renderizarServico() {
         frente = Qt::black;
         break;
     case Tela::SinalServico::Recusado:
+    case Tela::SinalServico::ForaDoAr:
         fundo = corVermelho;
         frente = corBranco;
         break;

@@ -89,16 +89,19 @@ namespace {
 void contaPendentes(Database& db, TEstadoEcotrace& e) {
     leituraTolerante(db, [&] {
         Query q(db, QStringLiteral("SELECT SITUACAO, COUNT(*) AS QTD FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
-                                   " WHERE SITUACAO IN ('P', 'R')\n"
+                                   " WHERE SITUACAO IN ('P', 'R', 'V')\n"
                                    " GROUP BY SITUACAO"));
         q.exec();
-        e.pendentes = e.recusadas = 0;
+        e.pendentes = e.recusadas = e.semResposta = 0;
         for (; !q.eof(); q.next()) {
             const int n = int(q.asInt(QStringLiteral("QTD")).value_or(0));
-            if (q.text(QStringLiteral("SITUACAO")) == QLatin1String("P"))
+            const QString sit = q.text(QStringLiteral("SITUACAO"));
+            if (sit == QLatin1String("P"))
                 e.pendentes = n;
-            else
+            else if (sit == QLatin1String("R"))
                 e.recusadas = n;
+            else
+                e.semResposta = n;
         }
         e.ultimaRecusa.clear();
         if (e.recusadas > 0) {
@@ -145,6 +148,7 @@ QString TextoEstadoEcotrace(const TEstadoEcotrace& e) {
         t += QStringLiteral(" - %1 %2")
                  .arg(e.recusadas)
                  .arg(e.recusadas == 1 ? QStringLiteral("recusado") : QStringLiteral("recusados"));
+    if (e.semResposta > 0) t += QStringLiteral(" - %1 sem resposta").arg(e.semResposta);
     return t;
 }
 
@@ -163,6 +167,8 @@ TEnvioPendentesEcotrace::Configuracao TEnvioPendentesEcotrace::ConfiguracaoDaSes
     c.esperaMaximaMs =
         qMax(c.esperaMinimaMs, Settings::value(QStringLiteral("ecotrace/espera_maxima_ms"), 30000).toInt());
     c.intervaloMs = qMax(50, Settings::value(QStringLiteral("ecotrace/intervalo_envio_ms"), 5000).toInt());
+    c.prazoTentativaMs = qMax(100, Settings::value(QStringLiteral("ecotrace/prazo_envio_ms"), 10000).toInt());
+    c.maximoSemResposta = qMax(1, Settings::value(QStringLiteral("ecotrace/maximo_sem_resposta"), 3).toInt());
     return c;
 }
 
@@ -202,6 +208,16 @@ TEstadoEcotrace TEnvioPendentesEcotrace::Estado() const {
     return estado;
 }
 
+void TEnvioPendentesEcotrace::AtualizaContagem(const TEstadoEcotrace& e) {
+    std::lock_guard<std::mutex> l(trava);
+    estado.contingencia = e.contingencia;
+    estado.pendentes = e.pendentes;
+    estado.recusadas = e.recusadas;
+    estado.semResposta = e.semResposta;
+    estado.ultimaRecusa = e.ultimaRecusa;
+    if (estado.ultimaFalha.isEmpty()) estado.ultimaFalha = e.ultimaFalha;
+}
+
 bool TEnvioPendentesEcotrace::espera(int ms, bool acordavel) {
     std::unique_lock<std::mutex> l(trava);
     cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return parar.load() || (acordavel && acordado); });
@@ -225,7 +241,8 @@ TEnvioPendentesEcotrace::Ciclo TEnvioPendentesEcotrace::ciclo(Database& db) {
     db.beginTransaction();
     Query q(db,
             QStringList{
-                QStringLiteral("SELECT ID_INTEGRACAO_PENDENTE, CODIGO_EMPRESA, IDENTIFICADOR, JSON_ENVIO"),
+                QStringLiteral("SELECT ID_INTEGRACAO_PENDENTE, CODIGO_EMPRESA, IDENTIFICADOR, JSON_ENVIO,"),
+                QStringLiteral("       SEM_RESPOSTA"),
                 QStringLiteral("  FROM VORTA_MAT.INTEGRACAO_PENDENTE"),
                 QStringLiteral(" WHERE ID_INTEGRACAO_PENDENTE = (SELECT MIN(ID_INTEGRACAO_PENDENTE)"),
                 QStringLiteral("                                   FROM VORTA_MAT.INTEGRACAO_PENDENTE"),
@@ -256,6 +273,7 @@ TEnvioPendentesEcotrace::Ciclo TEnvioPendentesEcotrace::ciclo(Database& db) {
     const int empresa = int(q.number(QStringLiteral("CODIGO_EMPRESA")));
     const QString identificador = q.text(QStringLiteral("IDENTIFICADOR"));
     const QString json = q.text(QStringLiteral("JSON_ENVIO"));
+    const int semResposta = int(q.asInt(QStringLiteral("SEM_RESPOSTA")).value_or(0));
 
     TFMXEcoTrace cli(QString(), 0);
     cli.SetCodigoEmpresaAutenticacao(empresa);
@@ -298,16 +316,34 @@ TEnvioPendentesEcotrace::Ciclo TEnvioPendentesEcotrace::ciclo(Database& db) {
         atualizaEstado(db, QString(), true);
         return Ciclo::Enviou;
     }
+    // Sent and unanswered: the service may hold it, so it is not sent for ever; after a few such
+    // sends it waits for someone to check at the service, and the rows behind it go on.
+    const bool incerta = cli.UltimaFalha() == TTipoFalha::Incerta;
+    const bool desiste = incerta && semResposta + 1 >= cfg.maximoSemResposta;
+    const QString mensagem =
+        desiste ? QStringLiteral("Sem resposta do serviço em %1 envios; confira no serviço se o recebeu: %2")
+                      .arg(semResposta + 1)
+                      .arg(cli.UltimaMensagem())
+                : cli.UltimaMensagem();
     Query u(db, QStringList{
                     QStringLiteral("UPDATE VORTA_MAT.INTEGRACAO_PENDENTE"),
-                    QStringLiteral("   SET TENTATIVAS = TENTATIVAS + 1, MENSAGEM = :MENSAGEM"),
+                    QStringLiteral("   SET TENTATIVAS = TENTATIVAS + 1, MENSAGEM = :MENSAGEM,"),
+                    QStringLiteral("       SEM_RESPOSTA = SEM_RESPOSTA + :INCERTA, SITUACAO = :SITUACAO"),
                     QStringLiteral(" WHERE ID_INTEGRACAO_PENDENTE = :ID_INTEGRACAO_PENDENTE"),
                     QStringLiteral("   AND SITUACAO = 'P'"),
                 });
-    u.bind(QStringLiteral("MENSAGEM"), cli.UltimaMensagem());
+    u.bind(QStringLiteral("MENSAGEM"), mensagem);
+    u.bind(QStringLiteral("INCERTA"), incerta ? 1 : 0);
+    u.bind(QStringLiteral("SITUACAO"), desiste ? QStringLiteral("V") : QStringLiteral("P"));
     u.bind(QStringLiteral("ID_INTEGRACAO_PENDENTE"), id);
     u.exec();
     db.commit();
+    if (desiste) {
+        registra(QStringLiteral("Pendente SEM RESPOSTA, não é mais enviado [%1]: %2")
+                     .arg(identificador, mensagem));
+        atualizaEstado(db, QString(), true);
+        return Ciclo::Enviou;
+    }
     registra(QStringLiteral("Pendente não enviado [%1]: %2").arg(identificador, cli.UltimaMensagem()));
     atualizaEstado(db, cli.UltimaMensagem(), false);
     return Ciclo::Falhou;
@@ -354,6 +390,16 @@ void TEnvioPendentesEcotrace::executa() {
                 ++falhas;
                 const qint64 ms =
                     qMin<qint64>(cfg.esperaMaximaMs, qint64(cfg.esperaMinimaMs) << qMin(falhas - 1, 20));
+                {
+                    // What the screen says beyond the count: how often it failed, when it tries again.
+                    std::lock_guard<std::mutex> l(trava);
+                    if (!estado.ultimaFalha.isEmpty())
+                        estado.ultimaFalha =
+                            QStringLiteral("%1 falha(s) seguidas, nova tentativa em %2 s: %3")
+                                .arg(falhas)
+                                .arg((ms + 999) / 1000)
+                                .arg(estado.ultimaFalha);
+                }
                 // Waking does not cut the back-off short; it only recounts what waits.
                 QDeadlineTimer fim(ms);
                 while (!parar && !fim.hasExpired()) {
@@ -422,6 +468,11 @@ void EnvioPendentesEcotrace::Acorda() {
             registraFalhaInicio(e);
             return;
         }
+    }
+    try {
+        if (Global_Library) atual()->AtualizaContagem(LeEstadoEcotrace(Global_Library->DBXConnection));
+    } catch (const std::exception& e) {
+        ErroIgnorado("Envio de pendentes: contagem", e); // the sender recounts on its next look
     }
     atual()->Acorda();
 }

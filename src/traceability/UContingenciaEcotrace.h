@@ -37,13 +37,15 @@ struct TEstadoEcotrace {
     bool contingencia = false;    // the plant's switch
     int pendentes = 0;            // waiting to be sent
     int recusadas = 0;            // refused while being sent again: kept until someone deals with them
+    int semResposta = 0;          // sent several times without an answer: kept for someone to check
     QString ultimaRecusa;         // "<identifier>: <the service's message>" of the latest refusal
     QString ultimaFalha;          // why the oldest pending row still waits (empty when nothing waits)
 };
 // Read from the database (at start-up, or without a sender running).
 TEstadoEcotrace LeEstadoEcotrace(Database& db);
 // "Ecotrace: ligado" / "Ecotrace: N pendente(s)" / "Ecotrace: desligado",
-// followed by " - N recusado(s)" when refusals are kept.
+// followed by " - N recusado(s)" when refusals are kept and " - N sem resposta"
+// when rows went unanswered too often.
 QString TextoEstadoEcotrace(const TEstadoEcotrace& e);
 
 // The sender. One per station; several stations may run theirs on the same
@@ -62,9 +64,14 @@ public:
         int esperaMaximaMs = 30000;
         int intervaloMs = 5000;   // idle: look for new rows this often (Acorda looks at once)
         int prazoTentativaMs = 0; // 0: the client's own setting
+        // A row sent this many times without an answer (its fate at the service unknown each
+        // time) is sent no more: it becomes 'V' and the sender goes on with the next.
+        int maximoSemResposta = 3;
     };
     // The session's connection parameters and the settings ecotrace/espera_minima_ms,
-    // ecotrace/espera_maxima_ms, ecotrace/intervalo_envio_ms. Call on the session's thread.
+    // ecotrace/espera_maxima_ms, ecotrace/intervalo_envio_ms, ecotrace/prazo_envio_ms (deadline
+    // of one send: nobody waits on it, so a slow service gets time to answer; default 10000)
+    // and ecotrace/maximo_sem_resposta (default 3). Call on the session's thread.
     static Configuracao ConfiguracaoDaSessao();
 
     explicit TEnvioPendentesEcotrace(Configuracao c);
@@ -82,6 +89,9 @@ public:
 
     // Latest counts and messages (updated by the sender after each row).
     TEstadoEcotrace Estado() const;
+    // Counts read elsewhere (the station, right after leaving a row pending): what the screen
+    // shows does not wait for the sender's next look. The sender's own message is kept.
+    void AtualizaContagem(const TEstadoEcotrace& e);
     // Rows this sender marked sent / refused since it started.
     int Enviadas() const { return enviadas.load(); }
     int Recusadas() const { return recusadasAqui.load(); }

@@ -61,7 +61,12 @@ const QString OrientacaoInacessivel =
     QStringLiteral("Animal NÃO registrado: tecle F12 de novo ou chame a TI");
 const QString OrientacaoRecusada = QStringLiteral("Animal NÃO registrado: recusado. Confira e chame a TI");
 const QString OrientacaoFalha = QStringLiteral("Animal NÃO registrado: configuração errada, chame a TI");
+const QString OrientacaoBancoCaiu =
+    QStringLiteral("Animal NÃO registrado: conexão com o banco caiu, tecle F12 de novo");
 const QString OrientacaoPendente = QStringLiteral("Ecotrace fora do ar: envio pendente, refeito sozinho");
+const QString OrientacaoFila = QStringLiteral("Ecotrace: envio na fila, feito sozinho");
+const QString OrientacaoIncerta =
+    QStringLiteral("Ecotrace sem resposta: envio em verificação, refeito sozinho");
 
 QString TextoProgressoCorrelacionamento(int tentativa, int total) {
     return QStringLiteral("Enviando ao serviço de rastreabilidade%1 tentativa %2 de %3")
@@ -149,7 +154,8 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
     TResultadoCorrelacionamento r;
     TEnvioCorrelacionamento envio;
     bool contingencia = false;
-    const auto pendente = [&](int tentativas, const QString& motivo) {
+    const auto pendente = [&](int tentativas, const QString& motivo,
+                              const QString& orientacao = OrientacaoPendente) {
         GravaPendenteEcotrace(db, idRegistroAbate, codigoEmpresa, envio.identificador, envio.payload,
                               tentativas, motivo);
         LogLocal::escreve(
@@ -159,7 +165,7 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
         r.sucesso = true;
         r.situacao = TSituacaoCorrelacionamento::Pendente;
         r.mensagem = motivo;
-        r.orientacao = OrientacaoPendente;
+        r.orientacao = orientacao;
     };
     try {
         r.integracaoAtiva = IntegracaoEcotraceAtiva(db);
@@ -172,7 +178,8 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
             TQueryDataSet ds(*c.q);
             envio.identificador = c.identificador;
             envio.payload = GeraJSONRegistro(&ds, CamposCorrelacionamento);
-            pendente(0, QStringLiteral("Aguardando o envio dos correlacionamentos anteriores."));
+            pendente(0, QStringLiteral("Aguardando o envio dos correlacionamentos anteriores."),
+                     OrientacaoFila);
             return r;
         }
         const bool enviado =
@@ -185,9 +192,18 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
         r.situacao = TSituacaoCorrelacionamento::Enviada;
     } catch (const EFalhaServico& e) {
         r.mensagem = e.message();
-        if (e.tipo() == TTipoFalha::Inacessivel && contingencia && !envio.payload.isEmpty()) {
+        // The request went out and no answer came: the service may hold this lot and sequence.
+        // Rolling back would free the sequence for the next animal while the service keeps it
+        // for this one, so the registration stays, its correlation in the outbox to be sent
+        // again until the service answers (contingency or not).
+        const bool incerta = e.tipo() == TTipoFalha::Incerta;
+        if ((incerta || (e.tipo() == TTipoFalha::Inacessivel && contingencia)) && !envio.payload.isEmpty()) {
             try {
-                pendente(envio.tentativas, e.message());
+                if (incerta)
+                    pendente(envio.tentativas, QStringLiteral("Sem resposta do serviço: ") + e.message(),
+                             OrientacaoIncerta);
+                else
+                    pendente(envio.tentativas, e.message());
                 return r;
             } catch (const AppError& g) {
                 r.mensagem = g.message();
@@ -206,6 +222,7 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
             r.orientacao = OrientacaoRecusada;
             break;
         case TTipoFalha::Inacessivel:
+        case TTipoFalha::Incerta: // not sendable (no payload): nothing can have been taken
             r.situacao = TSituacaoCorrelacionamento::Inacessivel;
             r.orientacao = OrientacaoInacessivel;
             break;
@@ -214,6 +231,12 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
             r.orientacao = OrientacaoFalha;
             break;
         }
+    } catch (const DbError& e) {
+        r.sucesso = false;
+        r.mensagem = e.message();
+        r.situacao = TSituacaoCorrelacionamento::Falha;
+        // A connection that dropped comes back on the next statement: F12 again, not the IT.
+        r.orientacao = e.connectionLost() || db.connectionLost() ? OrientacaoBancoCaiu : OrientacaoFalha;
     } catch (const AppError& e) {
         r.sucesso = false;
         r.mensagem = e.message();

@@ -47,10 +47,12 @@ inline const QString MensagemFalhaCorrelacionamento =
 QString TextoProgressoCorrelacionamento(int tentativa, int total);
 
 enum class TSituacaoCorrelacionamento {
-    Desligada,   // no ECOTRACE row: nothing sent, commit
-    Enviada,     // accepted by the service (or, as the Part says, not sendable and logged): commit
-    Pendente,    // contingency: the service could not be reached; the correlation waits in the outbox: commit
-    Recusada,    // the service refused it: roll back
+    Desligada, // no ECOTRACE row: nothing sent, commit
+    Enviada,   // accepted by the service (or, as the Part says, not sendable and logged): commit
+    Pendente,  // contingency: the service could not be reached; the correlation waits in the outbox: commit.
+               // Also, contingency or not, a request the service may have taken without answering
+               // (its sequence must not go to another animal): commit, sent again from the outbox
+    Recusada,  // the service refused it: roll back
     Inacessivel, // the service could not be reached (contingency off): roll back
     Falha        // configuration or database failure: roll back
 };
@@ -80,4 +82,10 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
 extern const QString OrientacaoInacessivel;
 extern const QString OrientacaoRecusada;
 extern const QString OrientacaoFalha;
+// The database connection dropped during the registration: nothing stayed, F12 again.
+extern const QString OrientacaoBancoCaiu;
 extern const QString OrientacaoPendente;
+// Pending behind older correlations while the service may well be up.
+extern const QString OrientacaoFila;
+// The service did not answer a request it may have taken: pending for another send.
+extern const QString OrientacaoIncerta;

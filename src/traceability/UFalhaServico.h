@@ -8,6 +8,8 @@
 enum class TTipoFalha {
     Nenhuma,
     Inacessivel, // no answer of the service's own: network, time-out, 5xx, a page that is not its JSON
+    Incerta,     // the request went out and no whole answer came back (silence, time-out, connection
+                 // dropped, reply cut): the service may have taken it; only a later check tells
     Recusa,      // the service answered and refused: 4xx, or "success": false
     Erro         // neither: configuration or database (no URL, resource lookup failed, bad token)
 };

@@ -270,8 +270,9 @@ THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPed
         }
         curl_multi_poll(multi, nullptr, 0, 20, nullptr);
     }
-    if (parou == Prazo) throw EHttpTransporte(tempoEsgotado);
-    if (parou == Silencio) throw EHttpTransporte(QStringLiteral("Read timed out."));
+    // Once connected the request goes out at once: from then on its fate at the server is unknown.
+    if (parou == Prazo) throw EHttpTransporte(tempoEsgotado, t.conectado);
+    if (parou == Silencio) throw EHttpTransporte(QStringLiteral("Read timed out."), true);
 
     CURLcode rc = CURLE_OK;
     int restantes = 0;
@@ -279,12 +280,13 @@ THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPed
         if (msg->msg == CURLMSG_DONE) rc = msg->data.result;
     if (t.excedeu)
         throw EHttpTransporte(
-            QStringLiteral("Resposta do serviço maior que o limite de %1 bytes.").arg(TamanhoMaximoResposta));
+            QStringLiteral("Resposta do serviço maior que o limite de %1 bytes.").arg(TamanhoMaximoResposta),
+            true);
     if (rc == CURLE_OPERATION_TIMEDOUT) {
-        if (!prazo.isForever() && prazo.hasExpired()) throw EHttpTransporte(tempoEsgotado);
-        if (t.conectado) throw EHttpTransporte(QStringLiteral("Read timed out."));
+        if (!prazo.isForever() && prazo.hasExpired()) throw EHttpTransporte(tempoEsgotado, t.conectado);
+        if (t.conectado) throw EHttpTransporte(QStringLiteral("Read timed out."), true);
     }
-    if (rc != CURLE_OK) throw EHttpTransporte(textoErro(rc, errbuf, ultimaOrigem, url));
+    if (rc != CURLE_OK) throw EHttpTransporte(textoErro(rc, errbuf, ultimaOrigem, url), t.conectado);
 
     THttpResposta r;
     long status = 0;

@@ -25,9 +25,17 @@ private:
 
 // No usable reply: refused or dropped connection, unknown host, time-out,
 // certificate refused, reply too large. Network failures carry "Socket Error".
+// enviado: the connection was up when the request was to go out, so the
+// server may have read it and acted on it; false when nothing can have
+// reached it (refused, unknown host, no connection, TLS refused).
 class EHttpTransporte : public AppError {
 public:
-    using AppError::AppError;
+    explicit EHttpTransporte(const QString& mensagem, bool enviado = false)
+        : AppError(mensagem), saiu(enviado) {}
+    bool enviado() const { return saiu; }
+
+private:
+    bool saiu;
 };
 
 // The request cannot be made as configured (a URL that is not one, no server).

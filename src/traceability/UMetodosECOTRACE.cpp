@@ -52,11 +52,17 @@ qint64 inteiroDaColuna(TDataSet& ds, const QString& coluna) {
 
 TFMXEcoTrace::TFMXEcoTrace(const QString&, int) {
     FRestClient.ConnectTimeout = 1000;
-    FRestClient.ReadTimeout = 1000;
     FRESTClient.ConnectTimeout = 1000;
-    FRESTClient.ReadTimeout = 1000;
-    FPrazoTentativaMs =
-        qMax(100, Settings::value(QStringLiteral("ecotrace/prazo_tentativa_ms"), 2500).toInt());
+    SetPrazoTentativaMs(Settings::value(QStringLiteral("ecotrace/prazo_tentativa_ms"), 2500).toInt());
+}
+
+void TFMXEcoTrace::SetPrazoTentativaMs(int ms) {
+    FPrazoTentativaMs = qMax(100, ms);
+    // A reply is awaited for the whole attempt: a shorter silence limit would give up on a
+    // slow service that is taking the request, and the attempt would count it as failed. The
+    // deadline ends the attempt; the silence limit, past it, never comes first.
+    FRestClient.ReadTimeout = FPrazoTentativaMs + 1000;
+    FRESTClient.ReadTimeout = FPrazoTentativaMs + 1000;
 }
 
 TFMXEcoTrace::~TFMXEcoTrace() {
@@ -410,7 +416,8 @@ void TFMXEcoTrace::EnviaRequisicaoHTTP(TModoToken AModo, const QString& AToken, 
                             Mascara(prefixa(TextoLegivel(mensagemDoCorpo(e, {"error", "message", "code"})))),
                             Mascara(e.bodyText()), false, e.status());
     } catch (const EHttpTransporte& e) {
-        throw EFalhaServico(TTipoFalha::Inacessivel, Mascara(prefixa(mensagemSocket(e.message()))));
+        throw EFalhaServico(e.enviado() ? TTipoFalha::Incerta : TTipoFalha::Inacessivel,
+                            Mascara(prefixa(mensagemSocket(e.message()))));
     } catch (const AppError& e) {
         throw EFalhaServico(TTipoFalha::Erro, Mascara(prefixa(e.message())));
     }
@@ -588,7 +595,9 @@ bool TFMXEcoTrace::Tentativas(const QString& APayload, const std::function<void(
         FUltimaMensagem = mensagem;
         // The operation itself turned the payload down (not the login, not a token problem).
         FUltimaRecusaDoPayload = tipo == TTipoFalha::Recusa && autenticou && status != 401 && status != 403;
-        if (definitiva || tentativa >= FMaximoTentativas) {
+        // After a request whose fate is unknown another one would only hand the service the same
+        // payload again: the caller finds out what became of it.
+        if (definitiva || tipo == TTipoFalha::Incerta || tentativa >= FMaximoTentativas) {
             if (relanca) throw EFalhaServico(tipo, mensagem, QString(), definitiva);
             return false;
         }

@@ -76,7 +76,8 @@ public:
     void SetMaximoTentativas(int n) { FMaximoTentativas = qMax(1, n); }
     int MaximoTentativas() const { return FMaximoTentativas; }
     // Deadline of one attempt, login included (setting ecotrace/prazo_tentativa_ms, default 2500).
-    void SetPrazoTentativaMs(int ms) { FPrazoTentativaMs = ms; }
+    // It is also the longest wait for a reply (the read time-out).
+    void SetPrazoTentativaMs(int ms);
     int PrazoTentativaMs() const { return FPrazoTentativaMs; }
     // Where the call log goes when bound to a connection. Unset: the session's
     // second connection when bound to its main one (rows outlive a rolled-back
@@ -84,7 +85,8 @@ public:
     void SetConexaoLog(Database* db) { FConexaoLog = db; }
     // The payload of the last operation built (what was, or would be, sent).
     const QString& UltimoPayload() const { return FUltimoPayload; }
-    // How the last operation's last attempt failed (Nenhuma when accepted).
+    // How the last operation's last attempt failed (Nenhuma when accepted). Incerta: the request
+    // went out and no whole answer came back; no further attempt was made.
     TTipoFalha UltimaFalha() const { return FUltimaFalha; }
     const QString& UltimaMensagem() const { return FUltimaMensagem; }
     // The last failure was the operation refusing the payload itself (a

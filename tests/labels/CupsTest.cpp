@@ -1,5 +1,6 @@
 // Labels reach a CUPS queue in raw mode, byte for byte: a private cupsd on its
 // own socket, with a queue whose backend writes the job to a file.
+#include "MensagemDe.h"
 #include "TestDb.h"
 #include "TestPrint.h"
 
@@ -48,6 +49,15 @@ protected:
                  "if [ $# -ge 6 ]; then cat \"$6\" > \"$out.tmp\"; else cat > \"$out.tmp\"; fi\n"
                  "mv \"$out.tmp\" \"$out\"\n");
         QFile::setPermissions(d + "/lib/backend/arquivo", QFileDevice::Permissions(0x7555));
+        // A printer that is off: the backend never gets the job through.
+        escrever(
+            d + "/lib/backend/desligada",
+            "#!/bin/sh\n"
+            "if [ $# -eq 0 ]; then echo 'direct desligada \"Unknown\" \"Impressora desligada\"'; exit 0; "
+            "fi\n"
+            "echo 'STATE: +offline-report' >&2\n"
+            "sleep 60\n");
+        QFile::setPermissions(d + "/lib/backend/desligada", QFileDevice::Permissions(0x7555));
         const bool root = ::geteuid() == 0;
         escrever(d + "/etc/cups-files.conf",
                  QStringLiteral("FileDevice Yes\nServerRoot %1/etc\nServerBin %1/lib\nRequestRoot %1/spool\n"
@@ -81,6 +91,7 @@ protected:
         for (const QStringList& args :
              {QStringList{"-p", "ZT230", "-E", "-v", "arquivo:" + d + "/out/ZT230.prn", "-m", "raw"},
               QStringList{"-p", "ETQ2", "-E", "-v", "arquivo:" + d + "/out/ETQ2.prn", "-m", "raw"},
+              QStringList{"-p", "DESLIGADA", "-E", "-v", "desligada:/", "-m", "raw"},
               QStringList{"-d", "ZT230"}}) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
@@ -167,17 +178,41 @@ TEST_F(CupsTest, ATextLabelKeepsItsCodePage) {
     EXPECT_EQ(saida("ETQ2"), QByteArray("BRINCO: A\xE7\xE3o\r\nCLASSIF: EX\r\n"));
 }
 
+// A queue takes the job whether its printer is on or not: the label counts as printed only once
+// the printer took it. A job still waiting after printer/cups_wait_ms is cancelled (it would
+// come out later among other carcasses' labels) and the label fails, saying where and why.
+TEST_F(CupsTest, AJobThePrinterDoesNotTakeIsCancelledAndTheLabelFails) {
+    Settings::useFile(
+        writeTestSettings(tmp.path(), "[printer]\ncups_server=" + socket + "\ncups_wait_ms=1500\n"));
+    const QString m = mensagemDe([] { EnviarParaImpressora(rotulo, "cups:DESLIGADA"); });
+    EXPECT_TRUE(m.startsWith(QString::fromUtf8("Problemas ao fechar a conexão com a impressora ! fila CUPS "
+                                               "DESLIGADA (raw): a impressora não recebeu a etiqueta em 2 s; "
+                                               "trabalho ")))
+        << m.toStdString();
+    EXPECT_TRUE(m.contains("cancelado")) << m.toStdString();
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, "DESLIGADA", 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(n, jobs);
+    EXPECT_EQ(n, 0); // nothing left to come out later
+    // A queue whose printer takes the job: printed, as before.
+    EnviarParaImpressora(rotulo, "cups:ETQ2");
+    EXPECT_EQ(saida("ETQ2"), (rotulo + "\r\n").toUtf8());
+}
+
 TEST_F(CupsTest, AMissingQueueFailsTheOpenAndTheDialogsListTheQueues) {
     try {
         EnviarParaImpressora(rotulo, "cups:NAOEXISTE");
         ADD_FAILURE() << "no error";
     } catch (const AppError& e) {
-        EXPECT_EQ(e.message(), "Problemas ao abrir a porta cups:NAOEXISTE da impressora !");
+        EXPECT_EQ(e.message(),
+                  "Problemas ao abrir a porta cups:NAOEXISTE da impressora ! fila CUPS NAOEXISTE "
+                  "(raw): Fila de impressão NAOEXISTE não encontrada no CUPS");
     }
     QStringList filas;
     for (const auto& o : DestinoImpressao::listarMaquina())
         if (o.nome.startsWith("cups:")) filas << o.nome + " = " + o.descricao;
-    EXPECT_EQ(filas, (QStringList{"cups:ZT230 = fila CUPS ZT230 (padrão)", "cups:ETQ2 = fila CUPS ETQ2"}));
+    EXPECT_EQ(filas, (QStringList{"cups:ZT230 = fila CUPS ZT230 (padrão)",
+                                  "cups:DESLIGADA = fila CUPS DESLIGADA", "cups:ETQ2 = fila CUPS ETQ2"}));
 }
 
 } // namespace

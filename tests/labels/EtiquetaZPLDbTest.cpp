@@ -151,7 +151,7 @@ TEST_F(EtiquetaZPLTest, PortFailureKeepsEarlierLabelsAndStamps) {
     fab.porta("ZEBRA", {.maxAberturas = 1});
     TParametrosEtiquetaList l;
     EXPECT_EQ(mensagemDe([&] { l.Imprimir("ZEBRA", 50); }),
-              QStringLiteral("Problemas ao abrir a porta ZEBRA da impressora !"));
+              QStringLiteral("Problemas ao abrir a porta ZEBRA da impressora ! ZEBRA: Acesso negado"));
     EXPECT_EQ(fab.saidas("ZEBRA"), (QList<QByteArray>{"L1\r\n"}));
     EXPECT_TRUE(carimbado(50));
 }

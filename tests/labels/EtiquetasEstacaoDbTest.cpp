@@ -154,7 +154,7 @@ TEST_F(EtiquetasEstacaoTest, NewRegistrationPrintsBothLabels) {
 }
 
 // A printer out of paper refuses the label before printing: the operator is
-// told why, and the new registration goes as for any failed label.
+// told why, and the new registration stays with its label pending, as for any failed label.
 TEST_F(EtiquetasEstacaoTest, APrinterOutOfPaperStopsTheLabelWithAClearMessage) {
     SimuladorImpressora sim;
     SimuladorImpressora::Config c;
@@ -168,7 +168,7 @@ TEST_F(EtiquetasEstacaoTest, APrinterOutOfPaperStopsTheLabelWithAClearMessage) {
     EXPECT_EQ(tela.tecnica, QStringLiteral("Mensagem Técnica: Problemas ao abrir a porta %1 da impressora ! "
                                            "Impressora %1 não está pronta: sem papel.")
                                 .arg(p.portaImpressora));
-    EXPECT_FALSE(registroExiste(100));
+    EXPECT_TRUE(registroExiste(100));
     EXPECT_TRUE(tela.enviadas.empty());
     sim.parar();
     EXPECT_TRUE(sim.trabalhos().isEmpty());
@@ -181,7 +181,9 @@ struct CasoFalhaIdentificacao {
     QString tecnica; // after "Mensagem Técnica: "
 };
 
-TEST_F(EtiquetasEstacaoTest, FailedIdentificationLabelRemovesTheNewRegistration) {
+// The registration's correlation may be at the service already: it stays, with its history rows,
+// and its label waits for the reprint.
+TEST_F(EtiquetasEstacaoTest, FailedIdentificationLabelKeepsTheRegistrationWithItsLabelPending) {
     const QString faltando = QStringLiteral("/nao/existe/ident.zpl");
     const std::vector<CasoFalhaIdentificacao> casos = {
         {"no layout", [](auto& p, auto&) { p.idLayoutEtqIdentificaAbate.reset(); }, avisoSemLayoutIdent,
@@ -198,7 +200,8 @@ TEST_F(EtiquetasEstacaoTest, FailedIdentificationLabelRemovesTheNewRegistration)
          },
          avisoSemSqlIdent, avisoSemSqlIdent},
         {"port", [=](auto& p, auto&) { p.portaImpressora = faltando; }, QString(),
-         "Problemas ao abrir a porta " + faltando + " da impressora !"},
+         "Problemas ao abrir a porta " + faltando + " da impressora ! arquivo " + faltando +
+             ": No such file or directory"},
         {"engine message",
          [](auto&, auto& db) {
              db.admin("UPDATE VORTA_VEN.LAYOUT_EXP SET SQL = 'SELECT 1 A FROM DUAL WHERE :LOTE > 0' "
@@ -226,8 +229,10 @@ TEST_F(EtiquetasEstacaoTest, FailedIdentificationLabelRemovesTheNewRegistration)
         EXPECT_EQ(Dialogs::shown(), c.aviso.isEmpty() ? QStringList() : QStringList{"Aviso|" + c.aviso});
         EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
         EXPECT_EQ(tela.tecnica, "Mensagem Técnica: " + c.tecnica);
-        EXPECT_FALSE(registroExiste(100));
-        EXPECT_EQ(historicos(100), 1);                        // the history rows stay
+        EXPECT_TRUE(registroExiste(100));
+        EXPECT_EQ(historicos(100), 1); // with their registration
+        ASSERT_TRUE(e.etiquetaPendente.has_value());
+        EXPECT_EQ(e.etiquetaPendente->idRegistroAbate, 100);
         EXPECT_FALSE(QFile::exists(pc.portaImpressoraCouro)); // the hide label was not reached
     }
 }
@@ -248,7 +253,7 @@ TEST_F(EtiquetasEstacaoTest, FailedHideLabelLeavesTheRegistration) {
         {"port",
          [](auto& p) { p.portaImpressoraCouro = "/nao/existe/c.txt"; },
          {},
-         "No such file or directory"},
+         "arquivo /nao/existe/c.txt: No such file or directory"},
         {"no layout", [](auto& p) { p.layout_etiqueta_couro.reset(); }, avisoSemLayoutCouro,
          avisoSemLayoutCouro.trimmed()},
         {"empty port",
@@ -423,6 +428,37 @@ TEST_F(EtiquetasEstacaoTest, FailedReprintSetsTheLinesAndRemovesNothing) {
     EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
     EXPECT_TRUE(registroExiste(100));
     EXPECT_FALSE(e.ultimaEtiqueta || e.vReimprimirEtiquetaIdentificacao);
+}
+
+// The carcass in front of the operator is the one whose label failed: "Ultima Etiqueta" prints
+// it, even when another station registered a later sequence meanwhile; then the date's last again.
+TEST_F(EtiquetasEstacaoTest, ThePendingLabelIsWhatTheLastLabelPrints) {
+    p.imprimir_etiqueta_couro_p1 = 0; // no selection dialog
+    const QString porta = p.portaImpressora;
+    p.portaImpressora = QStringLiteral("/nao/existe/ident.zpl");
+    TEtiquetasEstacao e(tela);
+    EXPECT_THROW(e.EmitirEtiquetasRegistro(p, r), AppError);
+    EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
+    fresh->admin("INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
+                 "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA, NUMERO_BRINCO, SEXO, IDADE_MESES, "
+                 "RESULTADO_CLASSIFICACAO) VALUES (101, CURRENT_DATE, 1, 1, 999, '0999', '105500123400090', "
+                 "'M', 26, 'EX')");
+    TRegistroEtiqueta proximo; // the screen has moved on to the next animal
+    proximo.sequenciaAbate = 1000;
+
+    // Still failing: the message names the pending animal's sequence, not the next one.
+    tela = TelaTeste();
+    tela.data = today();
+    EXPECT_THROW(e.B_UltimaEtiquetaClick(p, proximo), AppError);
+    EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
+    EXPECT_TRUE(e.etiquetaPendente.has_value());
+
+    p.portaImpressora = porta;
+    e.B_UltimaEtiquetaClick(p, proximo);
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
+    EXPECT_FALSE(e.etiquetaPendente.has_value());
+    e.B_UltimaEtiquetaClick(p, proximo); // the date's last again
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0999^FS"));
 }
 
 } // namespace

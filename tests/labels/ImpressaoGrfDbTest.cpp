@@ -108,8 +108,8 @@ TEST_F(ImpressaoGrfTest, OtherFailuresCarryTheirMessage) {
     QStringList memo;
     EXPECT_EQ(ImpressaoGrf::Enviar(v, "ZEBRA", memo), 3);
     ASSERT_EQ(memo.size(), 4) << memo.join(" / ").toStdString();
-    EXPECT_EQ(memo[0], "FALHA: Dispositivo recusou os dados. Arquivo LOGOVP.GRF");
-    EXPECT_EQ(memo[1], "FALHA: Dispositivo recusou os dados. Arquivo SIF1234.GRF");
+    EXPECT_EQ(memo[0], "FALHA: ZEBRA: Dispositivo recusou os dados. Arquivo LOGOVP.GRF");
+    EXPECT_EQ(memo[1], "FALHA: ZEBRA: Dispositivo recusou os dados. Arquivo SIF1234.GRF");
     EXPECT_EQ(memo[2], "SUCESSO: Arquivo ALERTA.GRF OK!");
     EXPECT_TRUE(memo[3].startsWith("FALHA: ") && memo[3].contains("ck_teste") &&
                 memo[3].endsWith(". Arquivo ALERTA.GRF"))

@@ -7,6 +7,7 @@
 
 #include "SimuladorImpressora.h"
 #include "labels/PortaImpressao.h"
+#include "labels/StatusImpressora.h"
 #include "module/Settings.h"
 
 #include <QDir>
@@ -112,12 +113,20 @@ TEST_P(ViaTest, APrinterThatCannotPrintStopsTheJobWithAClearMessage) {
     }
 }
 
+// A printer that does not answer the status query still gets its labels; it is remembered, so
+// the next labels do not wait for an answer that does not come.
 TEST_P(ViaTest, APrinterThatDoesNotAnswerStillGetsTheLabel) {
     const QString porta = iniciar(com([](Config& c) { c.respondeStatus = false; }));
     ASSERT_FALSE(porta.isEmpty());
     EnviarParaImpressora(rotulo, porta);
     ASSERT_TRUE(sim.aguardarTrabalhos(1, 5000));
     EXPECT_EQ(sim.trabalhos().value(0), (rotulo + "\r\n").toUtf8());
+    EXPECT_EQ(sim.consultasStatus(), 1);
+    EXPECT_TRUE(StatusImpressora::silenciosas().contains(porta));
+    EnviarParaImpressora(rotulo, porta);
+    ASSERT_TRUE(sim.aguardarTrabalhos(2, 5000));
+    EXPECT_EQ(sim.consultasStatus(), 1); // not asked again
+    StatusImpressora::esquecerSilenciosa(porta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vias, ViaTest, ::testing::Values(Via::Tcp, Via::Serial, Via::Usb),
@@ -146,8 +155,12 @@ TEST_F(ImpressorasTest, NoPrinterListeningFailsTheOpen) {
     const int p = sim.iniciarTcp({});
     sim.parar(); // the port is free again: nobody listens there
     const QString porta = QStringLiteral("tcp:127.0.0.1:%1").arg(p);
+    // The stage, where the label was going and why.
     EXPECT_EQ(mensagemDe([&] { EnviarParaImpressora(rotulo, porta); }),
-              "Problemas ao abrir a porta " + porta + " da impressora !");
+              QStringLiteral("Problemas ao abrir a porta %1 da impressora ! impressora de rede 127.0.0.1:%2: "
+                             "Connection refused (127.0.0.1:%2)")
+                  .arg(porta)
+                  .arg(p));
 }
 
 TEST_F(ImpressorasTest, APrinterGoneMidJobIsAWriteFailureAndTheStationLives) {
@@ -158,9 +171,15 @@ TEST_F(ImpressorasTest, APrinterGoneMidJobIsAWriteFailureAndTheStationLives) {
     ASSERT_GT(p, 0);
     const QString porta = QStringLiteral("tcp:127.0.0.1:%1").arg(p);
     // Small and large labels: the first fits the socket buffers, the second does not.
-    for (const QString& texto : {rotulo, rotulo + QString(4 << 20, 'X')})
-        EXPECT_EQ(mensagemDe([&] { EnviarParaImpressora(texto, porta); }),
-                  "Problemas ao enviar dados para a impressora !");
+    // The cause depends on where the connection was cut: the destination is always named.
+    for (const QString& texto : {rotulo, rotulo + QString(4 << 20, 'X')}) {
+        const QString m = mensagemDe([&] { EnviarParaImpressora(texto, porta); });
+        EXPECT_TRUE(
+            m.startsWith(QStringLiteral("Problemas ao enviar dados para a impressora ! impressora de rede "
+                                        "127.0.0.1:%1: ")
+                             .arg(p)))
+            << m.toStdString();
+    }
     EXPECT_GE(sim.conexoesDerrubadas(), 2);
     // The host's own signal handling is as it was, and the next label goes out.
     struct sigaction depois {};
@@ -176,7 +195,8 @@ TEST_F(ImpressorasTest, AFifoReaderClosingMidLabelIsAWriteFailureAndNoSignal) {
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // Nobody reading: the open fails at once instead of hanging the station.
     EXPECT_EQ(mensagemDe([&] { EnviarParaImpressora(rotulo, fifo); }),
-              "Problemas ao abrir a porta " + fifo + " da impressora !");
+              "Problemas ao abrir a porta " + fifo + " da impressora ! arquivo " + fifo +
+                  ": Ninguém lê a fila " + fifo);
 
     std::atomic<bool> aberto{false};
     std::atomic<qint64> lidos{0};
@@ -198,7 +218,7 @@ TEST_F(ImpressorasTest, AFifoReaderClosingMidLabelIsAWriteFailureAndNoSignal) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const QString grande = rotulo + QString(1 << 20, 'X'); // more than the pipe holds
     EXPECT_EQ(mensagemDe([&] { EnviarParaImpressora(grande, fifo); }),
-              "Problemas ao enviar dados para a impressora !");
+              "Problemas ao enviar dados para a impressora ! arquivo " + fifo + ": Broken pipe");
     leitor.join();
     EXPECT_GT(lidos, 0);
     // No SIGPIPE left waiting for this thread or the process.

@@ -151,7 +151,7 @@ TEST_F(LayoutTextoTest, PortFailuresCarryThePlatformText) {
         fab.porta("DEV", {.limite = 10});
         TConsultaEtiqueta c = consultaDoLayout(60);
         EXPECT_EQ(mensagemDe([&] { ImprimirLayoutTexto(c, "DEV", 60); }),
-                  QStringLiteral("Dispositivo recusou os dados"));
+                  QStringLiteral("DEV: Dispositivo recusou os dados"));
         EXPECT_EQ(fab.fechamentos("DEV"), 1);
         EXPECT_TRUE(carimbado(60)); // closed fine, so stamped
     }
@@ -161,12 +161,12 @@ TEST_F(LayoutTextoTest, PortFailuresCarryThePlatformText) {
         fab.porta("DEV", {.limite = 10, .falhaFechar = true});
         TConsultaEtiqueta c = consultaDoLayout(60);
         EXPECT_EQ(mensagemDe([&] { ImprimirLayoutTexto(c, "DEV", 60); }),
-                  QStringLiteral("Falha ao fechar o dispositivo"));
+                  QStringLiteral("DEV: Falha ao fechar o dispositivo"));
         EXPECT_FALSE(carimbado(60));
     }
     TConsultaEtiqueta c = consultaDoLayout(60);
     EXPECT_EQ(mensagemDe([&] { ImprimirLayoutTexto(c, "/nao/existe/porta.txt", 60); }),
-              QStringLiteral("No such file or directory"));
+              QStringLiteral("arquivo /nao/existe/porta.txt: No such file or directory"));
     EXPECT_FALSE(carimbado(60));
 }
 

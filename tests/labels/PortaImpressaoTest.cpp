@@ -80,19 +80,32 @@ TEST_F(PortaTest, EachStageReportsItsOwnMessage) {
         {"prepare",
          {.falhaPreparar = true},
          "DEV",
-         "Problemas ao abrir conexão com a porta DEV da impressora !"},
+         "Problemas ao abrir conexão com a porta DEV da impressora ! dispositivo inexistente"},
         {"empty port",
          {},
          "",
          "Problemas ao abrir conexão com a porta  da impressora ! Porta de impressão não informada"},
-        {"open", {.falhaAbrir = true}, "DEV", "Problemas ao abrir a porta DEV da impressora !"},
-        {"missing folder", {}, faltando, "Problemas ao abrir a porta " + faltando + " da impressora !"},
-        {"write midway", {.limite = 5}, "DEV", "Problemas ao enviar dados para a impressora !"},
-        {"close", {.falhaFechar = true}, "DEV", "Problemas ao fechar a conexão com a impressora !"},
+        {"open",
+         {.falhaAbrir = true},
+         "DEV",
+         "Problemas ao abrir a porta DEV da impressora ! DEV: Acesso negado"},
+        {"missing folder",
+         {},
+         faltando,
+         "Problemas ao abrir a porta " + faltando + " da impressora ! arquivo " + faltando +
+             ": No such file or directory"},
+        {"write midway",
+         {.limite = 5},
+         "DEV",
+         "Problemas ao enviar dados para a impressora ! DEV: Dispositivo recusou os dados"},
+        {"close",
+         {.falhaFechar = true},
+         "DEV",
+         "Problemas ao fechar a conexão com a impressora ! DEV: Falha ao fechar o dispositivo"},
         {"write and close",
          {.limite = 5, .falhaFechar = true},
          "DEV",
-         "Problemas ao fechar a conexão com a impressora !"},
+         "Problemas ao fechar a conexão com a impressora ! DEV: Falha ao fechar o dispositivo"},
     };
     for (const auto& c : casos) {
         FabricaTeste fab;
@@ -107,8 +120,10 @@ TEST_F(PortaTest, EachStageReportsItsOwnMessage) {
 
 TEST_F(PortaTest, DeviceFullFailsInTheWrite) {
     if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(mensagemDe([] { EnviarParaImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("/dev/full")); }),
-              QStringLiteral("Problemas ao enviar dados para a impressora !"));
+    EXPECT_EQ(
+        mensagemDe([] { EnviarParaImpressora(QStringLiteral("^XA^XZ"), QStringLiteral("/dev/full")); }),
+        QStringLiteral("Problemas ao enviar dados para a impressora ! dispositivo /dev/full: No space left "
+                       "on device"));
 }
 
 TEST(PortaAnsi, Windows1252Table) {

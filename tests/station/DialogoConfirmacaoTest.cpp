@@ -93,16 +93,28 @@ TEST_F(DialogoConfirmacaoTest, AnUnreachableServiceRollsBackAndTheSameAnimalConf
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 1);
 }
 
-// A label that fails after the commit is shown on the technical line; the animal stays on the
-// dialogue (the label routine itself removes a registration whose identification label failed).
-TEST_F(DialogoConfirmacaoTest, ALabelFailureAfterTheCommitShowsOnTheTechnicalLine) {
+// A label that fails after the commit leaves the animal registered (its label waits for "Ultima
+// Etiqueta"): the screen says so in red, with the cause, and moves on to the next animal, so F12
+// cannot register the same carcass twice.
+TEST_F(DialogoConfirmacaoTest, ALabelFailureAfterTheCommitKeepsTheAnimalRegisteredAndSaysSo) {
     DialogoEstacao& d = animalPronto();
     etiquetas.falha = QStringLiteral("Impressora desligada");
     op->f(12);
+    const QString sequencia =
+        valor("SELECT SEQUENCIA_ABATE FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_DIA = 104").toString();
+    EXPECT_EQ(msg(), MensagemEtiquetaPendente(sequencia));
+    EXPECT_TRUE(msg().contains("Animal REGISTRADO"));
+    EXPECT_EQ(corMsg(), Cor::Vermelho);
     EXPECT_EQ(tecnica(), QStringLiteral("Mensagem Técnica: Impressora desligada"));
-    EXPECT_NE(msg(), "CONFIRMADO!");
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 1);
-    EXPECT_EQ(d.tela.brinco, "105500123400041");
+    EXPECT_FALSE(d.operacaoTela.leuBrinco);
+    EXPECT_EQ(atalho(), 113);
+    op->f(12); // nothing to register twice
+    EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 1);
+    etiquetas.falha.clear();
+    d.B_UltimaEtiquetaClick();
+    EXPECT_EQ(etiquetas.chamadas.count("registro"), 1);
+    EXPECT_EQ(etiquetas.chamadas.last(), "ultima");
 }
 
 // Where the labels went is said on the technical line, after a registration and after a reprint.

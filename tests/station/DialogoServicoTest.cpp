@@ -34,9 +34,11 @@ protected:
     }
 };
 
+// The service answering with errors: three attempts, nothing stays, the toolbar says it is out.
 TEST_F(DialogoServicoTest, AnOutageShowsEachAttemptAndTellsWhatToDoNext) {
     Settings::useFile(writeTestSettings(tmp.path(), "[ecotrace]\nprazo_tentativa_ms=1200\n"));
-    sim->regra(R"({"match":"operation","trickle_ms":100})");
+    sim->regra(
+        R"({"match":"operation","delay_ms":100,"status":503,"body":{"error":"Serviço em manutenção"}})");
     DialogoEstacao& d = abrir();
     EXPECT_EQ(d.tela.servico.texto, "Ecotrace: ligado");
     EXPECT_EQ(d.tela.servico.sinal, Tela::SinalServico::Ligado);
@@ -50,10 +52,12 @@ TEST_F(DialogoServicoTest, AnOutageShowsEachAttemptAndTellsWhatToDoNext) {
               QString::fromUtf8("Enviando ao serviço de rastreabilidade… tentativa 2 de 3"));
     EXPECT_EQ(msg(), MensagemFalhaCorrelacionamento + '\n' + OrientacaoInacessivel);
     EXPECT_EQ(corMsg(), Cor::Vermelho);
-    EXPECT_EQ(tecnica(),
-              QString::fromUtf8(
-                  "Mensagem Técnica: Tempo esgotado: o serviço não respondeu por completo em 1200 ms."));
+    EXPECT_EQ(tecnica(), QString::fromUtf8("Mensagem Técnica: Serviço em manutenção"));
     EXPECT_TRUE(d.tela.destacadoAtalho(123));
+    // Without contingency nothing else would tell: the toolbar no longer says "ligado".
+    EXPECT_EQ(d.tela.servico.texto, TextoEcotraceForaDoAr);
+    EXPECT_EQ(d.tela.servico.sinal, Tela::SinalServico::ForaDoAr);
+    EXPECT_EQ(d.tela.servico.detalhe, QString::fromUtf8("Serviço em manutenção"));
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 0);
     EXPECT_EQ(logs(), 3); // the attempts' rows outlive the rolled-back registration
     EXPECT_EQ(EnvioPendentesEcotrace::Atual(), nullptr); // contingency is off
@@ -64,6 +68,8 @@ TEST_F(DialogoServicoTest, AnOutageShowsEachAttemptAndTellsWhatToDoNext) {
     EXPECT_EQ(msg(), "CONFIRMADO!");
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA = 104"), 1);
     EXPECT_EQ(logs(), 4);
+    EXPECT_EQ(d.tela.servico.texto, "Ecotrace: ligado");
+    EXPECT_EQ(d.tela.servico.sinal, Tela::SinalServico::Ligado);
 }
 
 // Issue-9 case: the service refuses with HTTP 200 and "success": false.
@@ -97,7 +103,8 @@ TEST_F(DialogoServicoTest, ContingencyKeepsTheLineRunningAndSendsInOrderLater) {
     EXPECT_EQ(d.tela.servico.sinal, Tela::SinalServico::Pendente);
     completarAnimal("105500123400058");
     op->f(12);
-    EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - CRONOLOGIA\n") + OrientacaoPendente);
+    // Behind the first one, whether the service is up or not: it waits its turn.
+    EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO: DESCLASSIFICADO (NE) - CRONOLOGIA\n") + OrientacaoFila);
     EXPECT_EQ(dialogos.pinturas.size(), 3); // the first animal tried the service; the second went behind it
     EXPECT_EQ(d.tela.servico.texto, "Ecotrace: 2 pendentes");
     EXPECT_EQ(contar("DATA_ABATE = CURRENT_DATE AND ID_DIA IN (104, 105)"), 2);

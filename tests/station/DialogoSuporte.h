@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <memory>
 
 // The dialogs, answered in advance; unanswered input boxes are cancelled.
@@ -42,8 +43,10 @@ public:
     void pintarAgora() override {
         if (tela) pinturas << tela->mensagem.texto;
     }
+    std::function<void()> durantePesquisaLote; // what happens while the lot dialog is open
     Nullable<Consultas::LinhaLote> pesquisarLote(double empresa, const QDate& dataAbate) override {
         ++lotesMostrados;
+        if (durantePesquisaLote) durantePesquisaLote();
         ultimosLotes = Consultas::Q_PesquisaLote(empresa, dataAbate);
         const int linha = lotes.empty() ? -1 : lotes.front();
         if (!lotes.empty()) lotes.pop_front();

@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(TelaServicoTest, EachAttemptIsPaintedWhileNothingElseRuns) {
-    sim->regra(R"({"match":"operation","trickle_ms":100})");
+    sim->regra(R"({"match":"operation","delay_ms":100,"status":503,"body":{"error":"fora do ar"}})");
     abrir();
     auto* estado = controle<QLabel>("lblEstadoServico");
     EXPECT_EQ(estado->text(), "Ecotrace: ligado");

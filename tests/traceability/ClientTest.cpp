@@ -423,14 +423,17 @@ TEST_F(FalhaTest, BrokenRepliesAreLoggedFailuresNeverCrashes) {
         const char* regra;
         QString mensagem;
     } casos[] = {
-        {R"({"match":"operation","delay_ms":2500})", "Read timed out."},
+        {R"({"match":"operation","delay_ms":3000})",
+         QString::fromUtf8("Tempo esgotado: o serviço não respondeu por completo em 2500 ms.")},
         {R"({"match":"operation","drop":"close"})", "Connection Closed Gracefully."},
         {R"({"match":"operation","drop":"reset"})",
          QString::fromUtf8("Socket Error - Servidor não Localizado")},
         {R"({"match":"operation","huge_bytes":9000000})",
          QString::fromUtf8("Resposta do serviço maior que o limite de 8388608 bytes.")},
         {R"({"match":"operation","status":500,"body":""})", "HTTP/1.0 500 Internal Server Error"},
-        {R"({"match":"login","delay_ms":2500})", QString::fromUtf8("Autenticação falhou: Read timed out.")},
+        {R"({"match":"login","delay_ms":3000})",
+         QString::fromUtf8(
+             "Autenticação falhou: Tempo esgotado: o serviço não respondeu por completo em 2500 ms.")},
     };
     for (const auto& c : casos) {
         Simulador& s = iniciaSimulador();
@@ -440,9 +443,12 @@ TEST_F(FalhaTest, BrokenRepliesAreLoggedFailuresNeverCrashes) {
         EXPECT_EQ(mensagemDe([&] { novoCliente().EnviaCorrelacionamentoAbateEcotraceMETODO(&ds); }),
                   c.mensagem)
             << c.regra;
+        // A request that went out unanswered is not sent again (its fate is unknown).
+        const bool incerta = QString::fromLatin1(c.regra).contains("\"operation\"") &&
+                             !QString::fromLatin1(c.regra).contains("status");
         const auto l = logs();
-        ASSERT_EQ(l.size(), 3u) << c.regra;
-        EXPECT_EQ(l[2].mensagem, c.mensagem);
+        ASSERT_EQ(l.size(), incerta ? 1u : 3u) << c.regra;
+        EXPECT_EQ(l.back().mensagem, c.mensagem);
     }
 }
 

@@ -2,6 +2,7 @@
 // their correlations wait in the outbox and a sender delivers them in order,
 // once each, across restarts and stations.
 #include "EcotraceFixture.h"
+#include "module/Settings.h"
 #include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
 
@@ -86,7 +87,8 @@ TEST_F(ContingenciaTest, OutageOverTwentyAnimalsThenRecoveryCorrelatesEachOnceIn
         const auto r = registra(900 + i, 101 + i);
         ASSERT_TRUE(r.sucesso) << i << " " << r.mensagem.toStdString();
         EXPECT_EQ(r.situacao, TSituacaoCorrelacionamento::Pendente);
-        EXPECT_EQ(r.orientacao, OrientacaoPendente);
+        // The first one found the service out; the rest wait their turn behind it.
+        EXPECT_EQ(r.orientacao, i == 0 ? OrientacaoPendente : OrientacaoFila);
     }
     EXPECT_EQ(registrosCommitados(), 20);
     EXPECT_EQ(pendentes(), 20);
@@ -278,6 +280,76 @@ TEST_F(ContingenciaTest, StateAtAGlance) {
     EXPECT_EQ(PendentesEcotrace(db()), 0);
     EXPECT_NO_THROW(Query(db(), "SELECT 1 FROM dual").exec()); // the transaction is still usable
     db().rollback();
+}
+
+// The service took the correlation and the answer never came: rolling back would hand its
+// sequence to the next animal while the service holds it for this one. The registration stays,
+// contingency or not, and the outbox sends the same correlation again until the service answers.
+TEST_F(ContingenciaTest, AnUnansweredCorrelationKeepsItsRegistrationAndIsSentAgain) {
+    Settings::useFile(writeTestSettings(tmp.path(), "[ecotrace]\nprazo_tentativa_ms=700\n"));
+    Simulador& s = iniciaSimulador();
+    s.regra(R"({"match":"operation","times":1,"hang":true,"accept":true})");
+    const auto r = registra(900, 101);
+    EXPECT_TRUE(r.sucesso);
+    EXPECT_EQ(r.situacao, TSituacaoCorrelacionamento::Pendente);
+    EXPECT_EQ(r.orientacao, OrientacaoIncerta);
+    EXPECT_TRUE(r.mensagem.startsWith(QString::fromUtf8("Sem resposta do serviço: Tempo esgotado")))
+        << r.mensagem.toStdString();
+    EXPECT_EQ(registrosCommitados(), 1);
+    EXPECT_EQ(pendentes(), 1);
+    EXPECT_EQ(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate").size(), 1); // not sent again at once
+
+    // A refused connection is certain: nothing reached the service, nothing stays.
+    s.cai();
+    const auto recusada = registra(901, 102);
+    EXPECT_FALSE(recusada.sucesso);
+    EXPECT_EQ(recusada.situacao, TSituacaoCorrelacionamento::Inacessivel);
+    EXPECT_EQ(registrosCommitados(), 1);
+
+    s.volta();
+    auto envio = novoEnvio();
+    envio->Inicia();
+    ASSERT_TRUE(aguarda([&] { return pendentes() == 0; }));
+    envio->Para();
+    EXPECT_EQ(pendentes("E"), 1);
+    // Both copies the service took are the one registration the plant holds under 101.
+    EXPECT_EQ(sequenciasAceitas(), (std::vector<int>{101, 101}));
+    EXPECT_EQ(conta("SELECT count(*) FROM vorta_pec.registro_abate WHERE sequencia_abate = 101 "
+                    "AND id_registro_abate = 900"),
+              1);
+}
+
+// A row the service keeps taking without answering is not sent for ever: after a few unanswered
+// sends it waits for someone to check, the screen says so, and the rows behind it go on.
+TEST_F(ContingenciaTest, ARowSentWithoutAnswerIsSentABoundedNumberOfTimes) {
+    Simulador& s = iniciaSimulador();
+    ligaContingencia();
+    s.cai();
+    ASSERT_TRUE(registra(900, 101).sucesso);
+    ASSERT_TRUE(registra(901, 102).sucesso);
+    s.volta();
+    s.regra(R"({"match":"operation","times":3,"hang":true,"accept":true})");
+    TEnvioPendentesEcotrace::Configuracao c = TEnvioPendentesEcotrace::ConfiguracaoDaSessao();
+    c.esperaMinimaMs = 50;
+    c.esperaMaximaMs = 200;
+    c.intervaloMs = 100;
+    c.prazoTentativaMs = 500;
+    c.maximoSemResposta = 3;
+    TEnvioPendentesEcotrace envio(c);
+    envio.Inicia();
+    ASSERT_TRUE(aguarda([&] { return pendentes() == 0; }, 20000));
+    envio.Para();
+    EXPECT_EQ(pendentes("V"), 1);
+    EXPECT_EQ(pendentes("E"), 1);
+    EXPECT_EQ(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate").size(), 4);
+    EXPECT_EQ(conta("SELECT sem_resposta FROM vorta_mat.integracao_pendente WHERE situacao = 'V'"), 3);
+    EXPECT_TRUE(fresh->adminValue("SELECT mensagem FROM vorta_mat.integracao_pendente WHERE situacao = 'V'")
+                    .toString()
+                    .startsWith(QString::fromUtf8("Sem resposta do serviço em 3 envios")));
+    const TEstadoEcotrace e = LeEstadoEcotrace(db());
+    EXPECT_EQ(e.semResposta, 1);
+    EXPECT_EQ(TextoEstadoEcotrace(e), "Ecotrace: ligado - 1 sem resposta");
+    EXPECT_EQ(sequenciasAceitas(), (std::vector<int>{101, 101, 101, 102}));
 }
 
 } // namespace

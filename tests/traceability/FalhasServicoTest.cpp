@@ -95,21 +95,45 @@ TEST_F(FalhaServicoTest, TokenWithALineBreakIsRefusedAndNoHeaderIsAdded) {
     EXPECT_EQ(logs().size(), 3u);
 }
 
-// Silence ends an attempt after the read time-out; a reply that never stops
-// trickling ends it at the attempt's deadline. On a loaded machine a silent
-// service can also run into the deadline first (the login took its share):
-// either time-out message, never another one, and never past the deadlines.
-TEST_F(FalhaServicoTest, HangingOrTricklingServiceEndsEachAttemptAtItsDeadline) {
-    const QString prazoEsgotado =
+// A reply is awaited for the whole attempt: a service that answers in 1.5 s (longer than the old
+// 1 s read time-out, within the 2.5 s deadline) has its correlation accepted at the first try.
+TEST_F(FalhaServicoTest, ASlowReplyWithinTheAttemptsDeadlineIsASuccess) {
+    Simulador& s = iniciaSimulador();
+    s.regra(R"({"match":"operation","reply_delay_ms":1500})");
+    TMemDataSet ds = umaCorrelacao();
+    TFMXEcoTrace& cli = novoCliente();
+    cli.SetPrazoTentativaMs(2500);
+    EXPECT_TRUE(cli.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds));
+    EXPECT_EQ(cli.UltimaFalha(), TTipoFalha::Nenhuma);
+    EXPECT_EQ(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate").size(), 1);
+    EXPECT_EQ(s.aceitas().size(), 1);
+}
+
+// Certain failures (nothing reached the service, or it answered with an error) are tried three
+// times. Once a request went out and no whole answer came back, its fate is unknown: the failure
+// says so and no further copy is sent (the caller keeps the sequence and finds out later).
+TEST_F(FalhaServicoTest, ARequestSentWithoutAnAnswerIsUnknownAndNotSentAgain) {
+    const QString prazo =
         QString::fromUtf8("Tempo esgotado: o serviço não respondeu por completo em 1200 ms.");
     const struct {
         const char* regra;
-        QStringList mensagens;
+        TTipoFalha tipo;
+        int envios;  // requests that reached the operation
+        int aceitas; // what the service kept
+        QString mensagem;
     } casos[] = {
-        {R"({"match":"operation","hang":true})", {"Read timed out.", prazoEsgotado}},
-        {R"({"match":"operation","trickle_ms":100})", {prazoEsgotado}},
-        {R"({"match":"login","trickle_ms":100})",
-         {QString::fromUtf8("Autenticação falhou: ") + prazoEsgotado}},
+        {R"({"match":"operation","hang":true})", TTipoFalha::Incerta, 1, 0, prazo},
+        {R"({"match":"operation","hang":true,"accept":true})", TTipoFalha::Incerta, 1, 1, prazo},
+        {R"({"match":"operation","reply_delay_ms":3000})", TTipoFalha::Incerta, 1, 1, prazo},
+        {R"({"match":"operation","trickle_ms":100})", TTipoFalha::Incerta, 1, 1, prazo},
+        {R"({"match":"operation","drop":"close","accept":true})", TTipoFalha::Incerta, 1, 1,
+         "Connection Closed Gracefully."},
+        {R"({"match":"operation","drop":"reset"})", TTipoFalha::Incerta, 1, 0,
+         QString::fromUtf8("Socket Error - Servidor não Localizado")},
+        {R"({"match":"operation","status":503,"body":{"error":"fora"}})", TTipoFalha::Inacessivel, 3, 0,
+         "fora"},
+        {R"({"match":"login","trickle_ms":100})", TTipoFalha::Inacessivel, 0, 0,
+         QString::fromUtf8("Autenticação falhou: ") + prazo},
     };
     for (const auto& c : casos) {
         Simulador& s = iniciaSimulador();
@@ -118,22 +142,27 @@ TEST_F(FalhaServicoTest, HangingOrTricklingServiceEndsEachAttemptAtItsDeadline) 
         TMemDataSet ds = umaCorrelacao();
         TFMXEcoTrace& cli = novoCliente();
         cli.SetPrazoTentativaMs(1200);
-        std::vector<int> progresso;
-        cli.SetProgresso([&](int t, int total) {
-            EXPECT_EQ(total, 3);
-            progresso.push_back(t);
-        });
         QElapsedTimer relogio;
         relogio.start();
-        const QString m = mensagemDe([&] { cli.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds); });
+        EXPECT_EQ(mensagemDe([&] { cli.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds); }), c.mensagem)
+            << c.regra;
         const qint64 gastoMs = relogio.elapsed();
-        EXPECT_TRUE(c.mensagens.contains(m)) << c.regra << ": " << m.toStdString();
-        // Three attempts of 1200 ms each; the slack covers a loaded machine, not another attempt.
-        EXPECT_LT(gastoMs, 3 * 1200 + 3000) << c.regra << ": the three attempts took " << gastoMs << " ms";
-        EXPECT_EQ(cli.UltimaFalha(), TTipoFalha::Inacessivel);
-        EXPECT_EQ(progresso, (std::vector<int>{1, 2, 3}));
-        EXPECT_EQ(logs().size(), 3u) << c.regra;
+        const int tentativas = c.tipo == TTipoFalha::Incerta ? 1 : 3;
+        // Each attempt ends by its deadline; the slack covers a loaded machine, not another attempt.
+        EXPECT_LT(gastoMs, tentativas * 1200 + 3000) << c.regra << ": took " << gastoMs << " ms";
+        EXPECT_EQ(cli.UltimaFalha(), c.tipo) << c.regra;
+        EXPECT_EQ(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate").size(), c.envios) << c.regra;
+        EXPECT_EQ(s.aceitas().size(), c.aceitas) << c.regra;
+        EXPECT_EQ(int(logs().size()), tentativas) << c.regra;
     }
+
+    // Refused connections: nothing went out, three attempts.
+    Simulador& s = iniciaSimulador();
+    s.cai();
+    TMemDataSet ds = umaCorrelacao();
+    TFMXEcoTrace& cli = novoCliente();
+    EXPECT_THROW(cli.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds), EFalhaServico);
+    EXPECT_EQ(cli.UltimaFalha(), TTipoFalha::Inacessivel);
 }
 
 TEST_F(FalhaServicoTest, LongErrorPageIsCutForTheOperatorAndKeptWholeInTheLocalLog) {

@@ -37,6 +37,9 @@ A rule changes the answer to the requests it matches:
    "no_token": true,             login answers success without "token"
    "not_json": true,             200 with a body that is not JSON (a proxy's page)
    "hang": true,                 read the request, never answer (until the client leaves)
+   "accept": true,               with hang, drop or delay_ms: the operation is taken (counts as
+                                 accepted) before the silence or the dropped connection, as a
+                                 service that stored it and lost the way back
    "trickle_ms": 400,            the normal answer, its body one byte every N ms
    "reply_delay_ms": 1500,       take the request as usual (an operation counts as
                                  accepted), then hold the answer N ms
@@ -242,8 +245,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.handle_any("DELETE")
 
     # -- dispatch -------------------------------------------------------
+    taken = False
+
     def handle_any(self, method):
         state = self.server.state
+        self.taken = False
         raw = self.body_bytes()
         url = urllib.parse.urlsplit(self.path)
         path = url.path
@@ -263,6 +269,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         kind = "login" if path == LOGIN else "login_ia" if path == LOGIN_IA else "operation"
         rule = state.take_rule(kind, path)
         if rule:
+            if rule.get("accept") and kind == "operation":
+                state.accept(path, raw.decode("utf-8", errors="replace"))
+                self.taken = True
             if rule.get("delay_ms"):
                 time.sleep(rule["delay_ms"] / 1000.0)
             if rule.get("hang"):
@@ -407,7 +416,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "sequencial" in low and method == "GET":
             return self.reply(200, {"success": True, "sequenceNr": q.get("sequenceNr"),
                                     "sideNr": q.get("sideNr"), "slaughterDt": q.get("slaughterDt")})
-        state.accept(path, raw.decode("utf-8", errors="replace"))
+        if not self.taken:
+            state.accept(path, raw.decode("utf-8", errors="replace"))
         return self.reply(200, {"success": True, "msg": "Registro recebido"})
 
 

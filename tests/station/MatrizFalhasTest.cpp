@@ -1,0 +1,283 @@
+// The plant and the traceability service agree whatever fails. Each case drives the station's
+// dialogue on a fresh demo plant against the service simulator: a first animal confirmed while
+// the fault is on, the operator's next step (F12 again when the screen says the animal is not
+// registered), a second animal once the fault is over, and the outbox drained. Then what the
+// simulator accepted is compared with what the plant holds: every (lot, sequence) the service took
+// is held by the plant under that lot and sequence, by the animal that was being confirmed when
+// the service took it (no phantom, no sequence under two animals), and every registration reached
+// the service.
+#include "DialogoSuporte.h"
+#include "module/U_Global_Library.h"
+#include "traceability/UContingenciaEcotrace.h"
+#include "traceability/UCorrelacionamentoEcotrace.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QMap>
+#include <QSet>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+using Tela::Cor;
+
+namespace {
+
+const QString AnimalA = QStringLiteral("105500123400041");
+const QString AnimalB = QStringLiteral("105500123400058");
+
+// What the first F12 leaves.
+enum class Desfecho {
+    Registrado,    // committed, correlation accepted
+    Verificacao,   // committed, correlation sent without an answer: pending for another send
+    Pendente,      // committed in contingency, correlation waiting for the service
+    NaoRegistrado, // rolled back: nothing reached the service; F12 again once the fault is over
+    BancoCaiu      // the connection dropped after the service took it: F12 again
+};
+
+struct CasoFalha {
+    const char* nome;
+    const char* regra; // simulator rule during the first F12 (empty: none)
+    bool cai;          // the service stops listening (connections refused)
+    bool contingencia;
+    int prazoMs; // deadline of one attempt
+    Desfecho desfecho;
+    bool matarBanco = false;    // the station's connection is killed once the service took the correlation
+    bool falhaEtiqueta = false; // the identification label fails after the commit
+};
+
+void PrintTo(const CasoFalha& c, std::ostream* os) {
+    *os << c.nome;
+}
+
+const CasoFalha Casos[] = {
+    {"LentoDentroDoPrazo", R"({"match":"operation","reply_delay_ms":1500})", false, false, 2500,
+     Desfecho::Registrado},
+    {"LentoAlemDoPrazo", R"({"match":"operation","times":1,"reply_delay_ms":1500})", false, false, 800,
+     Desfecho::Verificacao},
+    {"LentoAlemDoPrazoContingencia", R"({"match":"operation","times":1,"reply_delay_ms":1500})", false, true,
+     800, Desfecho::Verificacao},
+    {"Gotejando", R"({"match":"operation","times":1,"trickle_ms":100})", false, false, 800,
+     Desfecho::Verificacao},
+    {"GotejandoContingencia", R"({"match":"operation","times":1,"trickle_ms":100})", false, true, 800,
+     Desfecho::Verificacao},
+    {"MudoSemGuardar", R"({"match":"operation","times":1,"hang":true})", false, false, 800,
+     Desfecho::Verificacao},
+    {"MudoDepoisDeGuardar", R"({"match":"operation","times":1,"hang":true,"accept":true})", false, false, 800,
+     Desfecho::Verificacao},
+    {"MudoContingencia", R"({"match":"operation","times":1,"hang":true,"accept":true})", false, true, 800,
+     Desfecho::Verificacao},
+    {"CaiDepoisDeLer", R"({"match":"operation","times":1,"drop":"close"})", false, false, 800,
+     Desfecho::Verificacao},
+    {"CaiDepoisDeGuardar", R"({"match":"operation","times":1,"drop":"reset","accept":true})", false, false,
+     800, Desfecho::Verificacao},
+    {"ForaDoAr", "", true, false, 800, Desfecho::NaoRegistrado},
+    {"ForaDoArContingencia", "", true, true, 800, Desfecho::Pendente},
+    {"Erro503", R"({"match":"operation","status":503,"body":{"error":"fora"}})", false, false, 800,
+     Desfecho::NaoRegistrado},
+    {"Erro503Contingencia", R"({"match":"operation","status":503,"body":{"error":"fora"}})", false, true, 800,
+     Desfecho::Pendente},
+    {"Recusa", R"({"match":"operation","refuse":"Lote não encontrado"})", false, false, 800,
+     Desfecho::NaoRegistrado},
+    {"RecusaContingencia", R"({"match":"operation","refuse":"Lote não encontrado"})", false, true, 800,
+     Desfecho::NaoRegistrado},
+    {"BancoCaiDepoisDoServico", R"({"match":"operation","times":1,"reply_delay_ms":700})", false, false, 2500,
+     Desfecho::BancoCaiu, true},
+    {"EtiquetaFalhaDepoisDoCommit", "", false, false, 2500, Desfecho::Registrado, false, true},
+    {"EtiquetaFalhaContingencia", "", true, true, 800, Desfecho::Pendente, false, true},
+};
+
+class MatrizFalhasTest : public DialogoTest, public ::testing::WithParamInterface<CasoFalha> {
+protected:
+    void SetUp() override {
+        DialogoTest::SetUp();
+        ligarServico();
+        const CasoFalha& c = GetParam();
+        Settings::useFile(writeTestSettings(tmp.path(), QStringLiteral("[ecotrace]\nprazo_tentativa_ms=%1\n"
+                                                                       "prazo_envio_ms=1500\n"
+                                                                       "espera_minima_ms=50\n"
+                                                                       "espera_maxima_ms=300\n"
+                                                                       "intervalo_envio_ms=100\n")
+                                                            .arg(c.prazoMs)));
+        if (c.contingencia)
+            fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET CONTINGENCIA = 1 WHERE NOME = 'ECOTRACE'");
+    }
+
+    struct Aceita {
+        QString lote;
+        int sequencia = 0;
+        QString animal; // who was being confirmed when the service took it (empty: the outbox)
+    };
+    QList<Aceita> aceitas;
+    int vistas = 0;
+
+    // What the service took since the last look, put down to the animal being confirmed.
+    void anota(const QString& animal) {
+        const QJsonArray a = sim->aceitas();
+        for (; vistas < a.size(); ++vistas) {
+            const QJsonObject o =
+                QJsonDocument::fromJson(a[vistas].toObject()["body"].toString().toUtf8()).object();
+            aceitas.append({o["v_nr_lote_abate"].toString(), o["v_nr_sequencial"].toInt(), animal});
+        }
+    }
+    void confirma(const QString& animal) {
+        anota(QString());
+        op->f(12);
+        anota(animal);
+    }
+    int registrado(const QString& animal) const {
+        return contar(QStringLiteral("DATA_ABATE = CURRENT_DATE AND NUMERO_BRINCO = '%1'").arg(animal));
+    }
+    // Outbox rows in any of the situations given ("PE": pending or sent), in one look.
+    int outbox(const char* situacoes) const {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_PENDENTE "
+                                    "WHERE POSITION(SITUACAO IN '%1') > 0")
+                         .arg(QLatin1String(situacoes)))
+            .toInt();
+    }
+    static bool aguarda(const std::function<bool()>& f, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!f()) {
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(25);
+        }
+        return true;
+    }
+};
+
+TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
+    const CasoFalha& c = GetParam();
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    completarAnimal(AnimalA);
+    if (c.regra[0]) sim->regra(QString::fromUtf8(c.regra));
+    if (c.cai) sim->cai();
+    if (c.falhaEtiqueta)
+        etiquetas.falha = QStringLiteral("Problemas ao abrir a porta tcp:127.0.0.1:9 da impressora ! "
+                                         "Conexão recusada por 127.0.0.1:9.");
+
+    // The station's own connection dies once the service has taken the correlation, before the
+    // commit (the service's reply is held meanwhile).
+    std::atomic<bool> fim{false};
+    std::thread matador;
+    if (c.matarBanco) {
+        Query q(DBXConnection(), QStringLiteral("SELECT pg_backend_pid() AS PID FROM DUAL"));
+        q.exec();
+        const int pid = int(q.number("PID"));
+        matador = std::thread([&, pid] {
+            while (!fim && sim->aceitas().isEmpty())
+                QThread::msleep(20);
+            if (!fim) fresh->admin(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        });
+    }
+    confirma(AnimalA);
+    fim = true;
+    if (matador.joinable()) matador.join();
+
+    switch (c.desfecho) {
+    case Desfecho::Registrado:
+        EXPECT_EQ(registrado(AnimalA), 1);
+        if (c.falhaEtiqueta) {
+            EXPECT_TRUE(msg().contains("Animal REGISTRADO")) << msg().toStdString();
+            EXPECT_EQ(corMsg(), Cor::Vermelho);
+        } else {
+            EXPECT_EQ(msg(), "CONFIRMADO!");
+        }
+        break;
+    case Desfecho::Verificacao:
+        EXPECT_EQ(registrado(AnimalA), 1);
+        EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO!\n") + OrientacaoIncerta);
+        EXPECT_EQ(outbox("PE"), 1) << tecnica().toStdString();
+        break;
+    case Desfecho::Pendente:
+        EXPECT_EQ(registrado(AnimalA), 1);
+        if (!c.falhaEtiqueta) {
+            EXPECT_EQ(msg(), QStringLiteral("CONFIRMADO!\n") + OrientacaoPendente);
+        }
+        break;
+    case Desfecho::NaoRegistrado:
+        EXPECT_EQ(registrado(AnimalA), 0);
+        EXPECT_TRUE(msg().startsWith(MensagemFalhaCorrelacionamento)) << msg().toStdString();
+        EXPECT_TRUE(msg().contains(QString::fromUtf8("NÃO registrado"))) << msg().toStdString();
+        break;
+    case Desfecho::BancoCaiu:
+        EXPECT_EQ(registrado(AnimalA), 0);
+        EXPECT_EQ(msg(), OrientacaoBancoCaiu);
+        break;
+    }
+
+    // The fault is over; the operator does what the screen said.
+    sim->limpaRegras();
+    if (c.cai) sim->volta();
+    etiquetas.falha.clear();
+    if (c.desfecho == Desfecho::NaoRegistrado || c.desfecho == Desfecho::BancoCaiu) {
+        confirma(AnimalA);
+        EXPECT_EQ(registrado(AnimalA), 1) << msg().toStdString() << " / " << tecnica().toStdString();
+    }
+    if (c.falhaEtiqueta) {
+        // The carcass in front of the operator gets its label from "Ultima Etiqueta".
+        d.B_UltimaEtiquetaClick();
+        EXPECT_EQ(etiquetas.chamadas.count("ultima"), 1);
+    }
+
+    // What waits in the outbox goes first, so that whatever the service takes while the second
+    // animal is confirmed is that animal's own correlation.
+    ASSERT_TRUE(aguarda([&] { return outbox("P") == 0; }, 20000)) << outbox("P") << " still pending";
+    anota(QString());
+    completarAnimal(AnimalB);
+    confirma(AnimalB);
+    EXPECT_EQ(registrado(AnimalB), 1) << msg().toStdString() << " / " << tecnica().toStdString();
+
+    // The outbox drains (the sender runs while rows wait, contingency or not).
+    ASSERT_TRUE(aguarda([&] { return outbox("P") == 0; }, 20000)) << outbox("P") << " still pending";
+    anota(QString());
+    EXPECT_EQ(outbox("V") + outbox("R"), 0);
+
+    // What the plant holds today, by lot and sequence.
+    QMap<QPair<QString, int>, QStringList> planta;
+    {
+        Query q(
+            DBXConnection(),
+            QStringLiteral("SELECT L.ID_ORDEM_COMPRA_GADO || '-' || L.SEQUENCIA AS LOTE, R.SEQUENCIA_ABATE, "
+                           "R.NUMERO_BRINCO FROM VORTA_PEC.REGISTRO_ABATE R "
+                           "JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE "
+                           "WHERE R.DATA_ABATE = CURRENT_DATE"));
+        q.exec();
+        for (; !q.eof(); q.next())
+            planta[{q.text("LOTE"), int(q.number("SEQUENCIA_ABATE"))}] << q.text("NUMERO_BRINCO");
+    }
+    // The demo plant's own registrations of the day are there too; the two animals must be.
+    int nossos = 0;
+    for (const QStringList& animais : planta)
+        nossos += int(animais.count(AnimalA) + animais.count(AnimalB));
+    ASSERT_EQ(nossos, 2);
+    QSet<QPair<QString, int>> noServico;
+    for (const Aceita& a : aceitas) {
+        const QPair<QString, int> chave{a.lote, a.sequencia};
+        noServico.insert(chave);
+        const QStringList animais = planta.value(chave);
+        // No phantom: the plant holds what the service took, under one animal.
+        ASSERT_EQ(animais.size(), 1) << "service holds " << a.lote.toStdString() << " / " << a.sequencia
+                                     << " and the plant " << animais.size() << " animal(s)";
+        // No swap: the animal the service took it for.
+        if (!a.animal.isEmpty()) {
+            EXPECT_EQ(animais.first(), a.animal) << a.sequencia;
+        }
+    }
+    // Nothing lost: both registrations reached the service.
+    for (auto it = planta.begin(); it != planta.end(); ++it)
+        if (it.value().contains(AnimalA) || it.value().contains(AnimalB)) {
+            EXPECT_TRUE(noServico.contains(it.key()))
+                << it.value().join(',').toStdString() << " never reached it";
+        }
+    d.FormClose();
+    dialogo.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Falhas, MatrizFalhasTest, ::testing::ValuesIn(Casos),
+                         [](const ::testing::TestParamInfo<CasoFalha>& i) {
+                             return std::string(i.param.nome);
+                         });
+
+} // namespace
