@@ -180,7 +180,9 @@ QT_FEATURES=(
   # Debian's source has no src/3rdparty/wintab: no tablet events on Windows.
   -no-feature-tabletevent
   -sql-psql -no-sql-sqlite -no-sql-odbc -no-sql-mysql -no-sql-ibase -no-sql-oci -no-sql-db2
-  -no-feature-concurrent -no-feature-xml
+  # Modules and plug-ins the module does not use (it speaks HTTP through libcurl).
+  -no-feature-concurrent -no-feature-xml -no-feature-network -no-feature-direct2d
+  -no-feature-vulkan -no-feature-jpeg
 )
 build_qtbase() {
   fetch_source qt6-base "$QT_HOST_VERSION"
