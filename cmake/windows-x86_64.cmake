@@ -39,3 +39,7 @@ endif()
 if(NOT QT_HOST_PATH_CMAKE_DIR)
   set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 endif()
+
+# pkg-config answers for the cache, never with the host's Linux libraries.
+set(ENV{PKG_CONFIG_LIBDIR} "${PCR_WINDOWS_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
