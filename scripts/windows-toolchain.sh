@@ -34,6 +34,13 @@ TOOLCHAIN_FILE="$ROOT/toolchain-$TRIPLE.cmake"
 
 mkdir -p "$PREFIX" "$SRC" "$BLD" "$STAMPS" "$APTDIR"
 
+# One build at a time in a cache (it runs for an hour or more).
+exec 9>"$ROOT/.lock"
+if ! flock -n 9; then
+  echo "windows-toolchain: another build is running in $ROOT" >&2
+  exit 3
+fi
+
 log() { printf '[%s] %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 die() { log "ERROR: $*"; exit 1; }
 
@@ -225,6 +232,9 @@ build_googletest() {
 ALL=(libpq zint curl qtbase qtserialport googletest)
 WANT=("$@")
 [ ${#WANT[@]} -gt 0 ] || WANT=("${ALL[@]}")
+for w in "${WANT[@]}"; do
+  [[ " ${ALL[*]} " == *" $w "* ]] || die "unknown piece $w (pieces: ${ALL[*]})"
+done
 log "tool chain in $ROOT ($TRIPLE, -j$JOBS; host Qt $QT_HOST_VERSION)"
 T0=$(date +%s)
 for p in "${ALL[@]}"; do
