@@ -87,6 +87,14 @@ export PGHOST=127.0.0.1 PGPORT=$port PGUSER=pcr_admin PGPASSWORD=$SUPERPW PGDATA
 export VORTA_LOGIN=vorta_demo VORTA_LOGIN_PASSWORD=$APPPW
 export ECOTRACE_URL="http://127.0.0.1:$simport"
 export ECOTRACE_USUARIO=integracao@valedopantanal.com.br ECOTRACE_SENHA=$ECOPW
+# The demo plant's lots and documents are dated from the day it was loaded (kept in the
+# database's comment): on a later day it is loaded again, or the station has no lot of today.
+today=$(psql -XAtq -c "SELECT to_char(CURRENT_DATE, 'YYYY-MM-DD')")
+loaded=$(psql -XAtq -c "SELECT COALESCE(shobj_description(oid, 'pg_database'), '?') FROM pg_database WHERE datname = 'plant'")
+if [ -n "$loaded" ] && [ "$loaded" != "$today" ] && [ -z "$reset" ]; then
+  echo "the demo plant is of another day ($loaded): loading it again for today ($today)"
+  reset=1
+fi
 if [ -n "$reset" ]; then
   echo "dropping the demo plant database"
   psql -q -c "DROP DATABASE IF EXISTS plant WITH (FORCE)"
@@ -95,6 +103,7 @@ if ! psql -tAc "SELECT 1 FROM pg_database WHERE datname = 'plant'" | grep -q 1; 
   echo "creating the demo plant database"
   bash "$here/db/create.sh" plant >"$demo/create.log" 2>&1 || { tail -20 "$demo/create.log"; exit 1; }
   bash "$here/db/load-demo.sh" plant >>"$demo/create.log" 2>&1 || { tail -20 "$demo/create.log"; exit 1; }
+  psql -q -c "COMMENT ON DATABASE plant IS '$today'"
 fi
 
 # Traceability service simulator.

@@ -10,7 +10,7 @@ PKGS=(
   libgtest-dev libgmock-dev
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   fonts-dejavu-core python3 poppler-utils
-  dpkg-dev
+  dpkg-dev faketime
   libcups2-dev cups cups-client libzint-dev libzxing-dev fonts-dejavu-extra
 )
 missing=()

@@ -2,9 +2,13 @@
 # Starts or stops the throw-away PostgreSQL cluster of one test run.
 #   test-cluster.sh start DIR   → cluster running, DIR/cluster.env describes it
 #   test-cluster.sh stop DIR
+#   test-cluster.sh demo DIR NAME  → template NAME: the demo plant as of the server's date
 # Two template databases are made: plant_empty (schema only) and plant_demo
-# (schema and the demo plant); each test copies one. PCR_DB_DIR names another
-# copy of db/ to build them from (the package check uses the installed one).
+# (schema and the demo plant); each test copies one. The demo's dates are relative
+# to the day it was loaded, written in the database's comment ("YYYY-MM-DD"); a test
+# run that outlives that day has the fixture load another template for the new day.
+# PCR_DB_DIR names another copy of db/ to build them from (the package check uses
+# the installed one).
 set -euo pipefail
 cmd=${1:?start|stop}
 dir=${2:?folder}
@@ -14,6 +18,24 @@ dbdir=${PCR_DB_DIR:-$here/db}
 
 as_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+# The demo plant into template NAME, dated by the server's current day; a day that
+# ends during the load leaves nothing behind and fails, so the caller loads again.
+make_demo() {
+  local name=$1 log=$2 antes depois
+  antes=$(psql -XAtq -c "SELECT to_char(CURRENT_DATE, 'YYYY-MM-DD')")
+  if bash "$dbdir/create.sh" "$name" >>"$log" 2>&1 && bash "$dbdir/load-demo.sh" "$name" >>"$log" 2>&1; then
+    depois=$(psql -XAtq -c "SELECT to_char(CURRENT_DATE, 'YYYY-MM-DD')")
+    if [ "$antes" = "$depois" ]; then
+      psql -q -v ON_ERROR_STOP=1 -c "COMMENT ON DATABASE $name IS '$antes'" \
+        -c "ALTER DATABASE $name IS_TEMPLATE true" >/dev/null
+      return 0
+    fi
+    echo "the day changed while loading the demo plant ($antes, $depois)" >>"$log"
+  fi
+  psql -q -c "DROP DATABASE IF EXISTS $name WITH (FORCE)" >/dev/null 2>&1 || true
+  return 1
 }
 
 stop_cluster() {
@@ -28,6 +50,17 @@ stop_cluster() {
 }
 
 case "$cmd" in
+demo)
+  name=${3:?template name}
+  [[ "$name" =~ ^[a-z_][a-z0-9_]*$ ]] || { echo "bad template name: $name" >&2; exit 2; }
+  # shellcheck disable=SC1091
+  . "$dir/cluster.env"
+  export PGHOST=$PCR_PGHOST PGPORT=$PCR_PGPORT PGUSER=$PCR_SUPERUSER PGPASSWORD=$PCR_SUPERPASSWORD PGDATABASE=postgres
+  export VORTA_LOGIN=$PCR_APPUSER VORTA_LOGIN_PASSWORD=$PCR_APPPASSWORD
+  log="$(dirname "$PCR_PGDATA")/create.log"
+  make_demo "$name" "$log" || make_demo "$name" "$log" || { tail -n 30 "$log" >&2; exit 1; }
+  exit 0
+  ;;
 stop)
   stop_cluster
   exit 0
@@ -62,8 +95,7 @@ ENV
   export VORTA_LOGIN=pcr_app VORTA_LOGIN_PASSWORD=$apppw
   if [ -f "$dbdir/create.sh" ]; then
     bash "$dbdir/create.sh" plant_empty >"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
-    bash "$dbdir/create.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
-    bash "$dbdir/load-demo.sh" plant_demo >>"$base/create.log" 2>&1 || { cat "$base/create.log"; exit 1; }
+    make_demo plant_demo "$base/create.log" || make_demo plant_demo "$base/create.log" || { cat "$base/create.log"; exit 1; }
   else
     # No plant schema yet: session routines only.
     for d in plant_empty plant_demo; do
@@ -76,7 +108,7 @@ ENV
   echo "test cluster on 127.0.0.1:$port"
   ;;
 *)
-  echo "usage: $0 start|stop DIR" >&2
+  echo "usage: $0 start|stop DIR | demo DIR NAME" >&2
   exit 2
   ;;
 esac

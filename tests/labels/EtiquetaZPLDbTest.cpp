@@ -40,7 +40,7 @@ TEST_F(EtiquetaZPLTest, DemoIdentificationLabelGolden) {
     l.Add(registro(4));
     const QString porta = arquivo("etiqueta.zpl");
     EXPECT_TRUE(l.Imprimir(porta, 1));
-    EXPECT_EQ(ler(porta), golden("zpl/demo_identificacao_4.zpl"));
+    EXPECT_EQ(ler(porta), golden("zpl/demo_identificacao_4.zpl", 4));
     EXPECT_TRUE(carimbado(1));
 }
 

@@ -17,7 +17,7 @@ namespace {
 // The station screen as the label routines see it.
 class TelaTeste : public TTelaEtiquetas {
 public:
-    QDate data{2026, 12, 15};
+    QDate data;
     double sequencia = 0;
     bool painelVisivel = false;
     QString mensagem, tecnica;
@@ -74,11 +74,12 @@ protected:
         p.layout_etiqueta_couro_ativo = 1;
         p.novo_layout_etiqueta_couro = 0;
         p.portaImpressoraCouro = arquivo("couro.txt");
+        tela.data = today();
         // A registration just committed, sequence 3 of lot 1, with a history row.
         fresh->admin(
             "INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
             "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA, NUMERO_BRINCO, SEXO, IDADE_MESES, "
-            "RESULTADO_CLASSIFICACAO) VALUES (100, DATE '2026-12-15', 1, 1, 3, '0003', '105500123400033', "
+            "RESULTADO_CLASSIFICACAO) VALUES (100, CURRENT_DATE, 1, 1, 3, '0003', '105500123400033', "
             "'M', 26, 'NE')");
         fresh->admin("INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA (ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, "
                      "MOTIVO_DESCLASSIFICACAO) VALUES (100, 'NE', 'I#D.I.A.')");
@@ -102,6 +103,8 @@ protected:
                              .arg(id))
             .toInt();
     }
+    // The slaughter date as the labels print it: the demo plant's day.
+    QString dia() const { return tela.data.toString("dd/MM/yyyy"); }
     static QByteArray couro(int seq, const QString& data, const QString& brinco, const QString& classif,
                             int idade) {
         return QStringLiteral("COURO SEQ: %1\r\n%2 LOTE: 101\r\nBRINCO: %3\r\nCLASSIF: %4 IDADE: %5\r\n")
@@ -131,7 +134,7 @@ TEST_F(EtiquetasEstacaoTest, NewRegistrationPrintsBothLabels) {
     TEtiquetasEstacao e(tela);
     e.EmitirEtiquetasRegistro(p, r);
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,165^A0N,120,100^FD0003^FS"));
-    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, "15/12/2026", "105500123400033", "NE", 26));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, dia(), "105500123400033", "NE", 26));
     EXPECT_TRUE(tela.mensagem.isEmpty());
     EXPECT_TRUE(Dialogs::shown().isEmpty());
     EXPECT_TRUE(registroExiste(100));
@@ -210,7 +213,7 @@ TEST_F(EtiquetasEstacaoTest, FailedIdentificationLabelRemovesTheNewRegistration)
         SCOPED_TRACE(c.nome);
         fresh->admin(
             "INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
-            "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA) SELECT 100, DATE '2026-12-15', 1, 1, 3, '0003' "
+            "ID_LOTE_ABATE, SEQUENCIA_ABATE, CRACHA) SELECT 100, CURRENT_DATE, 1, 1, 3, '0003' "
             "WHERE NOT EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 100)");
         fresh->admin("UPDATE VORTA_VEN.LAYOUT_EXP SET ATIVO = 1, SQL = $q$" + sqlOriginal +
                      "$q$ WHERE ID_LAYOUT_EXP = 1");
@@ -283,7 +286,7 @@ TEST_F(EtiquetasEstacaoTest, HideLabelOnlyWhereThePointAndTheLotAskForIt) {
     p.metodoIdentificaAnimalAbate = QStringLiteral("C");
     e.EmitirEtiquetasRegistro(p, r);
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
-    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, "15/12/2026", "105500123400033", "NE", 26));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, dia(), "105500123400033", "NE", 26));
 }
 
 TEST_F(EtiquetasEstacaoTest, LastLabelReprintsTheHighestSequenceOfTheDate) {
@@ -291,7 +294,7 @@ TEST_F(EtiquetasEstacaoTest, LastLabelReprintsTheHighestSequenceOfTheDate) {
     escolher(true, true);
     e.B_UltimaEtiquetaClick(p, r);
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
-    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, "15/12/2026", "105500123400033", "NE", 26));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, dia(), "105500123400033", "NE", 26));
     EXPECT_FALSE(e.ultimaEtiqueta || e.segundaVia || e.vReimprimirEtiquetaCouro ||
                  e.vReimprimirEtiquetaIdentificacao);
 
@@ -301,19 +304,19 @@ TEST_F(EtiquetasEstacaoTest, LastLabelReprintsTheHighestSequenceOfTheDate) {
     escolher(false, true);
     e.B_UltimaEtiquetaClick(p, r);
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
-    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(2, "15/12/2026", "105500123400025", "EX", 30));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(2, dia(), "105500123400025", "EX", 30));
     EXPECT_TRUE(registroExiste(5)); // a reprint never removes anything
 }
 
 TEST_F(EtiquetasEstacaoTest, LastLabelOnADateWithoutRegistrations) {
-    tela.data = QDate(2027, 1, 1);
+    tela.data = today().addDays(1); // the demo plant registers nothing after its day
     TEtiquetasEstacao e(tela);
     escolher(true, true);
     e.B_UltimaEtiquetaClick(p, r);
     // The identification label runs its statement with 0: no row, nothing printed, no notice.
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
-    EXPECT_EQ(Dialogs::shown(), QStringList{"Aviso|Atenção! Nenhum Animal localizado para esta Data de Abate "
-                                            "01/01/2027!"});
+    EXPECT_EQ(Dialogs::shown(),
+              QStringList{"Aviso|Atenção! Nenhum Animal localizado para esta Data de Abate " + dia() + "!"});
     EXPECT_TRUE(tela.mensagem.isEmpty());
     EXPECT_TRUE(carimbado(1));
 }
@@ -335,7 +338,7 @@ TEST_F(EtiquetasEstacaoTest, SecondCopyOfAGivenSequence) {
     tela.sequencia = 1;
     e.ConfirmarSegundaVia(p, r);
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,165^A0N,120,100^FD0001^FS"));
-    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(1, "15/12/2026", "105500123400017", "EX", 28));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(1, dia(), "105500123400017", "EX", 28));
     EXPECT_FALSE(tela.painelVisivel);
     EXPECT_EQ(tela.sequencia, 0);
     EXPECT_TRUE(registroExiste(100));
@@ -367,7 +370,7 @@ TEST_F(EtiquetasEstacaoTest, HideReprintChecksTheLotsOfBothAnimals) {
     // A registration of lot 2, whose order prints no hide labels.
     fresh->admin(
         "INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
-        "SEQUENCIA_ABATE, CRACHA) VALUES (101, DATE '2026-12-15', 1, 2, 4, '0004')");
+        "SEQUENCIA_ABATE, CRACHA) VALUES (101, CURRENT_DATE, 1, 2, 4, '0004')");
     TEtiquetasEstacao e(tela);
     escolher(false, true);
     e.B_SegundaViaClick(p);
@@ -409,7 +412,7 @@ TEST_F(EtiquetasEstacaoTest, OtherMethodsReprintOnlyAChosenHideLabel) {
     escolher(true, true);
     e.B_UltimaEtiquetaClick(p, r);
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
-    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, "15/12/2026", "105500123400033", "NE", 26));
+    EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, dia(), "105500123400033", "NE", 26));
 }
 
 TEST_F(EtiquetasEstacaoTest, FailedReprintSetsTheLinesAndRemovesNothing) {

@@ -40,6 +40,19 @@ protected:
     static QByteArray golden(const QString& relativo) {
         return ler(QStringLiteral(PCR_TEST_DATA_DIR "/labels/") + relativo);
     }
+    // A golden file whose dates stand as {DATA_ABATE}: filled with the registration's own
+    // slaughter date, so the file holds on any day the demo plant is loaded.
+    QByteArray golden(const QString& relativo, int idRegistro) const {
+        return golden(relativo).replace("{DATA_ABATE}", dataAbate(idRegistro).toLatin1());
+    }
+    QString dataAbate(int idRegistro) const {
+        return fresh
+            ->adminValue(
+                QStringLiteral("SELECT TO_CHAR(DATA_ABATE, 'DD/MM/YYYY') FROM VORTA_PEC.REGISTRO_ABATE "
+                               "WHERE ID_REGISTRO_ABATE = %1")
+                    .arg(idRegistro))
+            .toString();
+    }
     bool carimbado(int idLayout) const {
         return !fresh
                     ->adminValue(

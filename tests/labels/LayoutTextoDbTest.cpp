@@ -62,7 +62,7 @@ TEST_F(LayoutTextoTest, DemoHideLabelGolden) {
     c.setParam("ID_REGISTRO_ABATE", 4.0, QMetaType::fromType<double>());
     const QString porta = arquivo("couro.txt");
     ImprimirLayoutTexto(c, porta, 2);
-    EXPECT_EQ(ler(porta), golden("texto/demo_couro_4.txt"));
+    EXPECT_EQ(ler(porta), golden("texto/demo_couro_4.txt", 4));
     EXPECT_TRUE(carimbado(2));
     // Consulta now holds the generated statement, over the layout's own.
     EXPECT_TRUE(c.sql().startsWith("SELECT RPAD('COURO SEQ:', 11) AS X1, RPAD(TRIM(TO_CHAR(\"SEQUENCIA\", "
@@ -183,8 +183,8 @@ TEST_F(LayoutTextoTest, SystemPrinterGetsTheLinesAsText) {
     QStringList linhas;
     for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split('\n'))
         if (!l.trimmed().isEmpty()) linhas << l.trimmed();
-    EXPECT_EQ(linhas, (QStringList{"COURO SEQ: 000001", "15/12/2026 LOTE: 101", "BRINCO: 105500123400017",
-                                   "CLASSIF: EX IDADE: 28"}));
+    EXPECT_EQ(linhas, (QStringList{"COURO SEQ: 000001", dataAbate(4) + " LOTE: 101",
+                                   "BRINCO: 105500123400017", "CLASSIF: EX IDADE: 28"}));
 }
 
 } // namespace

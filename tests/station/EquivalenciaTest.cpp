@@ -125,7 +125,8 @@ protected:
         if (!modeloGerado().isEmpty()) return;
         const TestCluster& c = TestCluster::get();
         const QString nome = QStringLiteral("eq_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-        admin(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE %1 TEMPLATE plant_demo").arg(nome));
+        admin(QStringLiteral("postgres"),
+              QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(nome, TestCluster::demoTemplate()));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PGHOST", c.host);

@@ -7,9 +7,13 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
 
 const TestCluster& TestCluster::get() {
@@ -70,10 +74,62 @@ QVariant adminExec(const QString& database, const QString& sql, bool wantValue) 
 }
 } // namespace
 
+void TestCluster::waitPastMidnightIfClose() {
+    // The longest tests take well under a minute; they all start after a whole minute is left.
+    constexpr double margemSegundos = 60;
+    const double resta =
+        adminExec(QStringLiteral("postgres"),
+                  QStringLiteral("SELECT CAST(EXTRACT(EPOCH FROM (CAST(CURRENT_DATE + 1 AS TIMESTAMP) - "
+                                 "LOCALTIMESTAMP)) AS FLOAT8)"),
+                  true)
+            .toDouble();
+    if (resta < margemSegundos) QThread::msleep(static_cast<unsigned long>(resta * 1000) + 500);
+}
+
+QString TestCluster::demoTemplate() {
+    waitPastMidnightIfClose();
+    const QString postgres = QStringLiteral("postgres");
+    const QString dia =
+        adminExec(postgres, QStringLiteral("SELECT to_char(CURRENT_DATE, 'YYYY-MM-DD')"), true).toString();
+    const QString carregado =
+        adminExec(
+            postgres,
+            QStringLiteral(
+                "SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = 'plant_demo'"),
+            true)
+            .toString();
+    if (carregado.isEmpty() || carregado == dia) return QStringLiteral("plant_demo");
+    const QString nome = QStringLiteral("plant_demo_") + QString(dia).remove('-');
+    const auto existe = [&] {
+        return adminExec(
+                   postgres,
+                   QStringLiteral("SELECT COUNT(*) FROM pg_database WHERE datname = '%1' AND datistemplate")
+                       .arg(nome),
+                   true)
+                   .toInt() > 0;
+    };
+    if (existe()) return nome;
+    const QString pasta = QFileInfo(QStringLiteral(PCR_TEST_CLUSTER_FILE)).absolutePath();
+    QLockFile trava(pasta + QStringLiteral("/demo-template.lock"));
+    if (!trava.tryLock(600000)) throw std::runtime_error("demo template lock not taken in 10 minutes");
+    if (existe()) return nome;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(PCR_SOURCE_DIR "/scripts/test-cluster.sh"), QStringLiteral("demo"), pasta, nome});
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        throw std::runtime_error(
+            ("loading the demo plant for " + dia + " failed: " + p.readAll()).toStdString());
+    }
+    return nome;
+}
+
 FreshDatabase::FreshDatabase(bool withDemoPlant)
-    : FreshDatabase(QString::fromLatin1(withDemoPlant ? "plant_demo" : "plant_empty")) {}
+    : FreshDatabase(withDemoPlant ? TestCluster::demoTemplate() : QStringLiteral("plant_empty")) {}
 
 FreshDatabase::FreshDatabase(const QString& templateDatabase) {
+    TestCluster::waitPastMidnightIfClose();
     dbName = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
     adminExec(QStringLiteral("postgres"),
               QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(dbName, templateDatabase), false);
@@ -155,7 +211,11 @@ void DbTest::TearDown() {
 }
 
 QString DbTest::templateDatabase() const {
-    return QString::fromLatin1(withDemoPlant() ? "plant_demo" : "plant_empty");
+    return withDemoPlant() ? TestCluster::demoTemplate() : QStringLiteral("plant_empty");
+}
+
+QDate DbTest::today() const {
+    return fresh->adminValue(QStringLiteral("SELECT CURRENT_DATE")).toDate();
 }
 
 Database& DbTest::db() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "module/Database.h"
 
+#include <QDate>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,6 +12,11 @@ struct TestCluster {
     QString host, superUser, superPassword, appUser, appPassword;
     int port = 0;
     static const TestCluster& get(); // fails the test when the cluster is not running
+    // The demo plant's template for the server's current day: plant_demo while the day it was
+    // loaded lasts, afterwards one loaded for the new day (once per day, whichever test asks first).
+    static QString demoTemplate();
+    // Waits out the last minute of the server's day, so that no test straddles midnight.
+    static void waitPastMidnightIfClose();
 };
 
 // A database of its own for one test, copied from a template; dropped at the end.
@@ -47,6 +53,8 @@ protected:
     virtual QString templateDatabase() const;
     virtual QString defaultCompany() const { return QStringLiteral("1"); }
     Database& db();
+    // The server's current date: the day the demo plant's relative dates start from.
+    QDate today() const;
     std::unique_ptr<FreshDatabase> fresh;
     QTemporaryDir tmp;
     QString settingsFile;

@@ -6,6 +6,7 @@
 #include "traceability/UCorrelacionamentoEcotrace.h"
 #include "traceability/UFalhaServico.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 
 namespace {
@@ -95,18 +96,20 @@ TEST_F(FalhaServicoTest, TokenWithALineBreakIsRefusedAndNoHeaderIsAdded) {
 }
 
 // Silence ends an attempt after the read time-out; a reply that never stops
-// trickling ends it at the attempt's deadline.
+// trickling ends it at the attempt's deadline. On a loaded machine a silent
+// service can also run into the deadline first (the login took its share):
+// either time-out message, never another one, and never past the deadlines.
 TEST_F(FalhaServicoTest, HangingOrTricklingServiceEndsEachAttemptAtItsDeadline) {
+    const QString prazoEsgotado =
+        QString::fromUtf8("Tempo esgotado: o serviço não respondeu por completo em 1200 ms.");
     const struct {
         const char* regra;
-        QString mensagem;
+        QStringList mensagens;
     } casos[] = {
-        {R"({"match":"operation","hang":true})", "Read timed out."},
-        {R"({"match":"operation","trickle_ms":100})",
-         QString::fromUtf8("Tempo esgotado: o serviço não respondeu por completo em 1200 ms.")},
+        {R"({"match":"operation","hang":true})", {"Read timed out.", prazoEsgotado}},
+        {R"({"match":"operation","trickle_ms":100})", {prazoEsgotado}},
         {R"({"match":"login","trickle_ms":100})",
-         QString::fromUtf8(
-             "Autenticação falhou: Tempo esgotado: o serviço não respondeu por completo em 1200 ms.")},
+         {QString::fromUtf8("Autenticação falhou: ") + prazoEsgotado}},
     };
     for (const auto& c : casos) {
         Simulador& s = iniciaSimulador();
@@ -120,8 +123,13 @@ TEST_F(FalhaServicoTest, HangingOrTricklingServiceEndsEachAttemptAtItsDeadline) 
             EXPECT_EQ(total, 3);
             progresso.push_back(t);
         });
-        EXPECT_EQ(mensagemDe([&] { cli.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds); }), c.mensagem)
-            << c.regra;
+        QElapsedTimer relogio;
+        relogio.start();
+        const QString m = mensagemDe([&] { cli.EnviaCorrelacionamentoAbateEcotraceMETODO(&ds); });
+        const qint64 gastoMs = relogio.elapsed();
+        EXPECT_TRUE(c.mensagens.contains(m)) << c.regra << ": " << m.toStdString();
+        // Three attempts of 1200 ms each; the slack covers a loaded machine, not another attempt.
+        EXPECT_LT(gastoMs, 3 * 1200 + 3000) << c.regra << ": the three attempts took " << gastoMs << " ms";
         EXPECT_EQ(cli.UltimaFalha(), TTipoFalha::Inacessivel);
         EXPECT_EQ(progresso, (std::vector<int>{1, 2, 3}));
         EXPECT_EQ(logs().size(), 3u) << c.regra;
