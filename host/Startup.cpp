@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "module/SettingsPath.h"
+#include "platform/Plataforma.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <cstdio>
-#include <dlfcn.h>
 
 void Startup::chooseOffscreenWithoutDisplay() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
@@ -20,7 +20,8 @@ void Startup::chooseOffscreenWithoutDisplay() {
 QString Startup::findModule() {
     const QString here = QCoreApplication::applicationDirPath();
     const QStringList tried = {here + QStringLiteral("/" PCR_MODULE_INSTALLED_DIR "/" PCR_MODULE_FILE),
-                               here + QStringLiteral("/../" PCR_MODULE_FILE)};
+                               here + QStringLiteral("/../" PCR_MODULE_FILE),
+                               here + QStringLiteral("/" PCR_MODULE_FILE)};
     for (const QString& p : tried)
         if (QFileInfo(p).isFile()) return QFileInfo(p).canonicalFilePath();
     return QFileInfo(tried.first()).absoluteFilePath();
@@ -53,8 +54,8 @@ QString Startup::connectionText(const QCommandLineParser& p, const QString& modu
 
 int Startup::checkConfig(void* module, const QString& connectionText) {
     using Check = int (*)(const char*, void (*)(const char*, void*), void*);
-    auto check = reinterpret_cast<Check>(dlsym(module, "VerificarConfiguracao"));
-    auto libExit = reinterpret_cast<void (*)()>(dlsym(module, "LibExit"));
+    auto check = reinterpret_cast<Check>(Plataforma::funcaoDaBiblioteca(module, "VerificarConfiguracao"));
+    auto libExit = reinterpret_cast<void (*)()>(Plataforma::funcaoDaBiblioteca(module, "LibExit"));
     if (!check || !libExit) {
         std::fprintf(stderr, "the module has no configuration check\n");
         return 2;

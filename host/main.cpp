@@ -2,6 +2,7 @@
 // hands it the connection text and calls the entry points in order.
 #include "DemoDriver.h"
 #include "Startup.h"
+#include "platform/Plataforma.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,7 +11,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
-#include <dlfcn.h>
 #include <exception>
 
 using DBSyncXE_t = void (*)(void*, void*, const char*);
@@ -47,15 +47,17 @@ int main(int argc, char** argv) {
     p.process(app);
 
     const QString module = p.isSet("module") ? p.value("module") : Startup::findModule();
-    void* lib = dlopen(module.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    QString erro;
+    void* lib = Plataforma::carregarBiblioteca(module, erro);
     if (!lib) {
-        Startup::fail(QStringLiteral("Não foi possível carregar o módulo %1: %2").arg(module, dlerror()));
+        Startup::fail(QStringLiteral("Não foi possível carregar o módulo %1: %2").arg(module, erro));
         return 2;
     }
-    auto dbSync = reinterpret_cast<DBSyncXE_t>(dlsym(lib, "DBSyncXE"));
-    auto setEmpresa = reinterpret_cast<SetEmpresa_t>(dlsym(lib, "SetEmpresa"));
-    auto ex = reinterpret_cast<Ex_t>(dlsym(lib, "Ex_F_PontoControleRastreabilidade1"));
-    auto libExit = reinterpret_cast<LibExit_t>(dlsym(lib, "LibExit"));
+    auto dbSync = reinterpret_cast<DBSyncXE_t>(Plataforma::funcaoDaBiblioteca(lib, "DBSyncXE"));
+    auto setEmpresa = reinterpret_cast<SetEmpresa_t>(Plataforma::funcaoDaBiblioteca(lib, "SetEmpresa"));
+    auto ex =
+        reinterpret_cast<Ex_t>(Plataforma::funcaoDaBiblioteca(lib, "Ex_F_PontoControleRastreabilidade1"));
+    auto libExit = reinterpret_cast<LibExit_t>(Plataforma::funcaoDaBiblioteca(lib, "LibExit"));
     if (!dbSync || !setEmpresa || !ex || !libExit) {
         Startup::fail(QStringLiteral("O módulo %1 não tem as funções esperadas.").arg(module));
         return 2;

@@ -7,6 +7,7 @@
 #include "module/LogLocal.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
+#include "platform/Plataforma.h"
 #include "shared/ComPort.h"
 #include "shared/RotinasGerais.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QPrinterInfo>
 #include <QStringDecoder>
-#include <dlfcn.h>
 
 namespace {
 struct Relatorio {
@@ -44,10 +44,8 @@ struct Relatorio {
 };
 
 QString caminhoModulo() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&caminhoModulo), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
-    return QStringLiteral("?");
+    const QString arquivo = Plataforma::arquivoDoBinario(reinterpret_cast<const void*>(&caminhoModulo));
+    return arquivo.isEmpty() ? QStringLiteral("?") : arquivo;
 }
 
 // Where a label port sends its labels, as far as this machine can tell.

@@ -5,34 +5,54 @@
 #include "labels/VerificaEtiquetas.h"
 #include "module/Database.h"
 
+// Exported with plain C names: the version script on Linux, exports.def on Windows.
+#ifdef _WIN32
+#define PCR_EXPORT
+#else
+#define PCR_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+// The library's load-time steps, once per load.
+void carregar() {
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    Module::load();
+}
+} // namespace
+
 extern "C" {
 
-__attribute__((visibility("default"))) void DBSyncXE(void* /*reserved1*/, void* /*reserved2*/,
-                                                     const char* params) {
+PCR_EXPORT void DBSyncXE(void* /*reserved1*/, void* /*reserved2*/, const char* params) {
+    carregar();
     Module::DBSyncXE(QByteArray(params ? params : ""));
 }
 
-__attribute__((visibility("default"))) void SetEmpresa(double codigo_empresa) {
+PCR_EXPORT void SetEmpresa(double codigo_empresa) {
+    carregar();
     Module::SetEmpresa(codigo_empresa);
 }
 
-__attribute__((visibility("default"))) void Ex_F_PontoControleRastreabilidade1(void* /*owner*/, bool modal) {
+PCR_EXPORT void Ex_F_PontoControleRastreabilidade1(void* /*owner*/, bool modal) {
+    carregar();
     Module::Ex_F_PontoControleRastreabilidade1(modal);
 }
 
-__attribute__((visibility("default"))) void LibExit() {
+PCR_EXPORT void LibExit() {
     Module::LibExit();
 }
 
 // Not one of the plant host's calls: the installation report of `pcr_host
 // --check-config`. Each line goes to `linha` (UTF-8) as soon as it is known;
 // returns the number of errors. Raises nothing.
-__attribute__((visibility("default"))) int
-VerificarConfiguracao(const char* params, void (*linha)(const char* utf8, void* ctx), void* ctx) {
+PCR_EXPORT int VerificarConfiguracao(const char* params, void (*linha)(const char* utf8, void* ctx),
+                                     void* ctx) {
     auto saida = [&](const QString& t) {
         if (linha) linha(t.toUtf8().constData(), ctx);
     };
     try {
+        carregar();
         return Module::VerificarConfiguracao(QByteArray(params ? params : ""), saida).erros;
     } catch (const std::exception& e) {
         saida(Secrets::scrub(QStringLiteral("[erro]  %1").arg(QString::fromUtf8(e.what()))));
@@ -64,9 +84,13 @@ __attribute__((visibility("default"))) int VerificarEtiquetas(const char* params
 }
 }
 
+#ifndef _WIN32
 namespace {
-// Library attach: the session object exists before the host's first call.
+// Library attach: the session object exists before the host's first call. On Windows the
+// same steps wait for the host's first call (each export makes sure of them): DllMain runs
+// under the loader lock, where loading Qt's plug-ins (the SQL driver) is not allowed.
 __attribute__((constructor)) void attach() {
-    Module::load();
+    carregar();
 }
 } // namespace
+#endif

@@ -1,11 +1,10 @@
 #include "forms/Sound.h"
 
 #include "module/Settings.h"
+#include "platform/Plataforma.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 
 namespace {
 std::function<void()>& beepHook() {
@@ -15,14 +14,6 @@ std::function<void()>& beepHook() {
 std::function<void(const QString&)>& playerHook() {
     static std::function<void(const QString&)> h;
     return h;
-}
-void play(const QString& file) {
-    // No media library for one short sound: use whichever player the system has.
-    for (const char* player : {"paplay", "aplay"}) {
-        const QString exe = QStandardPaths::findExecutable(QLatin1String(player));
-        if (exe.isEmpty()) continue;
-        if (QProcess::startDetached(exe, {file})) return;
-    }
 }
 } // namespace
 
@@ -42,7 +33,7 @@ void Sound::playErrorSound() {
     if (playerHook())
         playerHook()(file);
     else
-        play(file);
+        Plataforma::tocarSom(file);
 }
 
 void Sound::setBeepHook(std::function<void()> hook) {

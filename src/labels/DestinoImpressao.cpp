@@ -1,14 +1,11 @@
 #include "labels/DestinoImpressao.h"
 
+#include "labels/DispositivosPlataforma.h"
 #include "module/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSerialPortInfo>
-#ifndef Q_OS_WIN
-#include <cups/cups.h>
-#endif
 
 QString TDestinoImpressao::descricao() const {
     switch (tipo) {
@@ -148,41 +145,14 @@ TDestinoImpressao resolver(const QString& porta, bool prnEhImpressora, const Ler
 }
 
 TDestinoImpressao resolver(const QString& porta, bool prnEhImpressora) {
-#ifdef Q_OS_WIN
-    const bool windows = true;
-#else
-    const bool windows = false;
-#endif
     return resolver(
         porta, prnEhImpressora,
-        [](const QString& chave) { return Settings::text(QStringLiteral("printer/") + chave); }, windows);
+        [](const QString& chave) { return Settings::text(QStringLiteral("printer/") + chave); },
+        PortaImpressao::nomesDePortaDoWindows());
 }
 
 std::vector<TOpcao> listarMaquina() {
-    std::vector<TOpcao> out;
-#ifndef Q_OS_WIN
-    const QString servidor = Settings::text(QStringLiteral("printer/cups_server"));
-    if (!servidor.isEmpty()) cupsSetServer(servidor.toUtf8().constData());
-    cups_dest_t* dests = nullptr;
-    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < n; ++i) {
-            if (dests[i].instance || bool(dests[i].is_default) != (pass == 0)) continue;
-            const QString nome = QString::fromUtf8(dests[i].name);
-            out.push_back({QStringLiteral("cups:") + nome,
-                           dests[i].is_default ? QStringLiteral("fila CUPS %1 (padrão)").arg(nome)
-                                               : QStringLiteral("fila CUPS %1").arg(nome)});
-        }
-    cupsFreeDests(n, dests);
-    for (const QFileInfo& f :
-         QDir(QStringLiteral("/dev/usb")).entryInfoList({QStringLiteral("lp*")}, QDir::System))
-        out.push_back({f.filePath(), QStringLiteral("impressora USB")});
-    for (const QSerialPortInfo& s : QSerialPortInfo::availablePorts()) {
-        QString d = QStringLiteral("porta serial");
-        if (!s.description().isEmpty()) d += QStringLiteral(" (") + s.description() + ')';
-        out.push_back({s.systemLocation(), d});
-    }
-#endif
+    std::vector<TOpcao> out = PortaImpressao::opcoesDaMaquina();
     for (const QString& k : Settings::keys(QStringLiteral("printer"))) {
         if (ajustes().contains(k)) continue;
         out.push_back({k, explicar(k)});

@@ -6,28 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <signal.h>
 
 // The devices behind printer ports on this machine: files, FIFOs and device
-// files (USB printers), serial printers, network printers (raw TCP) and CUPS
-// queues (raw). Writes never let a signal reach the host: sockets are written
-// with MSG_NOSIGNAL, files and FIFOs with SIGPIPE blocked on this thread for the
-// write and a SIGPIPE it raised consumed; the host's handlers are not touched.
+// files (USB printers), serial printers, network printers (raw TCP) and the
+// system's print queues (raw). What differs per system lives in
+// DispositivosImpressoraPosix.cpp and DispositivosImpressoraWindows.cpp.
 namespace PortaImpressao {
-
-// Blocks SIGPIPE on the calling thread while alive; a SIGPIPE raised while
-// blocked (and not pending before) is consumed, so it is never delivered.
-class BloqueioSigpipe {
-public:
-    BloqueioSigpipe();
-    ~BloqueioSigpipe();
-    BloqueioSigpipe(const BloqueioSigpipe&) = delete;
-    BloqueioSigpipe& operator=(const BloqueioSigpipe&) = delete;
-
-private:
-    sigset_t anterior;
-    bool pendenteAntes = false;
-};
 
 // Time limits and the status check, from the module's settings:
 // printer/connect_timeout_ms, printer/write_timeout_ms, printer/status_timeout_ms,

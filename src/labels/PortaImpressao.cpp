@@ -284,14 +284,8 @@ Saida::Saida(const QString& p, Codificacao c, bool prnEhImpressora, int resoluca
         dev = std::make_unique<DispositivoImpressoraSistema>(d.alvo, dpi);
         return;
     }
-#ifdef Q_OS_WIN
-    if (d.tipo == TDestinoImpressao::Tipo::Dispositivo) {
-        if (porta.isEmpty())
-            throw ErroPorta(ErroPorta::Etapa::Preparar, QStringLiteral("Porta de impressão não informada"));
-        dev = std::make_unique<QFile>(porta);
-        return;
-    }
-#endif
+    if (d.tipo == TDestinoImpressao::Tipo::Dispositivo && d.alvo.isEmpty())
+        throw ErroPorta(ErroPorta::Etapa::Preparar, QStringLiteral("Porta de impressão não informada"));
     dev = criarDispositivo(d, TTemposImpressora::atuais());
 }
 

@@ -1,5 +1,7 @@
 #include "module/Database.h"
 
+#include "platform/Plataforma.h"
+
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -10,7 +12,6 @@
 #include <QTimeZone>
 #include <QUrl>
 #include <atomic>
-#include <dlfcn.h>
 #include <optional>
 
 namespace Secrets {
@@ -56,8 +57,7 @@ bool postgresConnectionBad(void* conn) {
     using Status = int (*)(const void*);
     static Status status = nullptr;
     if (!status) {
-        if (void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD))
-            status = reinterpret_cast<Status>(dlsym(lib, "PQstatus"));
+        status = reinterpret_cast<Status>(Plataforma::funcaoClientePostgres("PQstatus"));
         if (!status) return false;
     }
     constexpr int connectionBad = 1; // ConnStatusType's CONNECTION_BAD, fixed in libpq's ABI

@@ -3,13 +3,13 @@
 #include "module/Database.h"
 #include "module/Errors.h"
 #include "module/SettingsPath.h"
+#include "platform/Plataforma.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlDatabase>
-#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 
@@ -29,10 +29,8 @@ QString& overridePath() {
 }
 // Folder of the binary that holds this code (the module, or a test program).
 QString moduleFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&moduleFolder), &info) && info.dli_fname)
-        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    return QStringLiteral(".");
+    const QString arquivo = Plataforma::arquivoDoBinario(reinterpret_cast<const void*>(&moduleFolder));
+    return arquivo.isEmpty() ? QStringLiteral(".") : QFileInfo(arquivo).absolutePath();
 }
 
 // Printer port names map to targets under printer/<port name>: any name is a

@@ -1,10 +1,11 @@
 #include "shared/ComPort.h"
 
+#include "platform/Plataforma.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSettings>
-#include <sys/file.h>
 
 namespace {
 QSerialPort::Parity toQt(ComPort::Parity p) {
@@ -45,24 +46,6 @@ QSerialPort::FlowControl toQt(ComPort::FlowControl f) {
     return QSerialPort::NoFlowControl;
 }
 
-// The one entry of dir whose name equals name without regard to case; empty
-// when there is none or more than one.
-QString matchIgnoringCase(const QString& dir, const QString& name) {
-    const QStringList entries =
-        QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    QString found;
-    for (const QString& e : entries) {
-        if (e.compare(name, Qt::CaseInsensitive) != 0) continue;
-        if (!found.isEmpty()) return QString();
-        found = e;
-    }
-    return found;
-}
-
-bool existsOrLink(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
 } // namespace
 
 ComPort::ComPort(const QString& name, QObject* parent) : QObject(parent), serial(new QSerialPort(this)) {
@@ -81,27 +64,7 @@ QString ComPort::section() const {
 }
 
 QString ComPort::resolveDevice(const QString& name) {
-    if (name.trimmed().isEmpty()) return QString();
-    QString path = name.contains('/') ? name : QStringLiteral("/dev/") + name;
-    if (QDir::isRelativePath(path)) path = QDir::current().absoluteFilePath(path);
-    if (!existsOrLink(path)) {
-        QString cur = QStringLiteral("/");
-        for (const QString& part : path.split('/', Qt::SkipEmptyParts)) {
-            const QString base = cur.endsWith('/') ? cur : cur + '/';
-            if (part == QLatin1String(".") || part == QLatin1String("..") || existsOrLink(base + part)) {
-                cur = base + part;
-                continue;
-            }
-            const QString m = matchIgnoringCase(cur, part);
-            if (m.isEmpty()) return path; // left as given: opening it reports the name
-            cur = base + m;
-        }
-        path = cur;
-    }
-    // Symbolic links (udev names, simulators) lead to the device itself, so
-    // every name of one device shares its lock.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
+    return Plataforma::dispositivoSerial(name);
 }
 
 void ComPort::setPort(const QString& name) {
@@ -165,8 +128,7 @@ void ComPort::open() {
     if (!serial->open(QIODevice::ReadWrite))
         throw EComPort(
             QStringLiteral("Não foi possível abrir a porta \"%1\": %2").arg(portName, serial->errorString()));
-    // Programs that lock the device with flock see it taken, and we see theirs.
-    if (::flock(int(serial->handle()), LOCK_EX | LOCK_NB) != 0) {
+    if (!Plataforma::reservarPortaSerial(qintptr(serial->handle()))) {
         serial->close();
         throw EComPort(QStringLiteral("Porta \"%1\" em uso por outro programa.").arg(portName));
     }

@@ -4,15 +4,15 @@
 
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
+#include "platform/Plataforma.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QSysInfo>
 #include <algorithm>
 
 namespace {
 QString computerName() {
-    return QSysInfo::machineHostName();
+    return Plataforma::nomeComputador();
 }
 bool useComputerName(const QString& v) {
     return v.isEmpty() || v == QLatin1String("Console") || v == QLatin1String("MS Sans Serif") ||

@@ -3,18 +3,13 @@
 #include "module/Database.h"
 #include "module/Falhas.h"
 #include "module/U_Global_Library.h"
+#include "platform/Plataforma.h"
 #include "shared/ComDataPacket.h"
 
 #include <QDir>
 #include <QFile>
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 const QString kTituloAviso = QStringLiteral(".:: Advertência ::.");
@@ -332,21 +327,7 @@ void GravaConfiguracaoPorta(ComPort* porta, const QString& pasta, const QString&
 }
 
 bool PortaDisponivel(const QString& porta) {
-    const QString caminho = ComPort::resolveDevice(porta);
-    if (caminho.isEmpty()) return false;
-    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool livre = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && ::isatty(fd);
-    // Another program's lock: flock on the device, or the terminal's exclusive
-    // mode (QSerialPort and most serial programs set it; root may open through it).
-    if (livre && ::flock(fd, LOCK_EX | LOCK_NB) != 0) livre = false;
-#ifdef TIOCGEXCL
-    int exclusivo = 0;
-    if (livre && ::ioctl(fd, TIOCGEXCL, &exclusivo) == 0 && exclusivo) livre = false;
-#endif
-    ::close(fd);
-    return livre;
+    return Plataforma::portaSerialLivre(ComPort::resolveDevice(porta));
 }
 
 QString PastaConfiguracaoPorta() {
@@ -354,7 +335,7 @@ QString PastaConfiguracaoPorta() {
     const QString tmp = QDir::tempPath();
     QString pasta;
     if (tmp.isEmpty() || tmp.size() + 1 > 260)
-        pasta = QStringLiteral("/tmp/VORTA/");
+        pasta = Plataforma::pastaTemporariaReserva();
     else
         pasta = (tmp.endsWith('/') ? tmp : tmp + '/') + QStringLiteral("KERVALDO/");
     QDir().mkpath(pasta);
