@@ -16,6 +16,11 @@ fail() {
   exit 1
 }
 
+# A build configured without a prefix installs and packages for /usr too.
+probe=$(mktemp -d /tmp/pcr-prefix.XXXXXX)
+cmake -S "$here" -B "$probe" -DPCR_BUILD_TESTS=OFF >/dev/null
+grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr' "$probe/CMakeCache.txt" || fail "the default prefix is not /usr"
+rm -rf "$probe"
 cmake -S "$here" -B "$build" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" -j"$(nproc)" --target pcr_host PontoControleRastreabilidade >/dev/null
 rm -f "$build"/ponto-controle-rastreabilidade_*.deb
@@ -36,6 +41,8 @@ trap cleanup EXIT
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -f "$deb" Depends | grep -q libqt6widgets6 || fail "no dependency on Qt found (dpkg-shlibdeps)"
+dpkg-deb -f "$deb" Depends | grep -q libqt6sql6-psql || fail "the PostgreSQL driver is not a dependency"
+if dpkg-deb -f "$deb" Description | grep -q ';'; then fail "stray ';' in the package description"; fi
 for f in usr/bin/pcr_host usr/lib/pcr/libPontoControleRastreabilidade.so etc/pcr/PontoControleRastreabilidade.ini \
   usr/share/applications/pcr-estacao.desktop usr/share/icons/hicolor/scalable/apps/pcr-estacao.svg \
   usr/share/pcr/db/create.sh usr/share/pcr/db/load-demo.sh usr/share/pcr/db/schema/10_vorta.sql \
