@@ -71,8 +71,8 @@ int Startup::checkConfig(void* module, const QString& connectionText) {
 
 int Startup::checkLabels(void* module, const QString& connectionText, const QString& folder) {
     using Check = int (*)(const char*, const char*, void (*)(const char*, void*), void*);
-    auto check = reinterpret_cast<Check>(dlsym(module, "VerificarEtiquetas"));
-    auto libExit = reinterpret_cast<void (*)()>(dlsym(module, "LibExit"));
+    auto check = reinterpret_cast<Check>(Plataforma::funcaoDaBiblioteca(module, "VerificarEtiquetas"));
+    auto libExit = reinterpret_cast<void (*)()>(Plataforma::funcaoDaBiblioteca(module, "LibExit"));
     if (!check || !libExit) {
         std::fprintf(stderr, "the module has no label check\n");
         return 2;
