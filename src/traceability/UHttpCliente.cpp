@@ -283,7 +283,10 @@ THttpResposta THttpCliente::Executa(const QString& metodo, const QString& urlPed
             QStringLiteral("Resposta do serviço maior que o limite de %1 bytes.").arg(TamanhoMaximoResposta),
             true);
     if (rc == CURLE_OPERATION_TIMEDOUT) {
-        if (!prazo.isForever() && prazo.hasExpired()) throw EHttpTransporte(tempoEsgotado, t.conectado);
+        // Once connected, curl's only time-out is the deadline's remaining time: its timer can fire
+        // a moment before the deadline's own check does, and it is the same time-out.
+        if (!prazo.isForever() && (prazo.hasExpired() || t.conectado))
+            throw EHttpTransporte(tempoEsgotado, t.conectado);
         if (t.conectado) throw EHttpTransporte(QStringLiteral("Read timed out."), true);
     }
     if (rc != CURLE_OK) throw EHttpTransporte(textoErro(rc, errbuf, ultimaOrigem, url), t.conectado);
