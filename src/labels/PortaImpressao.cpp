@@ -310,9 +310,9 @@ void Saida::abrir() {
     const auto resposta =
         impressora->consultar(StatusImpressora::Comando, StatusImpressora::respostaCompleta, tempos.statusMs);
     if (!resposta) {
-        const ErroPorta e = erro(ErroPorta::Etapa::Abrir);
+        const ErroPorta e = erro(ErroPorta::Etapa::Abrir); // before the close clears the device's error
         dev->close();
-        throw e;
+        throw ErroPorta(e);
     }
     const auto status = StatusImpressora::interpretar(*resposta);
     if (!status) {
