@@ -52,37 +52,43 @@ QString Startup::connectionText(const QCommandLineParser& p, const QString& modu
     return text;
 }
 
+namespace {
+// Every check of the module prints its lines through this callback.
+void imprimirLinha(const char* line, void*) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+// A check export and LibExit, or null with the reason on stderr.
+template <typename Check>
+Check exportDeVerificacao(void* module, const char* nome, const char* falta, void (*&libExit)()) {
+    auto check = reinterpret_cast<Check>(Plataforma::funcaoDaBiblioteca(module, nome));
+    libExit = reinterpret_cast<void (*)()>(Plataforma::funcaoDaBiblioteca(module, "LibExit"));
+    if (check && libExit) return check;
+    std::fprintf(stderr, "%s\n", falta);
+    return nullptr;
+}
+} // namespace
+
 int Startup::checkConfig(void* module, const QString& connectionText) {
     using Check = int (*)(const char*, void (*)(const char*, void*), void*);
-    auto check = reinterpret_cast<Check>(Plataforma::funcaoDaBiblioteca(module, "VerificarConfiguracao"));
-    auto libExit = reinterpret_cast<void (*)()>(Plataforma::funcaoDaBiblioteca(module, "LibExit"));
-    if (!check || !libExit) {
-        std::fprintf(stderr, "the module has no configuration check\n");
-        return 2;
-    }
-    auto print = [](const char* line, void*) {
-        std::printf("%s\n", line);
-        std::fflush(stdout);
-    };
-    const int errors = check(connectionText.toLocal8Bit().constData(), print, nullptr);
+    void (*libExit)() = nullptr;
+    const auto check = exportDeVerificacao<Check>(module, "VerificarConfiguracao",
+                                                  "the module has no configuration check", libExit);
+    if (!check) return 2;
+    const int errors = check(connectionText.toLocal8Bit().constData(), imprimirLinha, nullptr);
     libExit();
     return errors == 0 ? 0 : 1;
 }
 
 int Startup::checkLabels(void* module, const QString& connectionText, const QString& folder) {
     using Check = int (*)(const char*, const char*, void (*)(const char*, void*), void*);
-    auto check = reinterpret_cast<Check>(Plataforma::funcaoDaBiblioteca(module, "VerificarEtiquetas"));
-    auto libExit = reinterpret_cast<void (*)()>(Plataforma::funcaoDaBiblioteca(module, "LibExit"));
-    if (!check || !libExit) {
-        std::fprintf(stderr, "the module has no label check\n");
-        return 2;
-    }
-    auto print = [](const char* line, void*) {
-        std::printf("%s\n", line);
-        std::fflush(stdout);
-    };
+    void (*libExit)() = nullptr;
+    const auto check =
+        exportDeVerificacao<Check>(module, "VerificarEtiquetas", "the module has no label check", libExit);
+    if (!check) return 2;
     const int errors =
-        check(connectionText.toLocal8Bit().constData(), folder.toUtf8().constData(), print, nullptr);
+        check(connectionText.toLocal8Bit().constData(), folder.toUtf8().constData(), imprimirLinha, nullptr);
     libExit();
     if (errors < 0) return 2;
     std::printf("Relatório e imagens em %s\n", folder.toLocal8Bit().constData());
