@@ -7,8 +7,10 @@
 // PCR_SETTINGS (alone, when set); beside the module; and, for an installed module
 // (<prefix>/lib/pcr), the installation's configuration folder: /etc/pcr for the
 // prefix /usr, <prefix>/etc/pcr otherwise. The last is found relative to the
-// module, so an unpacked package works wherever it lies. The host reads the same
-// file for its own [host] section, so both use this.
+// module, so an unpacked package works wherever it lies. On Windows, last, the
+// machine's shared settings folder (%ProgramData%\PontoControleRastreabilidade),
+// where the installer puts the sample. The host reads the same file for its own
+// [host] section, so both use this.
 namespace SettingsPath {
 inline QString fileName() {
     return QStringLiteral("PontoControleRastreabilidade.ini");
@@ -26,6 +28,11 @@ inline QStringList candidates(const QString& moduleFolder) {
                                 : prefix + QStringLiteral("/etc");
         out << etc + QStringLiteral("/pcr/") + fileName();
     }
+    // Only Windows sets ProgramData.
+    const QString programData = qEnvironmentVariable("ProgramData");
+    if (!programData.isEmpty())
+        out << QDir::fromNativeSeparators(programData) +
+                   QStringLiteral("/PontoControleRastreabilidade/") + fileName();
     return out;
 }
 

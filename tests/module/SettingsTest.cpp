@@ -126,7 +126,9 @@ TEST_F(SettingsCheck, RequireValidListsEveryErrorWithThePath) {
 // The settings file of an installed module is found relative to the module.
 TEST(SettingsPath, InstalledLayoutsAndTheEnvironment) {
     const QByteArray saved = qgetenv("PCR_SETTINGS");
+    const QByteArray savedProgramData = qgetenv("ProgramData");
     qunsetenv("PCR_SETTINGS");
+    qunsetenv("ProgramData");
     const QString f = SettingsPath::fileName();
     struct {
         const char* moduleFolder;
@@ -139,11 +141,20 @@ TEST(SettingsPath, InstalledLayoutsAndTheEnvironment) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SettingsPath::candidates(c.moduleFolder), c.expected) << c.moduleFolder;
+    // Windows: beside the DLL, then the machine's shared settings folder.
+    qputenv("ProgramData", "C:\\ProgramData");
+    EXPECT_EQ(SettingsPath::candidates("C:/Program Files/PontoControleRastreabilidade"),
+              (QStringList{"C:/Program Files/PontoControleRastreabilidade/" + f,
+                           "C:/ProgramData/PontoControleRastreabilidade/" + f}));
     qputenv("PCR_SETTINGS", "/srv/pcr.ini");
     EXPECT_EQ(SettingsPath::candidates("/usr/lib/pcr"), QStringList{"/srv/pcr.ini"});
     if (saved.isNull())
         qunsetenv("PCR_SETTINGS");
     else
         qputenv("PCR_SETTINGS", saved);
+    if (savedProgramData.isNull())
+        qunsetenv("ProgramData");
+    else
+        qputenv("ProgramData", savedProgramData);
 }
 } // namespace
