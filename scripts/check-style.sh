@@ -27,6 +27,9 @@ print('\n'.join(achados) or 'empty catch: none')
 sys.exit(1 if achados else 0)
 PY
 
+# The station's layers by what their files include, not only by what they link.
+python3 "$here/scripts/check-layers.py" "$here"
+
 if [ ! -f "$build/compile_commands.json" ]; then
   echo "check-style: no $build/compile_commands.json (configure the build first)" >&2
   exit 2

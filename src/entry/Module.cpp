@@ -6,6 +6,7 @@
 #include "forms/Pesquisas.h"
 #include "module/Clock.h"
 #include "module/ConnectionText.h"
+#include "module/LogLocal.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
@@ -36,7 +37,8 @@ QList<QPointer<TF_PontoControleRastreabilidade1>>& telasModeless() {
 } // namespace
 
 void Module::load() {
-    CriarTabelasJSON(); // the service's column-to-member tables
+    LogLocal::instalaMensagensQt(); // Qt's warnings reach the station's local log
+    CriarTabelasJSON();             // the service's column-to-member tables
     try {
         Settings::load();
     } catch (const AppError& e) {
@@ -150,4 +152,5 @@ void Module::LibExit() {
     delete Global_Library;
     Global_Library = nullptr;
     LiberarTabelasJSON();
+    LogLocal::removeMensagensQt();
 }

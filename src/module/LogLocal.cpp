@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -95,4 +96,51 @@ void LogLocal::escreve(const QString& canal, const QString& texto, const QString
     } catch (...) {
         // A local log must never stop the work it records.
     }
+}
+
+namespace {
+QtMessageHandler& handlerAnterior() {
+    static QtMessageHandler h = nullptr;
+    return h;
+}
+std::atomic<bool>& instalado() {
+    static std::atomic<bool> i{false};
+    return i;
+}
+// Set while a message is being written here: what the writing itself warns is not written
+// again, and a message already in the log is not written twice.
+thread_local bool jaNoLog = false;
+
+void copiaParaLog(QtMsgType tipo, const QMessageLogContext& contexto, const QString& texto) {
+    if (!jaNoLog && tipo != QtDebugMsg && tipo != QtInfoMsg) {
+        jaNoLog = true;
+        const char* nome = tipo == QtWarningMsg ? "aviso" : tipo == QtCriticalMsg ? "erro" : "erro fatal";
+        const QString categoria = contexto.category && qstrcmp(contexto.category, "default") != 0
+                                      ? QStringLiteral(" [%1]").arg(QString::fromUtf8(contexto.category))
+                                      : QString();
+        LogLocal::escreve(QStringLiteral("estacao"),
+                          QStringLiteral("Qt %1%2: %3").arg(QString::fromLatin1(nome), categoria, texto));
+        jaNoLog = false;
+    }
+    if (QtMessageHandler h = handlerAnterior()) h(tipo, contexto, texto);
+}
+} // namespace
+
+void LogLocal::instalaMensagensQt() {
+    if (instalado().exchange(true)) return;
+    handlerAnterior() = qInstallMessageHandler(copiaParaLog);
+}
+
+void LogLocal::removeMensagensQt() {
+    if (!instalado().exchange(false)) return;
+    qInstallMessageHandler(handlerAnterior());
+    handlerAnterior() = nullptr;
+}
+
+void LogLocal::erroIgnorado(const char* passo, const QString& motivo) {
+    escreve(QStringLiteral("estacao"),
+            QStringLiteral("erro ignorado em %1: %2").arg(QString::fromUtf8(passo), motivo));
+    jaNoLog = true;
+    qWarning("%s: %s", passo, qUtf8Printable(motivo));
+    jaNoLog = false;
 }

@@ -26,4 +26,14 @@ void escreve(const QString& canal, const QString& texto, const QStringList& segr
 // Tests and hosts: a folder instead of the setting (empty goes back to it).
 void definePasta(const QString& pasta);
 
+// While the module is loaded, Qt's warnings and errors (the module's own and its libraries')
+// also go to the "estacao" channel, so plant support sees them; the handler found before is
+// still called. Undone by removeMensagensQt.
+void instalaMensagensQt();
+void removeMensagensQt();
+
+// A failure a step is documented to go on without: written to the "estacao" channel with the
+// step and the reason, and to the warning channel.
+void erroIgnorado(const char* passo, const QString& motivo);
+
 } // namespace LogLocal

@@ -31,8 +31,8 @@ inline QStringList candidates(const QString& moduleFolder) {
     // Only Windows sets ProgramData.
     const QString programData = qEnvironmentVariable("ProgramData");
     if (!programData.isEmpty())
-        out << QDir::fromNativeSeparators(programData) +
-                   QStringLiteral("/PontoControleRastreabilidade/") + fileName();
+        out << QDir::fromNativeSeparators(programData) + QStringLiteral("/PontoControleRastreabilidade/") +
+                   fileName();
     return out;
 }
 

@@ -141,11 +141,12 @@ TEST(SettingsPath, InstalledLayoutsAndTheEnvironment) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(SettingsPath::candidates(c.moduleFolder), c.expected) << c.moduleFolder;
-    // Windows: beside the DLL, then the machine's shared settings folder.
-    qputenv("ProgramData", "C:\\ProgramData");
-    EXPECT_EQ(SettingsPath::candidates("C:/Program Files/PontoControleRastreabilidade"),
-              (QStringList{"C:/Program Files/PontoControleRastreabilidade/" + f,
-                           "C:/ProgramData/PontoControleRastreabilidade/" + f}));
+    // Windows sets ProgramData: its shared folder comes after the module's own.
+    const QString programData = QDir::toNativeSeparators(QDir::tempPath() + "/ProgramData");
+    qputenv("ProgramData", programData.toLocal8Bit());
+    EXPECT_EQ(SettingsPath::candidates("/home/x/build"),
+              (QStringList{"/home/x/build/" + f,
+                           QDir::tempPath() + "/ProgramData/PontoControleRastreabilidade/" + f}));
     qputenv("PCR_SETTINGS", "/srv/pcr.ini");
     EXPECT_EQ(SettingsPath::candidates("/usr/lib/pcr"), QStringList{"/srv/pcr.ini"});
     if (saved.isNull())

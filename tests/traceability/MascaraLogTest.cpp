@@ -2,6 +2,7 @@
 #include "Printers.h"
 #include "TestDb.h"
 #include "module/Database.h"
+#include "module/Falhas.h"
 #include "module/LogLocal.h"
 #include "module/Mascara.h"
 #include "module/Settings.h"
@@ -127,6 +128,22 @@ TEST_F(LogLocalTest, FolderComesFromTheSettingWhenNotSetByTheHost) {
     Settings::useFile(writeTestSettings(dir.path()));
     EXPECT_TRUE(LogLocal::pasta().endsWith("PontoControleRastreabilidade/log"))
         << LogLocal::pasta().toStdString();
+}
+
+// What the module goes on without, and Qt's own warnings, reach the station's log once each,
+// and only while the module is loaded.
+TEST_F(LogLocalTest, IgnoredErrorsAndQtWarningsReachTheStationLogOnce) {
+    LogLocal::instalaMensagensQt();
+    qWarning("porta %s sem leitor", "COM3");
+    ErroIgnorado("GravaConfiguracaoPorta", std::runtime_error("disco cheio"));
+    LogLocal::removeMensagensQt();
+    qWarning("depois de descarregar");
+    ErroIgnorado("Transacao", std::runtime_error("rollback falhou"));
+    const QString t = le("estacao.log");
+    EXPECT_EQ(t.count("Qt aviso: porta COM3 sem leitor"), 1) << t.toStdString();
+    EXPECT_EQ(t.count("erro ignorado em GravaConfiguracaoPorta: disco cheio"), 1) << t.toStdString();
+    EXPECT_EQ(t.count("rollback falhou"), 1) << t.toStdString();
+    EXPECT_FALSE(t.contains("depois de descarregar")) << t.toStdString();
 }
 
 } // namespace
