@@ -176,9 +176,8 @@ struct TSondagem {
 // the station binds it, inside a query that gives no rows.
 TSondagem sondar(const QString& sql, int empresa) {
     TSondagem r;
-    QString miolo = sql.trimmed();
-    while (miolo.endsWith(';'))
-        miolo = miolo.chopped(1).trimmed();
+    // A trailing ';' stays: Oracle refuses it in a statement, and so does the query around it.
+    const QString miolo = sql.trimmed();
     // The line breaks keep a comment at either end of the statement inside it.
     Query q(DBXConnection(), QStringLiteral("SELECT * FROM (\n") + miolo + QStringLiteral("\n) Q WHERE 1 = 0"));
     q.setNome(QStringLiteral("SQL do layout"));

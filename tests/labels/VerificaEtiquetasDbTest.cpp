@@ -90,16 +90,10 @@ TEST_F(VerificaEtiquetasTest, SamplesAreWhatTheStatementsColumnsHold) {
         {"a 60-character name at font 34 runs off the label",
          empresa,
          "^FO30,20^A0N,34,34^FD<<EMPRESA>>^FS",
-         {"^A \"AÇÃO ÉPICA ÚNICA MÃE AÇÃO ÉPICA ÚNICA...\" passa da borda"},
+         {"^A0 \"AÇÃO ÉPICA ÚNICA MÃE AÇÃO ÉPICA ÚNICA...\" passa da borda"},
          {}},
         {"the same name in a two-line block fits", empresa, "^FO30,20^A0N,24,24^FB752,2,0,L,0^FD<<EMPRESA>>^FS",
          {}, {}},
-        {"a badge where the slaughter sequence goes is six digits",
-         "SELECT R.SEQUENCIA_ABATE AS \"CRACHA\" FROM VORTA_PEC.REGISTRO_ABATE R "
-         "WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE;",
-         "^BY3^FO120,40^BCN,100,Y,N,N^FD<<CRACHA>>^FS",
-         {},
-         {}},
         {"a parameter the station does not set",
          empresa + " AND COALESCE(:LOTE, 'X') = 'X'",
          "^FO30,20^A0N,30,30^FDSIF <<SIF>>^FS",
@@ -109,6 +103,13 @@ TEST_F(VerificaEtiquetasTest, SamplesAreWhatTheStatementsColumnsHold) {
          {"o comando SQL do layout falha"}, {}},
         {"a field that is no column", empresa, "^FO30,20^A0N,30,30^FDSIF <<sif>>^FS",
          {"<<sif>> não é coluna do comando SQL"}, {}},
+        // Last: its picture is read below.
+        {"a badge where the slaughter sequence goes is six digits",
+         "SELECT R.SEQUENCIA_ABATE AS \"CRACHA\" FROM VORTA_PEC.REGISTRO_ABATE R "
+         "WHERE R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE",
+         "^BY3^FO120,40^BCN,100,Y,N,N^FD<<CRACHA>>^FS",
+         {},
+         {}},
     };
     fresh->admin("INSERT INTO VORTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, CODIGO_EMPRESA, SQL, "
                  "LAYOUT_ETIQUETA, NOVO_LAYOUT, ATIVO) VALUES (61, 'AMOSTRA', 1, 'X', 'X', 1, 1)");
