@@ -117,10 +117,10 @@ TF_VerificacaoLayouts::TF_VerificacaoLayouts(const QStringList& linhas, int erro
     lblResumo = new QLabel(this);
     lblResumo->setObjectName(QStringLiteral("lblResumo"));
     lblResumo->setWordWrap(true);
-    lblResumo->setText(
-        (erros == 0 ? QStringLiteral("Todos os layouts imprimem como mostrados.")
-                    : QStringLiteral("%1 erro(s): corrija o layout antes do turno.").arg(erros)) +
-        QStringLiteral(" Relatório e imagens em %1").arg(QDir::toNativeSeparators(pasta)));
+    lblResumo->setText((erros == 0
+                            ? QStringLiteral("Todos os layouts imprimem como mostrados.")
+                            : QStringLiteral("%1 erro(s): corrija o layout antes do turno.").arg(erros)) +
+                       QStringLiteral(" Relatório e imagens em %1").arg(QDir::toNativeSeparators(pasta)));
     lblResumo->setStyleSheet(erros == 0 ? QStringLiteral("font-weight: bold;")
                                         : QStringLiteral("color: #b00000; font-weight: bold;"));
     v->addWidget(lblResumo);
@@ -227,8 +227,8 @@ Botoes criarBotoes(QWidget* parent) {
     };
     Botoes b{botao(QStringLiteral("Pré-visualizar"), "btnPrevisualizar"),
              botao(QStringLiteral("Imprimir Teste"), "btnTeste"),
-             botao(QStringLiteral("&Verificar Layouts"), "btnVerificarLayouts"), botao(QStringLiteral("&OK"), "btnOk"),
-             new QHBoxLayout()};
+             botao(QStringLiteral("&Verificar Layouts"), "btnVerificarLayouts"),
+             botao(QStringLiteral("&OK"), "btnOk"), new QHBoxLayout()};
     b.linha->addWidget(b.previsualizar);
     b.linha->addWidget(b.teste);
     b.linha->addWidget(b.verificar);

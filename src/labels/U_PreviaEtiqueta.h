@@ -32,7 +32,8 @@ public:
 class TF_VerificacaoLayouts : public QDialog {
     Q_OBJECT
 public:
-    TF_VerificacaoLayouts(const QStringList& linhas, int erros, const QString& pasta, QWidget* parent = nullptr);
+    TF_VerificacaoLayouts(const QStringList& linhas, int erros, const QString& pasta,
+                          QWidget* parent = nullptr);
 
     QLabel* lblResumo = nullptr;
     QPlainTextEdit* memRelatorio = nullptr;

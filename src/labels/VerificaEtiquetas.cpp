@@ -2,14 +2,14 @@
 
 #include "labels/EtiquetasEstacao.h"
 #include "labels/U_EtiquetaZPLD7.h"
-#include "module/Errors.h"
 #include "module/Database.h"
+#include "module/Errors.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -98,9 +98,9 @@ const QHash<QString, int>& formasEstacao() {
 
 // Names whose values are numbers even when the column is text.
 bool carregaNumero(const QString& nome) {
-    static const QSet<QString> partes = {"ID",     "NR",    "NUM", "NUMERO", "COD", "CODIGO", "SEQ",
-                                         "SEQUENCIA", "BRINCO", "CRACHA", "SISBOV", "LOTE", "SIF",
-                                         "CNPJ",   "CPF",   "CEP", "MESES"};
+    static const QSet<QString> partes = {"ID",  "NR",        "NUM",    "NUMERO", "COD",    "CODIGO",
+                                         "SEQ", "SEQUENCIA", "BRINCO", "CRACHA", "SISBOV", "LOTE",
+                                         "SIF", "CNPJ",      "CPF",    "CEP",    "MESES"};
     for (const QString& p : nome.toUpper().split('_', Qt::SkipEmptyParts))
         if (partes.contains(p)) return true;
     return false;
@@ -179,13 +179,15 @@ TSondagem sondar(const QString& sql, int empresa) {
     // A trailing ';' stays: Oracle refuses it in a statement, and so does the query around it.
     const QString miolo = sql.trimmed();
     // The line breaks keep a comment at either end of the statement inside it.
-    Query q(DBXConnection(), QStringLiteral("SELECT * FROM (\n") + miolo + QStringLiteral("\n) Q WHERE 1 = 0"));
+    Query q(DBXConnection(),
+            QStringLiteral("SELECT * FROM (\n") + miolo + QStringLiteral("\n) Q WHERE 1 = 0"));
     q.setNome(QStringLiteral("SQL do layout"));
     for (const QString& nome : EtiquetaZPL::nomesParametros(miolo))
         if (!valorEstacao(nome, empresa).isValid())
-            r.avisos << QStringLiteral("a estação não informa o parâmetro :%1 do comando SQL (informa "
-                                       "ID_REGISTRO_ABATE, CRACHA, DATA_ABATE e EMPRESA): impresso por ela, o "
-                                       "layout para em \"Parâmetro (%1) ... não previsto\"")
+            r.avisos << QStringLiteral(
+                            "a estação não informa o parâmetro :%1 do comando SQL (informa "
+                            "ID_REGISTRO_ABATE, CRACHA, DATA_ABATE e EMPRESA): impresso por ela, o "
+                            "layout para em \"Parâmetro (%1) ... não previsto\"")
                             .arg(nome);
     // Each spelling of a name is its own placeholder to the driver.
     for (const QString& nome : SqlDialect::bindNames(q.sql())) {
@@ -308,7 +310,8 @@ QString valorAmostra(const TColunaAmostra& c) {
     return textoAcentuado(c.tamanho);
 }
 
-QString preencherAmostra(const QString& modelo, const QList<TColunaAmostra>& colunas, QStringList* semColuna) {
+QString preencherAmostra(const QString& modelo, const QList<TColunaAmostra>& colunas,
+                         QStringList* semColuna) {
     // As the engine fills a label: containment in exact case, every occurrence in any case.
     QString etiqueta = modelo;
     for (const TColunaAmostra& c : colunas) {
@@ -385,13 +388,14 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
             "[aviso]", QStringLiteral("Leitura dos códigos"),
             QStringLiteral("este módulo não tem leitor de códigos de barras: a leitura não foi conferida"));
 
-    Query q(DBXConnection(),
-            QStringLiteral(
-                "SELECT ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI,\n"
-                "       LAYOUT_ETIQUETA_600DPI\n"
-                "  FROM VORTA_VEN.LAYOUT_EXP\n"
-                " WHERE ATIVO = 1 AND (CODIGO_EMPRESA = :EMPRESA OR CODIGO_EMPRESA IS NULL)\n"
-                " ORDER BY ID_LAYOUT_EXP"));
+    Query q(
+        DBXConnection(),
+        QStringLiteral(
+            "SELECT ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI,\n"
+            "       LAYOUT_ETIQUETA_600DPI\n"
+            "  FROM VORTA_VEN.LAYOUT_EXP\n"
+            " WHERE ATIVO = 1 AND (CODIGO_EMPRESA = :EMPRESA OR CODIGO_EMPRESA IS NULL)\n"
+            " ORDER BY ID_LAYOUT_EXP"));
     q.bind(QStringLiteral("EMPRESA"), double(empresa));
     q.exec();
     for (q.first(); !q.eof(); q.next()) {
@@ -435,10 +439,11 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
                                                     : preencherAmostra(modelo);
             for (const QString& campo : semColuna) {
                 ++r.erros;
-                emitir("[erro] ", onde,
-                       QStringLiteral("%1 não é coluna do comando SQL (o nome vale com as mesmas maiúsculas): "
-                                      "a etiqueta sai com o texto \"%1\"")
-                           .arg(campo));
+                emitir(
+                    "[erro] ", onde,
+                    QStringLiteral("%1 não é coluna do comando SQL (o nome vale com as mesmas maiúsculas): "
+                                   "a etiqueta sai com o texto \"%1\"")
+                        .arg(campo));
             }
             const TPreviaEtiqueta previa = PreviaZpl::renderizar(etiqueta, dpi, &graficos);
             QStringList imagens;

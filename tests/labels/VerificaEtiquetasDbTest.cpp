@@ -84,7 +84,7 @@ TEST_F(VerificaEtiquetasTest, SamplesAreWhatTheStatementsColumnsHold) {
         "WHERE EM.CODIGO_EMPRESA = :EMPRESA");
     const struct {
         const char* nome;
-        QString sql, campos;    // campos: between ^XA^CI28^PW812^LL200 and ^XZ
+        QString sql, campos;       // campos: between ^XA^CI28^PW812^LL200 and ^XZ
         QStringList erros, avisos; // a piece of each, in order
     } casos[] = {
         {"a 60-character name at font 34 runs off the label",
@@ -92,17 +92,26 @@ TEST_F(VerificaEtiquetasTest, SamplesAreWhatTheStatementsColumnsHold) {
          "^FO30,20^A0N,34,34^FD<<EMPRESA>>^FS",
          {"^A0 \"AÇÃO ÉPICA ÚNICA MÃE AÇÃO ÉPICA ÚNICA...\" passa da borda"},
          {}},
-        {"the same name in a two-line block fits", empresa, "^FO30,20^A0N,24,24^FB752,2,0,L,0^FD<<EMPRESA>>^FS",
-         {}, {}},
+        {"the same name in a two-line block fits",
+         empresa,
+         "^FO30,20^A0N,24,24^FB752,2,0,L,0^FD<<EMPRESA>>^FS",
+         {},
+         {}},
         {"a parameter the station does not set",
          empresa + " AND COALESCE(:LOTE, 'X') = 'X'",
          "^FO30,20^A0N,30,30^FDSIF <<SIF>>^FS",
          {},
          {"a estação não informa o parâmetro :LOTE"}},
-        {"a statement that fails", "SELECT NAO_EXISTE AS \"SIF\" FROM DUAL", "^FO30,20^A0N,30,30^FDSIF <<SIF>>^FS",
-         {"o comando SQL do layout falha"}, {}},
-        {"a field that is no column", empresa, "^FO30,20^A0N,30,30^FDSIF <<sif>>^FS",
-         {"<<sif>> não é coluna do comando SQL"}, {}},
+        {"a statement that fails",
+         "SELECT NAO_EXISTE AS \"SIF\" FROM DUAL",
+         "^FO30,20^A0N,30,30^FDSIF <<SIF>>^FS",
+         {"o comando SQL do layout falha"},
+         {}},
+        {"a field that is no column",
+         empresa,
+         "^FO30,20^A0N,30,30^FDSIF <<sif>>^FS",
+         {"<<sif>> não é coluna do comando SQL"},
+         {}},
         // Last: its picture is read below.
         {"a badge where the slaughter sequence goes is six digits",
          "SELECT R.SEQUENCIA_ABATE AS \"CRACHA\" FROM VORTA_PEC.REGISTRO_ABATE R "
@@ -115,8 +124,8 @@ TEST_F(VerificaEtiquetasTest, SamplesAreWhatTheStatementsColumnsHold) {
                  "LAYOUT_ETIQUETA, NOVO_LAYOUT, ATIVO) VALUES (61, 'AMOSTRA', 1, 'X', 'X', 1, 1)");
     for (const auto& c : casos) {
         QString sql = c.sql, zpl = "^XA^CI28^PW812^LL200" + c.campos + "^XZ";
-        fresh->admin("UPDATE VORTA_VEN.LAYOUT_EXP SET SQL = '" + sql.replace('\'', "''") + "', LAYOUT_ETIQUETA = '" +
-                     zpl + "' WHERE ID_LAYOUT_EXP = 61");
+        fresh->admin("UPDATE VORTA_VEN.LAYOUT_EXP SET SQL = '" + sql.replace('\'', "''") +
+                     "', LAYOUT_ETIQUETA = '" + zpl + "' WHERE ID_LAYOUT_EXP = 61");
         verificar();
         const QStringList nossas = linhasCom("Layout 61 (AMOSTRA)");
         const QStringList erros = nossas.filter("[erro]"), avisos = nossas.filter("[aviso]");
@@ -163,7 +172,8 @@ TEST_F(VerificaEtiquetasTest, PrinterDialogChecksEveryLayoutWithAltV) {
     EXPECT_TRUE(resumo.startsWith("Todos os layouts imprimem como mostrados.")) << resumo.toStdString();
     EXPECT_TRUE(relatorio.contains("[ok]    Layout 1 (ETIQUETA IDENTIFICAÇÃO DA CARCAÇA - PONTO 1), 203 dpi"))
         << relatorio.toStdString();
-    EXPECT_TRUE(relatorio.endsWith("Resultado: 2 layout(s), 0 erro(s), 0 aviso(s).")) << relatorio.toStdString();
+    EXPECT_TRUE(relatorio.endsWith("Resultado: 2 layout(s), 0 erro(s), 0 aviso(s)."))
+        << relatorio.toStdString();
     EXPECT_EQ(ident, "TSPRN");
 }
 
