@@ -307,6 +307,9 @@ QString valorAmostra(const TColunaAmostra& c) {
         return t;
     }
     if (carregaNumero(nome)) return QString(c.tamanho, '9');
+    // A date written as text: as the module writes dates, then the time.
+    if (nome.split('_').contains(QStringLiteral("DATA")))
+        return QStringLiteral("28/12/2026 23:59:59").left(c.tamanho);
     return textoAcentuado(c.tamanho);
 }
 

@@ -73,6 +73,7 @@ TEST(VerificaEtiquetas, SamplesAreTheLongestValuesTheColumnsHold) {
         {{"SEXO", texto, 1}, "A"},
         {{"SIF", texto, 10}, "9999999999"},
         {{"NUMERO_GTA", texto, 8}, "99999999"},
+        {{"DATA_ABATE", texto, 10}, "28/12/2026"},
         {{"LOTE", decimal, 10, 0}, "9999999999"},
         {{"SEQ_LOTE", inteiro, 5, 0}, "99999"},
         {{"PESO", decimal, 7, 2}, "99999" + ponto + "99"},
