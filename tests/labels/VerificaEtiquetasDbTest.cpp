@@ -8,12 +8,14 @@
 #include "labels/U_PreviaEtiqueta.h"
 #include "labels/VerificaEtiquetas.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -160,7 +162,12 @@ TEST_F(VerificaEtiquetasTest, PrinterDialogChecksEveryLayoutWithAltV) {
     whenModal<TF_Impressora>(
         [&](TF_Impressora* d) {
             EXPECT_EQ(d->btnVerificarLayouts->text(), "&Verificar Layouts");
+            // A mnemonic answers in the active window.
+            d->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
             QTest::keyClick(d->cbPortaImpressao, Qt::Key_V, Qt::AltModifier);
+            // The mnemonic presses the button as a click the eye can follow: a moment later.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return fechou; }, 60000));
             EXPECT_TRUE(d->isVisible());
             d->B_Sair->click();
         },
