@@ -240,10 +240,15 @@ QList<TProblema> problemas(const TPreviaEtiqueta& previa, const Leitor& leitor) 
             erro(QStringLiteral("%1 tem acentos e a etiqueta não usa ^CI28 (UTF-8): a impressora troca os "
                                 "caracteres")
                      .arg(resumo(c)));
-        if (!c.forma)
+        // Text may sit inside a box or on a line; over a graphic's dots it does not read.
+        auto grafico = [](const TCampoPrevia& f) {
+            return f.forma && (f.comando == QLatin1String("^XG") || f.comando == QLatin1String("^GF"));
+        };
+        if (!c.forma || grafico(c))
             for (int j = i + 1; j < campos.size(); ++j) {
                 const TCampoPrevia& o = campos[j];
-                if (o.forma || o.pagina != c.pagina || !c.caixa.intersects(o.caixa)) continue;
+                if ((o.forma && (c.forma || !grafico(o))) || o.pagina != c.pagina || !c.caixa.intersects(o.caixa))
+                    continue;
                 erro(QStringLiteral("%1 e %2 se sobrepõem (%3)")
                          .arg(resumo(c), resumo(o), caixa(c.caixa.intersected(o.caixa))));
             }

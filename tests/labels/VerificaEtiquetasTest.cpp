@@ -32,6 +32,13 @@ TEST(VerificaEtiquetas, EachFaultIsCalledOnce) {
         {"QR code with room", "^FO300,40^BQN,2,4^FDQA,105500123400017^FS", {}},
         {"text over text", "^FO30,30^A0N,30,30^FDLOTE 101^FS^FO60,40^A0N,30,30^FDSEQ^FS", {"se sobrepõem"}},
         {"text inside a box is fine", "^FO20,20^GB300,60,3^FS^FO30,30^A0N,30,30^FDLOTE 101^FS", {}},
+        {"text over a graphic",
+         "^FO20,20^GFA,32,32,4,FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF^FS"
+         "^FO40,22^A0N,30,30^FDLOTE 101^FS",
+         {"se sobrepõem"}},
+        {"text beside a graphic", "^FO20,20^GFA,32,32,4,FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF^FS"
+         "^FO60,22^A0N,30,30^FDLOTE 101^FS",
+         {}},
         {"block with lines to spare",
          "^FO30,30^FB100,1,0,L,0^A0N,30,30^FDCRUZAMENTO INDUSTRIAL^FS",
          {"não cabe no bloco ^FB: 1 linha(s) a mais"}},
