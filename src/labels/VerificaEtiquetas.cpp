@@ -247,7 +247,8 @@ QList<TProblema> problemas(const TPreviaEtiqueta& previa, const Leitor& leitor) 
         if (!c.forma || grafico(c))
             for (int j = i + 1; j < campos.size(); ++j) {
                 const TCampoPrevia& o = campos[j];
-                if ((o.forma && (c.forma || !grafico(o))) || o.pagina != c.pagina || !c.caixa.intersects(o.caixa))
+                if ((o.forma && (c.forma || !grafico(o))) || o.pagina != c.pagina ||
+                    !c.caixa.intersects(o.caixa))
                     continue;
                 erro(QStringLiteral("%1 e %2 se sobrepõem (%3)")
                          .arg(resumo(c), resumo(o), caixa(c.caixa.intersected(o.caixa))));
