@@ -35,6 +35,7 @@ TF_Impressora::TF_Impressora(QWidget* parent) : TCF_Single_Form7(parent) {
     const TesteImpressora::Botoes botoes = TesteImpressora::criarBotoes(this);
     btnPrevisualizar = botoes.previsualizar;
     btnTeste = botoes.teste;
+    btnVerificarLayouts = botoes.verificar;
     btnOk = botoes.ok;
     grade->addWidget(Label1, 0, 0);
     grade->addWidget(cbPortaImpressao, 0, 1);

@@ -19,6 +19,7 @@ public:
     QLabel* lblDestino = nullptr; // where the chosen port goes on this machine
     QPushButton* btnPrevisualizar = nullptr;
     QPushButton* btnTeste = nullptr;
+    QPushButton* btnVerificarLayouts = nullptr; // Alt+V: the check of every layout of the company
     QPushButton* btnOk = nullptr;
     // What "Pré-visualizar" shows: the station's label when it gives one, else the test label.
     TesteImpressora::FontePrevia fontePrevia;

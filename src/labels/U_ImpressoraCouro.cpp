@@ -40,6 +40,7 @@ TF_ImpressoraCouro::TF_ImpressoraCouro(QWidget* parent) : TCF_Single_Form7(paren
     const TesteImpressora::Botoes botoes = TesteImpressora::criarBotoes(this);
     btnPrevisualizar = botoes.previsualizar;
     btnTeste = botoes.teste;
+    btnVerificarLayouts = botoes.verificar;
     btnOk = botoes.ok;
     grade->addWidget(Label1, 0, 0);
     grade->addWidget(cbPortaImpressao, 0, 1);

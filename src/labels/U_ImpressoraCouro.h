@@ -19,7 +19,8 @@ public:
     QLabel* lblDestino = nullptr; // where each chosen port goes on this machine
     QLabel* lblDestinoCouro = nullptr;
     QPushButton* btnPrevisualizar = nullptr;
-    QPushButton* btnTeste = nullptr; // a test label to each chosen port
+    QPushButton* btnTeste = nullptr;            // a test label to each chosen port
+    QPushButton* btnVerificarLayouts = nullptr; // Alt+V: the check of every layout of the company
     QPushButton* btnOk = nullptr;
     TesteImpressora::FontePrevia fontePrevia;
 

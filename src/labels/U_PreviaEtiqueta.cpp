@@ -6,11 +6,15 @@
 #include "labels/VerificaEtiquetas.h"
 #include "module/Errors.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -104,7 +108,58 @@ void TF_PreviaEtiqueta::mostrar(QWidget* parent, const TPreviaEtiqueta& previa, 
     d.exec();
 }
 
+TF_VerificacaoLayouts::TF_VerificacaoLayouts(const QStringList& linhas, int erros, const QString& pasta,
+                                             QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("F_VerificacaoLayouts"));
+    setWindowTitle(QStringLiteral("Verificação dos Layouts de Etiqueta"));
+    auto* v = new QVBoxLayout(this);
+    lblResumo = new QLabel(this);
+    lblResumo->setObjectName(QStringLiteral("lblResumo"));
+    lblResumo->setWordWrap(true);
+    lblResumo->setText((erros == 0
+                            ? QStringLiteral("Todos os layouts imprimem como mostrados.")
+                            : QStringLiteral("%1 erro(s): corrija o layout antes do turno.").arg(erros)) +
+                       QStringLiteral(" Relatório e imagens em %1").arg(QDir::toNativeSeparators(pasta)));
+    lblResumo->setStyleSheet(erros == 0 ? QStringLiteral("font-weight: bold;")
+                                        : QStringLiteral("color: #b00000; font-weight: bold;"));
+    v->addWidget(lblResumo);
+    memRelatorio = new QPlainTextEdit(this);
+    memRelatorio->setObjectName(QStringLiteral("memRelatorio"));
+    memRelatorio->setReadOnly(true);
+    memRelatorio->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memRelatorio->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memRelatorio->setPlainText(linhas.join('\n'));
+    memRelatorio->setMinimumSize(760, 360);
+    v->addWidget(memRelatorio);
+    btnFechar = new QPushButton(QStringLiteral("&Fechar"), this);
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btnFechar->setAutoDefault(false);
+    v->addWidget(btnFechar, 0, Qt::AlignRight);
+    connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
+    // The arrow and page keys scroll the report; Esc (QDialog's own) closes it.
+    memRelatorio->setFocus();
+}
+
 namespace TesteImpressora {
+
+void verificarLayouts(QWidget* parent, const QString& pasta) {
+    const QString destino =
+        pasta.isEmpty() ? QDir(QDir::tempPath()).filePath(QStringLiteral("verificacao-etiquetas")) : pasta;
+    QStringList linhas;
+    VerificaEtiquetas::TResultado r;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        r = VerificaEtiquetas::verificar(destino, [&linhas](const QString& l) { linhas << l; });
+    } catch (const AppError& e) {
+        QApplication::restoreOverrideCursor();
+        Dialogs::error(e.message());
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    TF_VerificacaoLayouts d(linhas, r.erros, destino, parent);
+    d.exec();
+}
 
 QString etiquetaTeste(const QString& porta) {
     const QString agora = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
@@ -171,10 +226,13 @@ Botoes criarBotoes(QWidget* parent) {
         return b;
     };
     Botoes b{botao(QStringLiteral("Pré-visualizar"), "btnPrevisualizar"),
-             botao(QStringLiteral("Imprimir Teste"), "btnTeste"), botao(QStringLiteral("&OK"), "btnOk"),
-             new QHBoxLayout()};
+             botao(QStringLiteral("Imprimir Teste"), "btnTeste"),
+             botao(QStringLiteral("&Verificar Layouts"), "btnVerificarLayouts"),
+             botao(QStringLiteral("&OK"), "btnOk"), new QHBoxLayout()};
     b.linha->addWidget(b.previsualizar);
     b.linha->addWidget(b.teste);
+    b.linha->addWidget(b.verificar);
+    QObject::connect(b.verificar, &QPushButton::clicked, parent, [parent] { verificarLayouts(parent); });
     b.linha->addStretch();
     b.linha->addWidget(b.ok);
     return b;

@@ -7,6 +7,7 @@
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 
 // Shows a label as it will print: its image (fit to the screen), the label's
@@ -26,6 +27,19 @@ public:
     static void mostrar(QWidget* parent, const TPreviaEtiqueta& previa, const QString& titulo);
 };
 
+// The report of the label check of every layout of the company, as the command writes it.
+// Esc or "Fechar" closes it.
+class TF_VerificacaoLayouts : public QDialog {
+    Q_OBJECT
+public:
+    TF_VerificacaoLayouts(const QStringList& linhas, int erros, const QString& pasta,
+                          QWidget* parent = nullptr);
+
+    QLabel* lblResumo = nullptr;
+    QPlainTextEdit* memRelatorio = nullptr;
+    QPushButton* btnFechar = nullptr;
+};
+
 // The printer dialogs' test print and preview, and what they list.
 namespace TesteImpressora {
 
@@ -42,10 +56,14 @@ void previsualizar(QWidget* parent, const QString& porta, const FontePrevia& fon
 void adicionarMaquina(QComboBox* combo);
 // Keeps lbl saying where the combo's port goes.
 void mostrarDestino(QComboBox* combo, QLabel* lbl);
-// The printer dialogs' button row: "Pré-visualizar", "Imprimir Teste", then "&OK" on the right
-// (object names btnPrevisualizar, btnTeste, btnOk).
+// "Verificar Layouts": checks every active layout of the session's company (as
+// `pcr_host --check-labels` does) and shows the report; the pictures go to pasta.
+void verificarLayouts(QWidget* parent, const QString& pasta = QString());
+// The printer dialogs' button row: "Pré-visualizar", "Imprimir Teste", "&Verificar Layouts", then
+// "&OK" on the right (object names btnPrevisualizar, btnTeste, btnVerificarLayouts, btnOk). The
+// check is wired here: it needs nothing from the dialog.
 struct Botoes {
-    QPushButton *previsualizar, *teste, *ok;
+    QPushButton *previsualizar, *teste, *verificar, *ok;
     QHBoxLayout* linha;
 };
 Botoes criarBotoes(QWidget* parent);

@@ -1,13 +1,17 @@
 #include "labels/VerificaEtiquetas.h"
 
 #include "labels/EtiquetasEstacao.h"
+#include "labels/U_EtiquetaZPLD7.h"
 #include "module/Database.h"
+#include "module/Errors.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
@@ -85,6 +89,50 @@ const QHash<QString, QString>& amostras() {
     return a;
 }
 
+// The station writes the tag and the badge itself: a wider column never holds more.
+const QHash<QString, int>& formasEstacao() {
+    static const QHash<QString, int> f = {
+        {"BRINCO", 15}, {"NUMERO_BRINCO", 15}, {"SISBOV", 15}, {"CRACHA", 6}};
+    return f;
+}
+
+// Names whose values are numbers even when the column is text.
+bool carregaNumero(const QString& nome) {
+    static const QSet<QString> partes = {"ID",  "NR",        "NUM",    "NUMERO", "COD",    "CODIGO",
+                                         "SEQ", "SEQUENCIA", "BRINCO", "CRACHA", "SISBOV", "LOTE",
+                                         "SIF", "CNPJ",      "CPF",    "CEP",    "MESES"};
+    for (const QString& p : nome.toUpper().split('_', Qt::SkipEmptyParts))
+        if (partes.contains(p)) return true;
+    return false;
+}
+
+// Accented capitals in words, n characters: wide letters with marks above and below.
+QString textoAcentuado(int n) {
+    static const QString palavras = QStringLiteral("AÇÃO ÉPICA ÚNICA MÃE ");
+    QString t;
+    while (t.size() < n)
+        t += palavras;
+    t.truncate(n);
+    if (t.endsWith(' ')) t[n - 1] = QChar(0xC3); // Ã: no blank at the end
+    return t;
+}
+
+bool numero(QMetaType t) {
+    switch (t.id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
 const QRegularExpression& campoModelo() {
     static const QRegularExpression re(QStringLiteral("<<(UNICODE )?([^<>]+)>>"));
     return re;
@@ -107,6 +155,59 @@ QStringList lerZxing(const QImage& imagem) {
     return out;
 }
 #endif
+
+// The parameters the station sets on a layout's statement, with the types it binds them with.
+QVariant valorEstacao(const QString& nome, int empresa) {
+    const QString n = nome.toUpper();
+    if (n == QLatin1String("ID_REGISTRO_ABATE")) return 0.0;
+    if (n == QLatin1String("CRACHA")) return QStringLiteral("0");
+    if (n == QLatin1String("DATA_ABATE")) return QDateTime(QDate::currentDate(), QTime(0, 0));
+    if (n == QLatin1String("EMPRESA")) return double(empresa);
+    return QVariant();
+}
+
+struct TSondagem {
+    bool rodou = false;
+    QList<TColunaAmostra> colunas;
+    QStringList erros, avisos;
+};
+
+// The columns of a layout's statement and their declared sizes: the statement run, bound as
+// the station binds it, inside a query that gives no rows.
+TSondagem sondar(const QString& sql, int empresa) {
+    TSondagem r;
+    // A trailing ';' stays: Oracle refuses it in a statement, and so does the query around it.
+    const QString miolo = sql.trimmed();
+    // The line breaks keep a comment at either end of the statement inside it.
+    Query q(DBXConnection(),
+            QStringLiteral("SELECT * FROM (\n") + miolo + QStringLiteral("\n) Q WHERE 1 = 0"));
+    q.setNome(QStringLiteral("SQL do layout"));
+    for (const QString& nome : EtiquetaZPL::nomesParametros(miolo))
+        if (!valorEstacao(nome, empresa).isValid())
+            r.avisos << QStringLiteral(
+                            "a estação não informa o parâmetro :%1 do comando SQL (informa "
+                            "ID_REGISTRO_ABATE, CRACHA, DATA_ABATE e EMPRESA): impresso por ela, o "
+                            "layout para em \"Parâmetro (%1) ... não previsto\"")
+                            .arg(nome);
+    // Each spelling of a name is its own placeholder to the driver.
+    for (const QString& nome : SqlDialect::bindNames(q.sql())) {
+        const QVariant v = valorEstacao(nome, empresa);
+        if (v.isValid())
+            q.bind(nome, v);
+        else
+            q.bindNull(nome);
+    }
+    try {
+        q.exec();
+    } catch (const AppError& e) {
+        r.erros << QStringLiteral("o comando SQL do layout falha: %1").arg(e.message());
+        return r;
+    }
+    r.rodou = true;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        r.colunas << TColunaAmostra{q.fieldNames()[i], q.fieldType(i), q.fieldLength(i), q.fieldScale(i)};
+    return r;
+}
 
 } // namespace
 
@@ -139,10 +240,16 @@ QList<TProblema> problemas(const TPreviaEtiqueta& previa, const Leitor& leitor) 
             erro(QStringLiteral("%1 tem acentos e a etiqueta não usa ^CI28 (UTF-8): a impressora troca os "
                                 "caracteres")
                      .arg(resumo(c)));
-        if (!c.forma)
+        // Text may sit inside a box or on a line; over a graphic's dots it does not read.
+        auto grafico = [](const TCampoPrevia& f) {
+            return f.forma && (f.comando == QLatin1String("^XG") || f.comando == QLatin1String("^GF"));
+        };
+        if (!c.forma || grafico(c))
             for (int j = i + 1; j < campos.size(); ++j) {
                 const TCampoPrevia& o = campos[j];
-                if (o.forma || o.pagina != c.pagina || !c.caixa.intersects(o.caixa)) continue;
+                if ((o.forma && (c.forma || !grafico(o))) || o.pagina != c.pagina ||
+                    !c.caixa.intersects(o.caixa))
+                    continue;
                 erro(QStringLiteral("%1 e %2 se sobrepõem (%3)")
                          .arg(resumo(c), resumo(o), caixa(c.caixa.intersected(o.caixa))));
             }
@@ -185,6 +292,60 @@ QString valorAmostra(const QString& coluna) {
     const auto it = amostras().constFind(nome);
     if (it != amostras().constEnd()) return it.value();
     return QStringLiteral("AÇÃO %1").arg(nome);
+}
+
+QString valorAmostra(const TColunaAmostra& c) {
+    const QString nome = c.nome.trimmed().toUpper();
+    const bool ehNumero = numero(c.tipo);
+    if (c.tamanho <= 0) {
+        if (c.tipo.id() == QMetaType::QDate) return QStringLiteral("28/12/2026");
+        if (c.tipo.id() == QMetaType::QDateTime && !amostras().contains(nome))
+            return QStringLiteral("28/12/2026 23:59:59");
+        if (ehNumero && !amostras().contains(nome)) return QString(10, '9');
+        return valorAmostra(nome);
+    }
+    const int casas = ehNumero ? qMax(0, c.casas) : 0;
+    const int digitos = c.tamanho - casas;
+    if (formasEstacao().contains(nome)) return amostras().value(nome).left(qMax(1, digitos));
+    if (ehNumero) {
+        QString t = digitos > 0 ? QString(digitos, '9') : QStringLiteral("0");
+        if (casas > 0) t += QLocale().decimalPoint() + QString(casas, '9');
+        return t;
+    }
+    if (carregaNumero(nome)) return QString(c.tamanho, '9');
+    // A date written as text: as the module writes dates, then the time.
+    if (nome.split('_').contains(QStringLiteral("DATA")))
+        return QStringLiteral("28/12/2026 23:59:59").left(c.tamanho);
+    return textoAcentuado(c.tamanho);
+}
+
+QString preencherAmostra(const QString& modelo, const QList<TColunaAmostra>& colunas,
+                         QStringList* semColuna) {
+    // As the engine fills a label: containment in exact case, every occurrence in any case.
+    QString etiqueta = modelo;
+    for (const TColunaAmostra& c : colunas) {
+        const QString campo = QStringLiteral("<<") + c.nome + QStringLiteral(">>");
+        if (etiqueta.contains(campo, Qt::CaseSensitive))
+            etiqueta.replace(campo, valorAmostra(c), Qt::CaseInsensitive);
+        // The column holds four hexadecimal digits per character.
+        const QString unicode = QStringLiteral("<<UNICODE ") + c.nome + QStringLiteral(">>");
+        if (etiqueta.contains(unicode, Qt::CaseSensitive))
+            etiqueta.replace(unicode,
+                             c.tamanho > 0 ? textoAcentuado(qMax(1, c.tamanho / 4)) : valorAmostra(c.nome),
+                             Qt::CaseInsensitive);
+    }
+    QString out;
+    qsizetype ultimo = 0;
+    auto it = campoModelo().globalMatch(etiqueta);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (semColuna && !semColuna->contains(m.captured(0))) *semColuna << m.captured(0);
+        out += etiqueta.mid(ultimo, m.capturedStart() - ultimo);
+        out += valorAmostra(m.captured(2));
+        ultimo = m.capturedEnd();
+    }
+    out += etiqueta.mid(ultimo);
+    return out;
 }
 
 QString preencherAmostra(const QString& modelo) {
@@ -236,13 +397,14 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
             "[aviso]", QStringLiteral("Leitura dos códigos"),
             QStringLiteral("este módulo não tem leitor de códigos de barras: a leitura não foi conferida"));
 
-    Query q(DBXConnection(),
-            QStringLiteral(
-                "SELECT ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI,\n"
-                "       LAYOUT_ETIQUETA_600DPI\n"
-                "  FROM VORTA_VEN.LAYOUT_EXP\n"
-                " WHERE ATIVO = 1 AND (CODIGO_EMPRESA = :EMPRESA OR CODIGO_EMPRESA IS NULL)\n"
-                " ORDER BY ID_LAYOUT_EXP"));
+    Query q(
+        DBXConnection(),
+        QStringLiteral(
+            "SELECT ID_LAYOUT_EXP, DESCRICAO, NOVO_LAYOUT, SQL, LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI,\n"
+            "       LAYOUT_ETIQUETA_600DPI\n"
+            "  FROM VORTA_VEN.LAYOUT_EXP\n"
+            " WHERE ATIVO = 1 AND (CODIGO_EMPRESA = :EMPRESA OR CODIGO_EMPRESA IS NULL)\n"
+            " ORDER BY ID_LAYOUT_EXP"));
     q.bind(QStringLiteral("EMPRESA"), double(empresa));
     q.exec();
     for (q.first(); !q.eof(); q.next()) {
@@ -254,6 +416,16 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
             emitir("[ok]   ", assunto,
                    QStringLiteral("layout de texto (linhas de campos fixos), sem ZPL a conferir"));
             continue;
+        }
+        // The longest values the statement's columns hold; by name where it does not run.
+        const TSondagem sondagem = sondar(q.text(QStringLiteral("SQL")), empresa);
+        for (const QString& e : sondagem.erros) {
+            ++r.erros;
+            emitir("[erro] ", assunto, e);
+        }
+        for (const QString& a : sondagem.avisos) {
+            ++r.avisos;
+            emitir("[aviso]", assunto, a);
         }
         for (const QString& res : resolucoes) {
             const int dpi = PreviaZpl::dpiDaResolucao(res);
@@ -271,7 +443,18 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
                            .arg(empresa));
                 continue;
             }
-            const TPreviaEtiqueta previa = PreviaZpl::renderizar(preencherAmostra(modelo), dpi, &graficos);
+            QStringList semColuna;
+            const QString etiqueta = sondagem.rodou ? preencherAmostra(modelo, sondagem.colunas, &semColuna)
+                                                    : preencherAmostra(modelo);
+            for (const QString& campo : semColuna) {
+                ++r.erros;
+                emitir(
+                    "[erro] ", onde,
+                    QStringLiteral("%1 não é coluna do comando SQL (o nome vale com as mesmas maiúsculas): "
+                                   "a etiqueta sai com o texto \"%1\"")
+                        .arg(campo));
+            }
+            const TPreviaEtiqueta previa = PreviaZpl::renderizar(etiqueta, dpi, &graficos);
             QStringList imagens;
             for (int i = 0; i < previa.paginas.size(); ++i) {
                 const QString nome =
@@ -293,7 +476,7 @@ TResultado verificar(const QString& pasta, const std::function<void(const QStrin
                     emitir("[aviso]", onde, p.texto);
                 }
             }
-            if (errosAqui == 0)
+            if (errosAqui == 0 && semColuna.isEmpty() && sondagem.erros.isEmpty())
                 emitir("[ok]   ", onde,
                        QStringLiteral("imprime como mostrado em %1").arg(imagens.join(", ")));
         }

@@ -1,6 +1,7 @@
 #pragma once
 #include "labels/PreviaZpl.h"
 
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,12 +27,33 @@ struct TProblema {
 // their quiet zone, accented text without ^CI28; what the preview could not draw.
 QList<TProblema> problemas(const TPreviaEtiqueta& previa, const Leitor& leitor);
 
-// The sample value of a layout column: the longest form of the station's label data
-// (the 15-digit tag, the six-digit badge, ...), accented words for descriptions.
+// A result column of a layout's statement and what it may hold (sizes -1: not declared).
+struct TColunaAmostra {
+    QString nome;
+    QMetaType tipo;
+    int tamanho = -1; // characters of a text, digits of a number
+    int casas = -1;   // decimals of a number
+};
+
+// The sample value of a column whose size is not known: the longest form of the station's
+// label data (the 15-digit tag, the six-digit badge, ...), accented words for descriptions.
 QString valorAmostra(const QString& coluna);
+
+// The longest value the column holds: digits for numbers and for text columns that carry
+// numbers (tag, badge, lot, sequence, ...), accented capitals for other text, up to its
+// declared size; the tag and the badge no longer than the station writes them. Without a
+// declared size, the sample by name.
+QString valorAmostra(const TColunaAmostra& coluna);
 
 // The template with every <<COLUMN>> and <<UNICODE COLUMN>> replaced by its sample.
 QString preencherAmostra(const QString& modelo);
+
+// The template filled as the print engine fills it, with each column's longest value; a
+// <<UNICODE COLUMN>> gets the hexadecimal form of an accented text. A field that names no
+// column is left to the printer as written: it goes to semColuna (once, as written) and is
+// filled with its sample by name, so the rest of the label can still be judged.
+QString preencherAmostra(const QString& modelo, const QList<TColunaAmostra>& colunas,
+                         QStringList* semColuna = nullptr);
 
 struct TResultado {
     int erros = 0;

@@ -486,6 +486,16 @@ QMetaType typedType(const QSqlField& f) {
     return f.metaType();
 }
 
+// The declared size of a column, where the driver's figures are one: PostgreSQL gives the
+// byte size of whole-number and floating types as their length.
+std::pair<int, int> declaredSize(const QSqlField& f) {
+    if (f.length() <= 0) return {-1, -1};
+    if (f.metaType().id() == QMetaType::QString) return {int(f.length()), -1};
+    if (f.metaType().id() == QMetaType::Double && f.precision() >= 0)
+        return {int(f.length()), int(f.precision())};
+    return {-1, -1};
+}
+
 // What Oracle reports for a column PostgreSQL named: it folds unquoted names to
 // lower case where Oracle folds them to upper case. A lower-case name counts as
 // quoted only when the statement wrote it quoted.
@@ -542,6 +552,8 @@ void Query::run() {
     names.clear();
     serverNames.clear();
     types.clear();
+    lengths.clear();
+    scales.clear();
     rows.clear();
     cur = 0;
     affected = -1;
@@ -598,6 +610,9 @@ void Query::run() {
             names << unique;
             serverNames << server;
             types << typedType(rec.field(i));
+            const auto [tamanho, casas] = declaredSize(rec.field(i));
+            lengths << tamanho;
+            scales << casas;
         }
         while (q.next()) {
             QVariantList row;

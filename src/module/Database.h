@@ -177,6 +177,11 @@ public:
     int fieldIndex(const QString& name) const; // -1 when absent
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
     QMetaType fieldType(int index) const { return types.at(index); }
+    // A column's declared size: the characters of a text, the digits of a decimal number and
+    // its decimals (fieldScale); -1 where the driver does not say (whole-number and date
+    // types, expressions without a declared type).
+    int fieldLength(int index) const { return lengths.value(index, -1); }
+    int fieldScale(int index) const { return scales.value(index, -1); }
 
     // Current row (the first after exec). A missing column raises an error.
     QVariant value(const QString& name) const;
@@ -199,6 +204,7 @@ private:
     QMap<QString, QVariant> binds;
     QStringList names, serverNames;
     QList<QMetaType> types;
+    QList<int> lengths, scales;
     std::vector<QVariantList> rows;
     int cur = 0;
     int affected = -1;

@@ -69,6 +69,7 @@ TEST(DialogoImpressora, BothPortsWithHideLabels) {
     whenModal<TF_ImpressoraCouro>([](TF_ImpressoraCouro* d) {
         EXPECT_EQ(d->Label1->text(), " Etiqueta Identificação");
         EXPECT_EQ(d->Label2->text(), "Etiqueta Couro");
+        EXPECT_EQ(d->btnVerificarLayouts->text(), "&Verificar Layouts"); // Alt+V
         EXPECT_EQ(d->cbPortaImpressao->currentText(), "LPT1");
         EXPECT_EQ(d->cbPortaImpressaoEtqCouro->currentIndex(), -1);
         d->cbPortaImpressao->setCurrentIndex(d->cbPortaImpressao->findText("TSPRN"));

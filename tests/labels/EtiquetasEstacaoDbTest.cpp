@@ -133,7 +133,7 @@ protected:
 TEST_F(EtiquetasEstacaoTest, NewRegistrationPrintsBothLabels) {
     TEtiquetasEstacao e(tela);
     e.EmitirEtiquetasRegistro(p, r);
-    EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,165^A0N,120,100^FD0003^FS"));
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,144^A0N,100,80^FD0003^FS"));
     EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, dia(), "105500123400033", "NE", 26));
     EXPECT_TRUE(tela.mensagem.isEmpty());
     EXPECT_TRUE(Dialogs::shown().isEmpty());
@@ -342,7 +342,7 @@ TEST_F(EtiquetasEstacaoTest, SecondCopyOfAGivenSequence) {
     EXPECT_FALSE(QFile::exists(p.portaImpressora)); // nothing until Enter
     tela.sequencia = 1;
     e.ConfirmarSegundaVia(p, r);
-    EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,165^A0N,120,100^FD0001^FS"));
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,144^A0N,100,80^FD0001^FS"));
     EXPECT_EQ(ler(p.portaImpressoraCouro), couro(1, dia(), "105500123400017", "EX", 28));
     EXPECT_FALSE(tela.painelVisivel);
     EXPECT_EQ(tela.sequencia, 0);

@@ -60,6 +60,29 @@ TEST_F(OracleRules, ColumnNamesAsOracleReportsThem) {
     EXPECT_EQ(q.value("x1_2").toInt(), 7);
 }
 
+// What a column may hold, as the label check reads it: declared sizes only, with no rows.
+TEST_F(OracleRules, DeclaredColumnSizesWithoutRows) {
+    Query q(db(), "SELECT * FROM (SELECT CAST('A' AS VARCHAR(60)) AS T, CAST(1 AS NUMERIC(6,0)) AS S,\n"
+                  "       CAST(1 AS NUMERIC(12,2)) AS P, CAST(1 AS INTEGER) AS I, 'X' || 'Y' AS E,\n"
+                  "       CAST(1 AS DOUBLE PRECISION) AS F, CURRENT_DATE AS D, CAST('M' AS CHAR(1)) AS C\n"
+                  "  FROM DUAL WHERE :ID >= 0) Q WHERE 1 = 0");
+    q.bind("ID", 0.0);
+    q.exec();
+    EXPECT_TRUE(q.isEmpty());
+    const struct {
+        const char* coluna;
+        int tamanho, casas;
+    } esperado[] = {{"T", 60, -1}, {"S", 6, 0},   {"P", 12, 2},  {"I", -1, -1},
+                    {"E", -1, -1}, {"F", -1, -1}, {"D", -1, -1}, {"C", 1, -1}};
+    ASSERT_EQ(q.fieldCount(), 8);
+    for (const auto& e : esperado) {
+        const int i = q.fieldIndex(e.coluna);
+        ASSERT_GE(i, 0) << e.coluna;
+        EXPECT_EQ(q.fieldLength(i), e.tamanho) << e.coluna;
+        EXPECT_EQ(q.fieldScale(i), e.casas) << e.coluna;
+    }
+}
+
 TEST_F(OracleRules, EmptyTextIsNull) {
     // A bound empty text, an empty literal and an empty result are NULL, as on Oracle.
     Query q(db(), "SELECT CASE WHEN CAST(:t AS VARCHAR(10)) IS NULL THEN 1 ELSE 0 END BOUND_NULL,\n"
