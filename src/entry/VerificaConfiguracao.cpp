@@ -131,7 +131,8 @@ void verificarLeitores(Relatorio& rel, int empresa) {
 void verificarLogin(Relatorio& rel, int empresa, const QString& usuario) {
     const QString assunto = QStringLiteral("Login no serviço de rastreabilidade");
     const QString credenciais =
-        QStringLiteral("usuário %1 e senha de VORTA_MAT.INTEGRACAO_API (NOME = 'ECOTRACE'), CNPJ da empresa %2")
+        QStringLiteral(
+            "usuário %1 e senha de VORTA_MAT.INTEGRACAO_API (NOME = 'ECOTRACE'), CNPJ da empresa %2")
             .arg(usuario.isEmpty() ? QStringLiteral("(vazio)") : usuario)
             .arg(empresa);
     try {
@@ -142,7 +143,8 @@ void verificarLogin(Relatorio& rel, int empresa, const QString& usuario) {
         cli.RestClient().ReadTimeout = 3000;
         cli.RestClient().DefinePrazo(6000);
         if (cli.AutenticacaoExceptionEcoTraceMETODO().isEmpty())
-            rel.erro(assunto, QStringLiteral("o serviço respondeu ao login sem um token (%1)").arg(credenciais));
+            rel.erro(assunto,
+                     QStringLiteral("o serviço respondeu ao login sem um token (%1)").arg(credenciais));
         else
             rel.ok(assunto, QStringLiteral("aceito (%1)").arg(credenciais));
     } catch (const AppError& e) {
@@ -203,16 +205,17 @@ void verificarContingencia(Relatorio& rel) {
          "SELECT ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, CODIGO_EMPRESA, NOME_RECURSO, IDENTIFICADOR,\n"
          "       JSON_ENVIO, SITUACAO, TENTATIVAS, MENSAGEM, DATA_GRAVACAO, DATA_ENVIO, SEM_RESPOSTA\n"
          "  FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE 1 = 0 FOR UPDATE"},
-        {"gravação na fila",
-         "INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE\n"
-         "  (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, CODIGO_EMPRESA, NOME_RECURSO, IDENTIFICADOR, JSON_ENVIO,\n"
-         "   SITUACAO, TENTATIVAS, MENSAGEM, DATA_GRAVACAO)\n"
-         "SELECT 0, 0, 0, 'EnviaCorrelacionamentoAbate', NULL, '{}', 'P', 0, NULL, SYSDATE FROM DUAL WHERE 1 = 0"},
-        {"marcação na fila",
-         "UPDATE VORTA_MAT.INTEGRACAO_PENDENTE\n"
-         "   SET SITUACAO = SITUACAO, TENTATIVAS = TENTATIVAS, MENSAGEM = MENSAGEM, DATA_ENVIO = DATA_ENVIO,\n"
-         "       SEM_RESPOSTA = SEM_RESPOSTA\n"
-         " WHERE 1 = 0"},
+        {"gravação na fila", "INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                             "  (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, CODIGO_EMPRESA, NOME_RECURSO, "
+                             "IDENTIFICADOR, JSON_ENVIO,\n"
+                             "   SITUACAO, TENTATIVAS, MENSAGEM, DATA_GRAVACAO)\n"
+                             "SELECT 0, 0, 0, 'EnviaCorrelacionamentoAbate', NULL, '{}', 'P', 0, NULL, "
+                             "SYSDATE FROM DUAL WHERE 1 = 0"},
+        {"marcação na fila", "UPDATE VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                             "   SET SITUACAO = SITUACAO, TENTATIVAS = TENTATIVAS, MENSAGEM = MENSAGEM, "
+                             "DATA_ENVIO = DATA_ENVIO,\n"
+                             "       SEM_RESPOSTA = SEM_RESPOSTA\n"
+                             " WHERE 1 = 0"},
         {"sequência VORTA_MAT.SQ_INTEGRACAO_PENDENTE",
          "SELECT VORTA_MAT.SQ_INTEGRACAO_PENDENTE.NEXTVAL ID FROM DUAL"},
     };
@@ -226,13 +229,13 @@ void verificarContingencia(Relatorio& rel) {
         }
     }
     if (!faltas.isEmpty()) {
-        rel.erro(assunto,
-                 QStringLiteral("ligada, mas a estação não pode usar a fila de pendências, e um registro feito "
-                                "com o serviço fora do ar falha. %1. Crie os objetos "
-                                "(db/oracle/10_vorta_mat_pendente.sql no Oracle, "
-                                "db/schema/75_vorta_mat_pendente.sql no PostgreSQL) e dê os direitos ao papel "
-                                "VORTA_USER (db/oracle/90_grants.sql)")
-                     .arg(faltas.join(QStringLiteral("; "))));
+        rel.erro(assunto, QStringLiteral(
+                              "ligada, mas a estação não pode usar a fila de pendências, e um registro feito "
+                              "com o serviço fora do ar falha. %1. Crie os objetos "
+                              "(db/oracle/10_vorta_mat_pendente.sql no Oracle, "
+                              "db/schema/75_vorta_mat_pendente.sql no PostgreSQL) e dê os direitos ao papel "
+                              "VORTA_USER (db/oracle/90_grants.sql)")
+                              .arg(faltas.join(QStringLiteral("; "))));
         return;
     }
     rel.ok(assunto, QStringLiteral("ligada; fila VORTA_MAT.INTEGRACAO_PENDENTE pronta (%1 pendente(s))")

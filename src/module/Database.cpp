@@ -238,8 +238,8 @@ std::shared_ptr<Database::Preparado> Database::preparado(const QString& sql, con
     // The plants' Oracle may be 11g, which refuses 12c's row limits itself: on PostgreSQL (tests,
     // demo) the Oracle text is refused the same way, so the tests catch it. A PostgreSQL-only text
     // may use LIMIT; on Oracle the server judges (a 12c plant's own layout statements may use it).
-    if (const QString limite = dialect() == SqlDialectKind::PostgreSQL ? SqlDialect::rowLimitClause(sql)
-                                                                         : QString();
+    if (const QString limite =
+            dialect() == SqlDialectKind::PostgreSQL ? SqlDialect::rowLimitClause(sql) : QString();
         !limite.isEmpty())
         throw DbError(QStringLiteral("ORA-00933: SQL command not properly ended: \"%1\" exige Oracle 12c; "
                                      "o módulo roda no Oracle 11g (use ROW_NUMBER() OVER ou MIN/MAX)")

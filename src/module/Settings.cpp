@@ -84,19 +84,28 @@ QList<int> brokenLines(const QByteArray& bytes) {
 
 // Why the bytes are not an INI text file (empty when they are): a settings file saved as
 // UTF-16, or something else copied over it. Tabs, line ends, form feeds and the DOS end-of-file
-// mark pass; any other control byte does not. Bytes above 127 pass (UTF-8 or the code page).
+// mark pass; any other control byte does not (it would reach the terminal in whatever is shown
+// of the file). Bytes above 127 pass (UTF-8 or the code page). Only line numbers are named.
 QString naoTexto(const QByteArray& bytes) {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
         return QStringLiteral("o arquivo está em UTF-16 (\"Unicode\"): salve-o como texto UTF-8");
+    QStringList linhas;
+    int linha = 1, primeiro = -1;
     for (const char c : bytes) {
         const auto u = static_cast<unsigned char>(c);
-        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1a) || u == 0x7f)
-            return QStringLiteral("o arquivo não é texto (conteúdo binário de %1 bytes; o byte 0x%2 não "
-                                  "cabe num arquivo INI): substitua-o pelo arquivo de configuração")
-                .arg(bytes.size())
-                .arg(u, 2, 16, QLatin1Char('0'));
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1a) || u == 0x7f) {
+            if (primeiro < 0) primeiro = u;
+            const QString n = QString::number(linha);
+            if (linhas.isEmpty() || linhas.last() != n) linhas << n;
+        }
+        if (u == '\n') ++linha;
     }
-    return QString();
+    if (linhas.isEmpty()) return QString();
+    if (linhas.size() > 10) linhas = linhas.mid(0, 10) << QStringLiteral("…");
+    return QStringLiteral("o arquivo não é texto (byte de controle 0x%1 na(s) linha(s) %2): um arquivo INI "
+                          "só tem texto; substitua-o pelo arquivo de configuração")
+        .arg(primeiro, 2, 16, QLatin1Char('0'))
+        .arg(linhas.join(QStringLiteral(", ")));
 }
 
 bool positiveNumber(const QString& v) {
@@ -157,7 +166,8 @@ void Settings::load() {
     QFileInfo fi(p);
     // A folder on the way that the user cannot enter hides the file: that is a permission matter.
     if (const QString motivo = Plataforma::motivoSemLeitura(p); !motivo.isEmpty())
-        throw AppError(QStringLiteral("Arquivo de configuração sem permissão de leitura: %1: %2").arg(p, motivo));
+        throw AppError(
+            QStringLiteral("Arquivo de configuração sem permissão de leitura: %1: %2").arg(p, motivo));
     if (!fi.exists() || !fi.isFile()) {
         const QStringList tried =
             overridePath().isEmpty() ? SettingsPath::candidates(moduleFolder()) : QStringList{p};
@@ -278,8 +288,8 @@ QList<Settings::Finding> Settings::check() {
     for (const char* k :
          {"log/max_kb", "log/files", "ecotrace/prazo_tentativa_ms", "ecotrace/espera_minima_ms",
           "ecotrace/espera_maxima_ms", "ecotrace/intervalo_envio_ms", "ecotrace/prazo_envio_ms",
-          "ecotrace/maximo_sem_resposta", "printer/status_timeout_ms",
-          "printer/connect_timeout_ms", "printer/write_timeout_ms"}) {
+          "ecotrace/maximo_sem_resposta", "printer/status_timeout_ms", "printer/connect_timeout_ms",
+          "printer/write_timeout_ms"}) {
         const QString v = store()->value(QLatin1String(k)).toString();
         if (!v.isEmpty() && !positiveNumber(v))
             error(QStringLiteral("%1 \"%2\" não é um número inteiro positivo").arg(QLatin1String(k), v));

@@ -366,9 +366,9 @@ QString SqlDialect::rowLimitClause(const QString& sql) {
         if (j < 0) break;
         const Token& a = toks[size_t(i)];
         const Token& b = toks[size_t(j)];
-        const bool limite = (wordIs(a, "FETCH") && (wordIs(b, "FIRST") || wordIs(b, "NEXT"))) ||
-                            (wordIs(a, "LIMIT") && (b.kind == Tok::Number || b.kind == Tok::Bind ||
-                                                    wordIs(b, "ALL")));
+        const bool limite =
+            (wordIs(a, "FETCH") && (wordIs(b, "FIRST") || wordIs(b, "NEXT"))) ||
+            (wordIs(a, "LIMIT") && (b.kind == Tok::Number || b.kind == Tok::Bind || wordIs(b, "ALL")));
         if (limite) return a.text + ' ' + b.text;
         if (wordIs(a, "OFFSET") && (b.kind == Tok::Number || b.kind == Tok::Bind)) {
             const int k = nextSignificant(toks, j + 1);

@@ -149,7 +149,7 @@ QStringList gruposDoUsuario(uid_t uid) {
     const QByteArray nome(pw->pw_name);
     const gid_t principal = pw->pw_gid;
     int n = 64;
-    std::vector<gid_t> gids(size_t(n));
+    std::vector<gid_t> gids(static_cast<size_t>(n));
     if (getgrouplist(nome.constData(), principal, gids.data(), &n) < 0) {
         gids.resize(size_t(n));
         if (getgrouplist(nome.constData(), principal, gids.data(), &n) < 0) return {nomeDoGrupo(principal)};
@@ -180,8 +180,9 @@ QString motivoSemLeitura(const QString& arquivo) {
         struct stat st {};
         if (stat(QFile::encodeName(pasta).constData(), &st) != 0) break; // missing: not a permission matter
         if (faccessat(AT_FDCWD, QFile::encodeName(pasta).constData(), X_OK, AT_EACCESS) == 0) continue;
-        return QStringLiteral("o usuário %1 (grupos: %2) não pode entrar na pasta %3 (%4). Como administrador: "
-                              "chmod o+x %3, ou chgrp <grupo do usuário> %3 && chmod g+x %3")
+        return QStringLiteral(
+                   "o usuário %1 (grupos: %2) não pode entrar na pasta %3 (%4). Como administrador: "
+                   "chmod o+x %3, ou chgrp <grupo do usuário> %3 && chmod g+x %3")
             .arg(usuario, grupos, pasta, descreve(st));
     }
     struct stat st {};

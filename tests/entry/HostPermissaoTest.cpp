@@ -28,12 +28,17 @@ TEST(Host, CheckConfigSaysHowToFixAnUnreadableSettingsFile) {
         QFileDevice::Permissions pasta, arquivo;
         QStringList esperado;
     } casos[] = {
-        {"arquivo", QFileDevice::Permissions(0x7755), QFileDevice::ReadOwner | QFileDevice::WriteOwner,
+        {"arquivo",
+         QFileDevice::Permissions(0x7755),
+         QFileDevice::ReadOwner | QFileDevice::WriteOwner,
          {"sem permissão de leitura: " + ini, "o usuário " + usuario, "não pode ler o arquivo", "modo 600",
           "chmod 640 " + ini, "chgrp <grupo dos operadores> " + ini}},
-        {"pasta", QFileDevice::Permissions(0x7700), QFileDevice::Permissions(0x6644),
+        {"pasta",
+         QFileDevice::Permissions(0x7700),
+         QFileDevice::Permissions(0x6644),
          {"sem permissão de leitura: " + ini, "o usuário " + usuario,
-          "não pode entrar na pasta " + pasta.filePath("etc"), "modo 700", "chmod o+x " + pasta.filePath("etc")}},
+          "não pode entrar na pasta " + pasta.filePath("etc"), "modo 700",
+          "chmod o+x " + pasta.filePath("etc")}},
     };
     // The folders above the test's own must let the user in.
     QFile::setPermissions(pasta.path(), QFileDevice::Permissions(0x7755));
@@ -50,16 +55,19 @@ TEST(Host, CheckConfigSaysHowToFixAnUnreadableSettingsFile) {
         const QString host = QStringLiteral(PCR_BINARY_DIR "/host/pcr_host");
         const QStringList opcoes{"--server", banco.serverName(), "--check-config"};
         if (root)
-            p.start("setpriv", QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", host} + opcoes);
+            p.start("setpriv",
+                    QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", host} + opcoes);
         else
             p.start(host, opcoes);
         ASSERT_TRUE(p.waitForFinished(60000)) << c.caso;
         const QString saida = QString::fromLocal8Bit(p.readAll());
         EXPECT_EQ(p.exitCode(), 1) << c.caso << "\n" << saida.toStdString();
         EXPECT_TRUE(saida.contains("[erro]  Configuração: Arquivo de configuração sem permissão de leitura"))
-            << c.caso << "\n" << saida.toStdString();
+            << c.caso << "\n"
+            << saida.toStdString();
         for (const QString& e : c.esperado)
-            EXPECT_TRUE(saida.contains(e)) << c.caso << ": " << e.toStdString() << "\n" << saida.toStdString();
+            EXPECT_TRUE(saida.contains(e)) << c.caso << ": " << e.toStdString() << "\n"
+                                           << saida.toStdString();
     }
     QFile::setPermissions(pasta.filePath("etc"), QFileDevice::Permissions(0x7755));
     QFile::setPermissions(ini, QFileDevice::Permissions(0x6644));

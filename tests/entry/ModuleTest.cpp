@@ -237,7 +237,8 @@ TEST_F(CheckConfig, ContingencyOnNeedsItsOutbox) {
          "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE_X RENAME TO INTEGRACAO_PENDENTE", "erro",
          "Contingência do serviço: ligada, mas a estação não pode usar a fila de pendências"},
         {"sem SEM_RESPOSTA", "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME COLUMN SEM_RESPOSTA TO SR",
-         "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME COLUMN SR TO SEM_RESPOSTA", "erro", "sem_resposta"},
+         "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME COLUMN SR TO SEM_RESPOSTA", "erro",
+         "sem_resposta"},
         {"sem a sequência", "ALTER SEQUENCE VORTA_MAT.SQ_INTEGRACAO_PENDENTE RENAME TO SQ_X",
          "ALTER SEQUENCE VORTA_MAT.SQ_X RENAME TO SQ_INTEGRACAO_PENDENTE", "erro",
          "sequência VORTA_MAT.SQ_INTEGRACAO_PENDENTE"},
@@ -256,7 +257,8 @@ TEST_F(CheckConfig, ContingencyOnNeedsItsOutbox) {
         ASSERT_EQ(linha.size(), 1) << c.caso << "\n" << all.toStdString();
         EXPECT_TRUE(has(c.marca, "Contingência do serviço")) << c.caso << "\n" << all.toStdString();
         EXPECT_TRUE(linha.first().contains(QString::fromUtf8(c.texto), Qt::CaseInsensitive))
-            << c.caso << "\n" << linha.first().toStdString();
+            << c.caso << "\n"
+            << linha.first().toStdString();
         if (QLatin1String(c.marca) == QLatin1String("erro")) {
             EXPECT_EQ(r.erros, 2) << c.caso << "\n" << all.toStdString(); // and the service, which is down
             EXPECT_TRUE(linha.first().contains("db/oracle/10_vorta_mat_pendente.sql")) << c.caso;
@@ -298,7 +300,8 @@ TEST_F(CheckConfig, TheServiceLoginIsTriedWithTheRegisteredCredentials) {
 // A settings file that is not text: one line says so, and none of its bytes reach the terminal
 // (escape sequences among them could rewrite what the terminal shows).
 TEST_F(CheckConfig, ASettingsFileThatIsNotTextIsNamedNotShown) {
-    static const char binario[] = "\x7f" "ELF\x02\x01\x01\0\0[host]\nserver=\x1b]0;titulo\x07\x1b[2J\n"
+    static const char binario[] = "\x7f"
+                                  "ELF\x02\x01\x01\0\0[host]\nserver=\x1b]0;titulo\x07\x1b[2J\n"
                                   "user=\xff\xfe\n[database]\ndriver=QPSQL\nrole_password=x\n";
     static const char utf16[] = "\xff\xfe[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0";
     static const char escape[] = "[database]\ndriver=QPSQL\nrole_password=x\n[host]\nserver=\x1b[31mtitulo\n";
@@ -309,7 +312,7 @@ TEST_F(CheckConfig, ASettingsFileThatIsNotTextIsNamedNotShown) {
     } casos[] = {
         {"binário", QByteArray(binario, sizeof(binario) - 1), "o arquivo não é texto"},
         {"UTF-16", QByteArray(utf16, sizeof(utf16) - 1), "UTF-16"},
-        {"escape no meio", QByteArray(escape, sizeof(escape) - 1), "o byte 0x1b"},
+        {"escape no meio", QByteArray(escape, sizeof(escape) - 1), "byte de controle 0x1b na(s) linha(s) 5"},
     };
     for (const auto& c : casos) {
         const QString path = tmp.filePath(QStringLiteral("config-%1.ini").arg(QLatin1String(c.caso)));
@@ -324,7 +327,8 @@ TEST_F(CheckConfig, ASettingsFileThatIsNotTextIsNamedNotShown) {
         EXPECT_TRUE(has("erro", "Configuração")) << c.caso;
         EXPECT_TRUE(all.contains(QString::fromUtf8(c.texto))) << c.caso << "\n" << all.toStdString();
         for (const QChar ch : all)
-            EXPECT_TRUE(ch == '\n' || (ch.unicode() >= 0x20 && ch.unicode() != 0x7f && ch.unicode() != 0xfffd))
+            EXPECT_TRUE(ch == '\n' ||
+                        (ch.unicode() >= 0x20 && ch.unicode() != 0x7f && ch.unicode() != 0xfffd))
                 << c.caso << ": U+" << std::hex << ch.unicode();
         EXPECT_FALSE(all.contains("titulo")) << c.caso;
         // Nothing read from it is used: the report stops at the settings.

@@ -34,9 +34,10 @@ void objetosDe(const QString& instrucao, Objetos& o) {
         QStringLiteral("^ALTER TABLE (\\w+\\.\\w+) ADD (?:COLUMN (?:IF NOT EXISTS )?|\\()(\\w+) "));
     static const QRegularExpression restricao(
         QStringLiteral("^ALTER TABLE (\\w+\\.\\w+) ADD CONSTRAINT (\\w+) "));
-    static const QRegularExpression sequencia(QStringLiteral("^CREATE SEQUENCE (?:IF NOT EXISTS )?(\\w+\\.\\w+)"));
-    static const QRegularExpression indice(QStringLiteral(
-        "^CREATE (?:UNIQUE )?INDEX (?:IF NOT EXISTS )?(?:\\w+\\.)?(\\w+) ON (\\w+\\.\\w+)"));
+    static const QRegularExpression sequencia(
+        QStringLiteral("^CREATE SEQUENCE (?:IF NOT EXISTS )?(\\w+\\.\\w+)"));
+    static const QRegularExpression indice(
+        QStringLiteral("^CREATE (?:UNIQUE )?INDEX (?:IF NOT EXISTS )?(?:\\w+\\.)?(\\w+) ON (\\w+\\.\\w+)"));
     QRegularExpressionMatch m;
     if ((m = tabela.match(s)).hasMatch()) {
         const QString t = m.captured(1);
@@ -102,21 +103,24 @@ protected:
         const QString tipo = objeto.section(' ', 0, 0);
         QString sql;
         if (tipo == QLatin1String("tabela"))
-            sql = QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                 "WHERE n.nspname = '%1' AND c.relname = '%2' AND c.relkind = 'r'")
+            sql = QStringLiteral(
+                      "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE n.nspname = '%1' AND c.relname = '%2' AND c.relkind = 'r'")
                       .arg(p[0], p[1]);
         else if (tipo == QLatin1String("sequencia"))
-            sql = QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                 "WHERE n.nspname = '%1' AND c.relname = '%2' AND c.relkind = 'S'")
+            sql = QStringLiteral(
+                      "SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                      "WHERE n.nspname = '%1' AND c.relname = '%2' AND c.relkind = 'S'")
                       .arg(p[0], p[1]);
         else if (tipo == QLatin1String("coluna"))
             sql = QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = '%1' "
                                  "AND table_name = '%2' AND column_name = '%3'")
                       .arg(p[0], p[1], p[2]);
         else if (tipo == QLatin1String("indice"))
-            sql = QStringLiteral("SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
-                                 "JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = "
-                                 "t.relnamespace WHERE n.nspname = '%1' AND t.relname = '%2' AND c.relname = '%3'")
+            sql = QStringLiteral(
+                      "SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                      "JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = "
+                      "t.relnamespace WHERE n.nspname = '%1' AND t.relname = '%2' AND c.relname = '%3'")
                       .arg(p[0], p[1], p[2]);
         else
             sql = QStringLiteral("SELECT count(*) FROM pg_constraint r JOIN pg_class t ON t.oid = r.conrelid "
@@ -154,7 +158,8 @@ TEST_F(ObjetosOracle, OQueOPostgresAcrescentaParaAContingenciaEstaNoOracle) {
     for (const QString& c : colunas)
         EXPECT_TRUE(oracle.contains("coluna VORTA_MAT.INTEGRACAO_PENDENTE." + c)) << c.toStdString();
     // The 'V' state is accepted on both.
-    EXPECT_TRUE(ler("db/oracle/10_vorta_mat_pendente.sql").contains("CHECK (SITUACAO IN (''P'', ''E'', ''R'', ''V''))"));
+    EXPECT_TRUE(ler("db/oracle/10_vorta_mat_pendente.sql")
+                    .contains("CHECK (SITUACAO IN (''P'', ''E'', ''R'', ''V''))"));
 }
 
 // Indexes on expressions and unique indexes on part of a table's rows are what the statements
@@ -163,11 +168,12 @@ TEST_F(ObjetosOracle, OsIndicesDeExpressaoEUnicosParciaisEstaoNoOracle) {
     const Objetos oracle = objetosOracle();
     const QStringList indices =
         fresh
-            ->adminValue("SELECT string_agg(upper(n.nspname || '.' || t.relname || '.' || c.relname), ',') "
-                         "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
-                         "JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
-                         "WHERE n.nspname LIKE 'vorta%' AND (i.indexprs IS NOT NULL OR "
-                         "(i.indisunique AND i.indpred IS NOT NULL))")
+            ->adminValue(
+                "SELECT string_agg(upper(n.nspname || '.' || t.relname || '.' || c.relname), ',') "
+                "FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+                "JOIN pg_class t ON t.oid = i.indrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+                "WHERE n.nspname LIKE 'vorta%' AND (i.indexprs IS NOT NULL OR "
+                "(i.indisunique AND i.indpred IS NOT NULL))")
             .toString()
             .split(',', Qt::SkipEmptyParts);
     ASSERT_GE(indices.size(), 4);
