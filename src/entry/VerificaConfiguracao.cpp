@@ -148,7 +148,7 @@ void verificarLogin(Relatorio& rel, int empresa, const QString& usuario) {
         else
             rel.ok(assunto, QStringLiteral("aceito (%1)").arg(credenciais));
     } catch (const AppError& e) {
-        rel.erro(assunto, QStringLiteral("recusado (%1): %2").arg(credenciais, e.message()));
+        rel.erro(assunto, QStringLiteral("falhou (%1): %2").arg(credenciais, e.message()));
     }
 }
 

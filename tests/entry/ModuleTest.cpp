@@ -288,7 +288,7 @@ TEST_F(CheckConfig, TheServiceLoginIsTriedWithTheRegisteredCredentials) {
     Module::load();
     r = run(fresh->connectionText("1"));
     all = lines.join('\n');
-    EXPECT_TRUE(has("erro", "Login no serviço de rastreabilidade: recusado (usuário "
+    EXPECT_TRUE(has("erro", "Login no serviço de rastreabilidade: falhou (usuário "
                             "integracao@valedopantanal.com.br"))
         << all.toStdString();
     EXPECT_TRUE(all.contains("Credenciais inválidas")) << all.toStdString();
