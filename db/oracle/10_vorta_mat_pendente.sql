@@ -30,7 +30,8 @@ BEGIN
     -- waits in VORTA_MAT.INTEGRACAO_PENDENTE (off by default).
     executa('ALTER TABLE VORTA_MAT.INTEGRACAO_API ADD (CONTINGENCIA NUMBER(1,0) DEFAULT 0)', -1430);
 
-    executa('CREATE SEQUENCE VORTA_MAT.SQ_INTEGRACAO_PENDENTE NOCACHE', -955);
+    -- The senders go by the key's order (oldest first): ORDER keeps it so on a RAC cluster too.
+    executa('CREATE SEQUENCE VORTA_MAT.SQ_INTEGRACAO_PENDENTE NOCACHE ORDER', -955);
 
     -- One row per correlation committed without the service, written in the registration's
     -- own transaction; the stations' senders send the oldest pending row first, one at a time
