@@ -302,17 +302,18 @@ TEST_F(CheckConfig, TheServiceLoginIsTriedWithTheRegisteredCredentials) {
 TEST_F(CheckConfig, ASettingsFileThatIsNotTextIsNamedNotShown) {
     static const char binario[] = "\x7f"
                                   "ELF\x02\x01\x01\0\0[host]\nserver=\x1b]0;titulo\x07\x1b[2J\n"
-                                  "user=\xff\xfe\n[database]\ndriver=QPSQL\nrole_password=x\n";
+                                  "user=\xff\xfe\n[database]\ndriver=QPSQL\nrole_password=Papel-Secreto-9\n";
     static const char utf16[] = "\xff\xfe[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0";
-    static const char escape[] = "[database]\ndriver=QPSQL\nrole_password=x\n[host]\nserver=\x1b[31mtitulo\n";
+    static const char escape[] =
+        "[database]\ndriver=QPSQL\nrole_password=Papel-Secreto-9\n[host]\nserver=\x1b[31mtitulo\n";
     const struct {
         const char* caso;
         QByteArray bytes;
         const char* texto;
     } casos[] = {
-        {"binário", QByteArray(binario, sizeof(binario) - 1), "o arquivo não é texto"},
+        {"binario", QByteArray(binario, sizeof(binario) - 1), "o arquivo não é texto"},
         {"UTF-16", QByteArray(utf16, sizeof(utf16) - 1), "UTF-16"},
-        {"escape no meio", QByteArray(escape, sizeof(escape) - 1), "byte de controle 0x1b na(s) linha(s) 5"},
+        {"escape-no-meio", QByteArray(escape, sizeof(escape) - 1), "byte de controle 0x1b na(s) linha(s) 5"},
     };
     for (const auto& c : casos) {
         const QString path = tmp.filePath(QStringLiteral("config-%1.ini").arg(QLatin1String(c.caso)));
@@ -329,7 +330,7 @@ TEST_F(CheckConfig, ASettingsFileThatIsNotTextIsNamedNotShown) {
         for (const QChar ch : all)
             EXPECT_TRUE(ch == '\n' ||
                         (ch.unicode() >= 0x20 && ch.unicode() != 0x7f && ch.unicode() != 0xfffd))
-                << c.caso << ": U+" << std::hex << ch.unicode();
+                << c.caso << ": U+" << std::hex << int(ch.unicode());
         EXPECT_FALSE(all.contains("titulo")) << c.caso;
         // Nothing read from it is used: the report stops at the settings.
         EXPECT_TRUE(lines.filter("Banco de dados").isEmpty()) << c.caso << "\n" << all.toStdString();
