@@ -63,8 +63,12 @@ TEST_F(UltimaEtiqueta, OMesmoRegistroQueAntes) {
             c.data.toString(Qt::ISODate).toStdString() + " empresa " + std::to_string(c.empresa);
         EXPECT_EQ(novo.encontrado, !velho.isNull()) << caso;
         EXPECT_EQ(novo.id_registro_abate.toDouble(), velho.toDouble()) << caso;
-        if (c.esperado >= 0) EXPECT_EQ(velho.toDouble(), c.esperado) << caso;
-        if (novo.encontrado) EXPECT_TRUE(novo.imprimir_etiqueta_couro.isValid()) << caso;
+        if (c.esperado >= 0) {
+            EXPECT_EQ(velho.toDouble(), c.esperado) << caso;
+        }
+        if (novo.encontrado) {
+            EXPECT_TRUE(novo.imprimir_etiqueta_couro.isValid()) << caso;
+        }
     }
     // The demo plant has registrations today (lot 101) and yesterday (lot 98).
     EXPECT_FALSE(antigo(today(), 1).isNull());
