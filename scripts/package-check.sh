@@ -46,7 +46,8 @@ if dpkg-deb -f "$deb" Description | grep -q ';'; then fail "stray ';' in the pac
 for f in usr/bin/pcr_host usr/lib/pcr/libPontoControleRastreabilidade.so etc/pcr/PontoControleRastreabilidade.ini \
   usr/share/applications/pcr-estacao.desktop usr/share/icons/hicolor/scalable/apps/pcr-estacao.svg \
   usr/share/pcr/db/create.sh usr/share/pcr/db/load-demo.sh usr/share/pcr/db/schema/10_vorta.sql \
-  usr/share/pcr/db/demo/10_cadastros.sql usr/share/doc/ponto-controle-rastreabilidade/README.md; do
+  usr/share/pcr/db/demo/10_cadastros.sql usr/share/pcr/db/oracle/10_vorta_mat_pendente.sql \
+  usr/share/doc/ponto-controle-rastreabilidade/README.md; do
   [ -e "$root/$f" ] || fail "missing from the package: /$f"
 done
 dpkg-deb -I "$deb" conffiles | grep -qx /etc/pcr/PontoControleRastreabilidade.ini || fail "settings file is not a conffile"

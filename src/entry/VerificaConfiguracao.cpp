@@ -12,8 +12,10 @@
 #include "shared/RotinasGerais.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/ConsultasConfirmacao.h"
+#include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UFMXAutenticacao.h"
 #include "traceability/UHttpCliente.h"
+#include "traceability/UMetodosECOTRACE.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,16 +126,43 @@ void verificarLeitores(Relatorio& rel, int empresa) {
         rel.ok(l2, QStringLiteral("não usado"));
 }
 
+// The login the station makes before every call, with the credentials registered for the service:
+// a service that answers (even 401 to a bare request) is no use to a station it does not let in.
+void verificarLogin(Relatorio& rel, int empresa, const QString& usuario) {
+    const QString assunto = QStringLiteral("Login no serviço de rastreabilidade");
+    const QString credenciais =
+        QStringLiteral(
+            "usuário %1 e senha de VORTA_MAT.INTEGRACAO_API (NOME = 'ECOTRACE'), CNPJ da empresa %2")
+            .arg(usuario.isEmpty() ? QStringLiteral("(vazio)") : usuario)
+            .arg(empresa);
+    try {
+        TFMXEcoTrace cli(QString(), 0);
+        cli.SetSQLConexao(&DBXConnection());
+        cli.SetCodigoEmpresaAutenticacao(empresa);
+        cli.RestClient().ConnectTimeout = 3000;
+        cli.RestClient().ReadTimeout = 3000;
+        cli.RestClient().DefinePrazo(6000);
+        if (cli.AutenticacaoExceptionEcoTraceMETODO().isEmpty())
+            rel.erro(assunto,
+                     QStringLiteral("o serviço respondeu ao login sem um token (%1)").arg(credenciais));
+        else
+            rel.ok(assunto, QStringLiteral("aceito (%1)").arg(credenciais));
+    } catch (const AppError& e) {
+        rel.erro(assunto, QStringLiteral("falhou (%1): %2").arg(credenciais, e.message()));
+    }
+}
+
 void verificarServico(Relatorio& rel, int empresa) {
     const QString assunto = QStringLiteral("Serviço de rastreabilidade");
     if (!Consultas::Q_TestaMetodo()) {
         rel.ok(assunto, QStringLiteral("ECOTRACE não cadastrado: a estação não envia correlações"));
         return;
     }
-    QString url;
+    QString url, usuario;
     try {
         TFMXAutenticacao aut(&DBXConnection(), empresa, QStringLiteral("ECOTRACE"), 0);
         url = aut.BASEURL().trimmed();
+        usuario = aut.EMAIL();
     } catch (const AppError& e) {
         rel.erro(assunto, e.message());
         return;
@@ -152,7 +181,65 @@ void verificarServico(Relatorio& rel, int empresa) {
         rel.ok(assunto, t);
     } catch (const AppError& e) {
         rel.erro(assunto, QStringLiteral("%1 não respondeu: %2").arg(url, e.message()));
+        return;
     }
+    verificarLogin(rel, empresa, usuario);
+}
+
+// With the plant's contingency switch on, a registration made while the service is away goes to
+// the outbox with the registration: the outbox must be there and the station allowed to use it,
+// or such a registration fails. Each statement touches no row (the sequence gives one number).
+void verificarContingencia(Relatorio& rel) {
+    const QString assunto = QStringLiteral("Contingência do serviço");
+    Database& db = DBXConnection();
+    if (!Consultas::Q_TestaMetodo()) return; // no service, nothing is queued
+    if (!ContingenciaEcotraceAtiva(db)) {
+        rel.ok(assunto, QStringLiteral("desligada (VORTA_MAT.INTEGRACAO_API.CONTINGENCIA)"));
+        return;
+    }
+    const struct {
+        const char* oque;
+        const char* sql;
+    } provas[] = {
+        {"leitura e bloqueio da fila VORTA_MAT.INTEGRACAO_PENDENTE",
+         "SELECT ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, CODIGO_EMPRESA, NOME_RECURSO, IDENTIFICADOR,\n"
+         "       JSON_ENVIO, SITUACAO, TENTATIVAS, MENSAGEM, DATA_GRAVACAO, DATA_ENVIO, SEM_RESPOSTA\n"
+         "  FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE 1 = 0 FOR UPDATE"},
+        {"gravação na fila", "INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                             "  (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, CODIGO_EMPRESA, NOME_RECURSO, "
+                             "IDENTIFICADOR, JSON_ENVIO,\n"
+                             "   SITUACAO, TENTATIVAS, MENSAGEM, DATA_GRAVACAO)\n"
+                             "SELECT 0, 0, 0, 'EnviaCorrelacionamentoAbate', NULL, '{}', 'P', 0, NULL, "
+                             "SYSDATE FROM DUAL WHERE 1 = 0"},
+        {"marcação na fila", "UPDATE VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                             "   SET SITUACAO = SITUACAO, TENTATIVAS = TENTATIVAS, MENSAGEM = MENSAGEM, "
+                             "DATA_ENVIO = DATA_ENVIO,\n"
+                             "       SEM_RESPOSTA = SEM_RESPOSTA\n"
+                             " WHERE 1 = 0"},
+        {"sequência VORTA_MAT.SQ_INTEGRACAO_PENDENTE",
+         "SELECT VORTA_MAT.SQ_INTEGRACAO_PENDENTE.NEXTVAL ID FROM DUAL"},
+    };
+    QStringList faltas;
+    for (const auto& p : provas) {
+        try {
+            Query q(db, QString::fromUtf8(p.sql));
+            q.exec();
+        } catch (const AppError& e) {
+            faltas << QStringLiteral("%1: %2").arg(QString::fromUtf8(p.oque), e.message());
+        }
+    }
+    if (!faltas.isEmpty()) {
+        rel.erro(assunto, QStringLiteral(
+                              "ligada, mas a estação não pode usar a fila de pendências, e um registro feito "
+                              "com o serviço fora do ar falha. %1. Crie os objetos "
+                              "(db/oracle/10_vorta_mat_pendente.sql no Oracle, "
+                              "db/schema/75_vorta_mat_pendente.sql no PostgreSQL) e dê os direitos ao papel "
+                              "VORTA_USER (db/oracle/90_grants.sql)")
+                              .arg(faltas.join(QStringLiteral("; "))));
+        return;
+    }
+    rel.ok(assunto, QStringLiteral("ligada; fila VORTA_MAT.INTEGRACAO_PENDENTE pronta (%1 pendente(s))")
+                        .arg(PendentesEcotrace(db)));
 }
 } // namespace
 
@@ -186,6 +273,7 @@ Module::ResultadoVerificacao Module::VerificarConfiguracao(const QByteArray& con
     }
     for (const Settings::Finding& f : Settings::check())
         f.error ? rel.erro(cfg, f.text) : rel.aviso(cfg, f.text);
+    if (!Settings::isText()) return rel.fim(); // its [host] values would only be its bytes
 
     // Where the station's local logs go (IT looks there first).
     const QString log = LogLocal::pasta();
@@ -272,6 +360,7 @@ Module::ResultadoVerificacao Module::VerificarConfiguracao(const QByteArray& con
                    QStringLiteral("não imprime neste ponto"));
 
         verificarServico(rel, empresa);
+        verificarContingencia(rel);
     } catch (const AppError& e) {
         rel.erro(sessao, e.message());
     }

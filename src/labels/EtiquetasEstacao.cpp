@@ -41,11 +41,20 @@ Registro lerRegistro(Query& q) {
 } // namespace
 
 Registro Q_UltimaEtiqueta(const QDate& data_abate, double codigo_empresa) {
-    Query q(DBXConnection(), colunasRegistro + QStringLiteral(" WHERE R.DATA_ABATE = :data_abate\n"
-                                                              "   AND R.CODIGO_EMPRESA = :codigo_empresa\n"
-                                                              " ORDER BY R.SEQUENCIA_ABATE DESC NULLS LAST, "
-                                                              "R.ID_REGISTRO_ABATE DESC\n"
-                                                              " FETCH FIRST 1 ROWS ONLY"));
+    // The first row in the order below, numbered rather than cut with FETCH FIRST (Oracle 12c).
+    Query q(
+        DBXConnection(),
+        QStringLiteral("SELECT X.*\n"
+                       "  FROM (SELECT R.*, O.IMPRIMIR_ETIQUETA_COURO,\n"
+                       "               ROW_NUMBER() OVER (ORDER BY R.SEQUENCIA_ABATE DESC NULLS LAST,\n"
+                       "                                           R.ID_REGISTRO_ABATE DESC) ORDEM_ULTIMA\n"
+                       "          FROM VORTA_PEC.REGISTRO_ABATE R\n"
+                       "         INNER JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
+                       "         INNER JOIN VORTA_PEC.ORDEM_COMPRA_GADO O\n"
+                       "                 ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
+                       "         WHERE R.DATA_ABATE = :data_abate\n"
+                       "           AND R.CODIGO_EMPRESA = :codigo_empresa) X\n"
+                       " WHERE X.ORDEM_ULTIMA = 1"));
     q.bind("data_abate", QDateTime(data_abate, QTime(0, 0)));
     q.bind("codigo_empresa", codigo_empresa);
     return lerRegistro(q);

@@ -235,6 +235,15 @@ std::shared_ptr<Database::Preparado> Database::preparado(const QString& sql, con
             throw DbError(
                 QStringLiteral("ORA-01036: illegal variable name/number: :%1 repetido no bloco PL/SQL")
                     .arg(n));
+    // The plants' Oracle may be 11g, which refuses 12c's row limits itself: on PostgreSQL (tests,
+    // demo) the Oracle text is refused the same way, so the tests catch it. A PostgreSQL-only text
+    // may use LIMIT; on Oracle the server judges (a 12c plant's own layout statements may use it).
+    if (const QString limite =
+            dialect() == SqlDialectKind::PostgreSQL ? SqlDialect::rowLimitClause(sql) : QString();
+        !limite.isEmpty())
+        throw DbError(QStringLiteral("ORA-00933: SQL command not properly ended: \"%1\" exige Oracle 12c; "
+                                     "o módulo roda no Oracle 11g (use ROW_NUMBER() OVER ou MIN/MAX)")
+                          .arg(limite));
     auto p = std::make_shared<Preparado>();
     const SqlDialectKind kind = dialect();
     p->nomesOracle = SqlDialect::bindNames(sql);

@@ -82,6 +82,32 @@ QList<int> brokenLines(const QByteArray& bytes) {
     return out;
 }
 
+// Why the bytes are not an INI text file (empty when they are): a settings file saved as
+// UTF-16, or something else copied over it. Tabs, line ends, form feeds and the DOS end-of-file
+// mark pass; any other control byte does not (it would reach the terminal in whatever is shown
+// of the file). Bytes above 127 pass (UTF-8 or the code page). Only line numbers are named.
+QString naoTexto(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return QStringLiteral("o arquivo está em UTF-16 (\"Unicode\"): salve-o como texto UTF-8");
+    QStringList linhas;
+    int linha = 1, primeiro = -1;
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r' && u != '\f' && u != 0x1a) || u == 0x7f) {
+            if (primeiro < 0) primeiro = u;
+            const QString n = QString::number(linha);
+            if (linhas.isEmpty() || linhas.last() != n) linhas << n;
+        }
+        if (u == '\n') ++linha;
+    }
+    if (linhas.isEmpty()) return QString();
+    if (linhas.size() > 10) linhas = linhas.mid(0, 10) << QStringLiteral("…");
+    return QStringLiteral("o arquivo não é texto (byte de controle 0x%1 na(s) linha(s) %2): um arquivo INI "
+                          "só tem texto; substitua-o pelo arquivo de configuração")
+        .arg(primeiro, 2, 16, QLatin1Char('0'))
+        .arg(linhas.join(QStringLiteral(", ")));
+}
+
 bool positiveNumber(const QString& v) {
     bool ok = false;
     return v.trimmed().toLongLong(&ok) > 0 && ok;
@@ -116,6 +142,9 @@ const QList<Settings::Key>& Settings::knownKeys() {
         {"ecotrace/espera_maxima_ms", false, false, "contingência: espera máxima depois de falhas (ms)"},
         {"ecotrace/intervalo_envio_ms", false, false,
          "contingência: intervalo entre buscas de pendências (ms)"},
+        {"ecotrace/prazo_envio_ms", false, false, "contingência: prazo de um envio de pendência (ms)"},
+        {"ecotrace/maximo_sem_resposta", false, false,
+         "contingência: envios sem resposta até a pendência esperar conferência ('V')"},
         {"log/folder", false, false, "pasta do log local"},
         {"log/max_kb", false, false, "tamanho de cada arquivo do log local (KB)"},
         {"log/files", false, false, "quantos arquivos do log local guardar"},
@@ -135,6 +164,10 @@ QString Settings::path() {
 void Settings::load() {
     const QString p = path();
     QFileInfo fi(p);
+    // A folder on the way that the user cannot enter hides the file: that is a permission matter.
+    if (const QString motivo = Plataforma::motivoSemLeitura(p); !motivo.isEmpty())
+        throw AppError(
+            QStringLiteral("Arquivo de configuração sem permissão de leitura: %1: %2").arg(p, motivo));
     if (!fi.exists() || !fi.isFile()) {
         const QStringList tried =
             overridePath().isEmpty() ? SettingsPath::candidates(moduleFolder()) : QStringList{p};
@@ -196,7 +229,13 @@ QList<Settings::Finding> Settings::check() {
     }
     QFile f(store()->fileName());
     if (f.open(QIODevice::ReadOnly)) {
-        const QList<int> broken = brokenLines(f.readAll());
+        const QByteArray bytes = f.readAll();
+        if (const QString motivo = naoTexto(bytes); !motivo.isEmpty()) {
+            // Whatever QSettings made of it (keys, values) would only put its bytes on the screen.
+            error(motivo);
+            return out;
+        }
+        const QList<int> broken = brokenLines(bytes);
         if (!broken.isEmpty()) {
             QStringList n;
             for (int i : broken)
@@ -248,8 +287,9 @@ QList<Settings::Finding> Settings::check() {
     }
     for (const char* k :
          {"log/max_kb", "log/files", "ecotrace/prazo_tentativa_ms", "ecotrace/espera_minima_ms",
-          "ecotrace/espera_maxima_ms", "ecotrace/intervalo_envio_ms", "printer/status_timeout_ms",
-          "printer/connect_timeout_ms", "printer/write_timeout_ms"}) {
+          "ecotrace/espera_maxima_ms", "ecotrace/intervalo_envio_ms", "ecotrace/prazo_envio_ms",
+          "ecotrace/maximo_sem_resposta", "printer/status_timeout_ms", "printer/connect_timeout_ms",
+          "printer/write_timeout_ms"}) {
         const QString v = store()->value(QLatin1String(k)).toString();
         if (!v.isEmpty() && !positiveNumber(v))
             error(QStringLiteral("%1 \"%2\" não é um número inteiro positivo").arg(QLatin1String(k), v));
@@ -272,6 +312,13 @@ QList<Settings::Finding> Settings::check() {
     if (holdsSecret && (f.permissions() & QFileDevice::ReadOther))
         warning(QStringLiteral("o arquivo contém senhas e todos os usuários podem lê-lo (use chmod 640)"));
     return out;
+}
+
+bool Settings::isText() {
+    std::lock_guard<std::recursive_mutex> lock(guard());
+    if (!store()) return true;
+    QFile f(store()->fileName());
+    return !f.open(QIODevice::ReadOnly) || naoTexto(f.readAll()).isEmpty();
 }
 
 void Settings::requireValid() {

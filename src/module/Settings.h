@@ -31,6 +31,9 @@ struct Finding {
 QList<Finding> check();
 // Raises AppError naming the file and every error of check(); warnings pass.
 void requireValid();
+// False when the loaded file is not a text file (binary, UTF-16): check() says so, and nothing
+// read from it is worth showing.
+bool isText();
 // Every key the module reads, with what it is for (the check's table).
 struct Key {
     const char* name;

@@ -358,3 +358,23 @@ QStringList SqlDialect::quotedNames(const QString& sql) {
         }
     return names;
 }
+
+QString SqlDialect::rowLimitClause(const QString& sql) {
+    const auto toks = tokenize(sql);
+    for (int i = nextSignificant(toks, 0); i >= 0; i = nextSignificant(toks, i + 1)) {
+        const int j = nextSignificant(toks, i + 1);
+        if (j < 0) break;
+        const Token& a = toks[size_t(i)];
+        const Token& b = toks[size_t(j)];
+        const bool limite =
+            (wordIs(a, "FETCH") && (wordIs(b, "FIRST") || wordIs(b, "NEXT"))) ||
+            (wordIs(a, "LIMIT") && (b.kind == Tok::Number || b.kind == Tok::Bind || wordIs(b, "ALL")));
+        if (limite) return a.text + ' ' + b.text;
+        if (wordIs(a, "OFFSET") && (b.kind == Tok::Number || b.kind == Tok::Bind)) {
+            const int k = nextSignificant(toks, j + 1);
+            if (k >= 0 && (wordIs(toks[size_t(k)], "ROW") || wordIs(toks[size_t(k)], "ROWS")))
+                return a.text + ' ' + b.text + ' ' + toks[size_t(k)].text;
+        }
+    }
+    return QString();
+}

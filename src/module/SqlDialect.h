@@ -30,4 +30,8 @@ public:
     static bool isPlsqlBlock(const QString& sql);
     // Names of the result columns written as quoted identifiers, without quotes.
     static QStringList quotedNames(const QString& sql);
+    // The row-limiting clause of a statement ("FETCH FIRST", "FETCH NEXT", "OFFSET … ROWS",
+    // "LIMIT"), as written, outside literals and comments; empty when there is none. Oracle
+    // takes the first two only from 12c and never LIMIT; the module runs on 11g.
+    static QString rowLimitClause(const QString& sql);
 };

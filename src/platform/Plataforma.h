@@ -39,4 +39,9 @@ QString pastaTemporariaReserva();
 // Plays a sound file without waiting for it; false when nothing could play it.
 bool tocarSom(const QString& arquivo);
 
+// Why this program's user cannot read the file (a folder on its way it cannot enter, or the
+// file's own permissions), with who owns it and how an administrator gives the reading right;
+// empty when it can read it.
+QString motivoSemLeitura(const QString& arquivo);
+
 } // namespace Plataforma

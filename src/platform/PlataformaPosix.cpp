@@ -9,11 +9,14 @@
 #include <QSysInfo>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // The one entry of dir whose name equals name without regard to case; empty
@@ -128,6 +131,68 @@ bool tocarSom(const QString& arquivo) {
         if (QProcess::startDetached(exe, {arquivo})) return true;
     }
     return false;
+}
+
+namespace {
+QString nomeDoUsuario(uid_t uid) {
+    if (const passwd* pw = getpwuid(uid)) return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+QString nomeDoGrupo(gid_t gid) {
+    if (const group* gr = getgrgid(gid)) return QString::fromLocal8Bit(gr->gr_name);
+    return QString::number(gid);
+}
+// The groups the user is in, as the system lists them.
+QStringList gruposDoUsuario(uid_t uid) {
+    const passwd* pw = getpwuid(uid);
+    if (!pw) return {nomeDoGrupo(getegid())};
+    const QByteArray nome(pw->pw_name);
+    const gid_t principal = pw->pw_gid;
+    int n = 64;
+    std::vector<gid_t> gids(static_cast<size_t>(n));
+    if (getgrouplist(nome.constData(), principal, gids.data(), &n) < 0) {
+        gids.resize(size_t(n));
+        if (getgrouplist(nome.constData(), principal, gids.data(), &n) < 0) return {nomeDoGrupo(principal)};
+    }
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << nomeDoGrupo(gids[size_t(i)]);
+    out.removeDuplicates();
+    return out;
+}
+QString descreve(const struct stat& st) {
+    return QStringLiteral("de %1:%2, modo %3")
+        .arg(nomeDoUsuario(st.st_uid), nomeDoGrupo(st.st_gid))
+        .arg(st.st_mode & 07777, 3, 8, QLatin1Char('0'));
+}
+} // namespace
+
+QString motivoSemLeitura(const QString& arquivo) {
+    const QString caminho = QFileInfo(arquivo).absoluteFilePath();
+    const uid_t uid = geteuid();
+    const QString usuario = nomeDoUsuario(uid);
+    const QString grupos = gruposDoUsuario(uid).join(QStringLiteral(", "));
+    // Each folder on the way must let the user in.
+    const QStringList partes = caminho.split('/', Qt::SkipEmptyParts);
+    QString pasta;
+    for (int i = 0; i + 1 < partes.size(); ++i) {
+        pasta += '/' + partes[i];
+        struct stat st {};
+        if (stat(QFile::encodeName(pasta).constData(), &st) != 0) break; // missing: not a permission matter
+        if (faccessat(AT_FDCWD, QFile::encodeName(pasta).constData(), X_OK, AT_EACCESS) == 0) continue;
+        return QStringLiteral(
+                   "o usuário %1 (grupos: %2) não pode entrar na pasta %3 (%4). Como administrador: "
+                   "chmod o+x %3, ou chgrp <grupo do usuário> %3 && chmod g+x %3")
+            .arg(usuario, grupos, pasta, descreve(st));
+    }
+    struct stat st {};
+    const QByteArray nativo = QFile::encodeName(caminho);
+    if (stat(nativo.constData(), &st) != 0) return QString();
+    if (faccessat(AT_FDCWD, nativo.constData(), R_OK, AT_EACCESS) == 0) return QString();
+    return QStringLiteral("o usuário %1 (grupos: %2) não pode ler o arquivo (%3). Como administrador: "
+                          "chgrp <grupo dos operadores> %4 && chmod 640 %4 (o usuário %1 precisa estar nesse "
+                          "grupo: usermod -aG <grupo> %1), ou chown %1 %4 && chmod 600 %4")
+        .arg(usuario, grupos, descreve(st), caminho);
 }
 
 } // namespace Plataforma

@@ -2,6 +2,7 @@
 #include "platform/Plataforma.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <windows.h>
 
@@ -93,6 +94,16 @@ QString pastaTemporariaReserva() {
 bool tocarSom(const QString& arquivo) {
     const std::wstring f = QDir::toNativeSeparators(arquivo).toStdWString();
     return PlaySoundW(f.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+}
+
+QString motivoSemLeitura(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.exists() || f.open(QIODevice::ReadOnly)) return QString();
+    const QString usuario = qEnvironmentVariable("USERNAME");
+    const QString nativo = QDir::toNativeSeparators(QFileInfo(arquivo).absoluteFilePath());
+    return QStringLiteral("o usuário %1 não pode ler o arquivo. Como administrador: dê a ele o direito de "
+                          "leitura (Propriedades → Segurança), ou icacls \"%2\" /grant \"%1\":R")
+        .arg(usuario, nativo);
 }
 
 } // namespace Plataforma

@@ -92,7 +92,9 @@ Nullable<Regras::Linha14Digitos> Q_14Digitos(const QString& sisbov) {
                 "                    WHEN LENGTH(D.NUMERO_DIA) = 16 THEN SUBSTR(D.NUMERO_DIA, 10, 6) END "
                 "SISBOV,\n"
                 "               O.DATA_ABATE,\n"
-                "               COUNT(*) OVER (PARTITION BY O.DATA_ABATE) QTDE_DATA\n"
+                "               COUNT(*) OVER (PARTITION BY O.DATA_ABATE) QTDE_DATA,\n"
+                "               ROW_NUMBER() OVER (ORDER BY O.DATA_ABATE DESC NULLS LAST, D.NUMERO_DIA) "
+                "ORDEM\n"
                 "          FROM VORTA_PEC.DIA D\n"
                 "          JOIN VORTA_PEC.GTA G ON G.ID_GTA = D.ID_GTA\n"
                 "          JOIN VORTA_PEC.RECEBIMENTO_GADO RG ON RG.ID_RECEBIMENTO_GADO = "
@@ -104,8 +106,7 @@ Nullable<Regras::Linha14Digitos> Q_14Digitos(const QString& sisbov) {
                 ":SISBOV\n") +
                 semRegistro +
                 QStringLiteral("       ) X\n"
-                               " ORDER BY X.DATA_ABATE DESC NULLS LAST, X.NUMERO_DIA\n"
-                               " FETCH FIRST 1 ROWS ONLY"));
+                               " WHERE X.ORDEM = 1"));
     q.bind("SISBOV", sisbov);
     q.exec();
     if (q.isEmpty()) return std::nullopt;

@@ -105,10 +105,12 @@ void contaPendentes(Database& db, TEstadoEcotrace& e) {
         }
         e.ultimaRecusa.clear();
         if (e.recusadas > 0) {
-            Query r(db, QStringLiteral("SELECT IDENTIFICADOR, MENSAGEM FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
-                                       " WHERE SITUACAO = 'R'\n"
-                                       " ORDER BY ID_INTEGRACAO_PENDENTE DESC\n"
-                                       " FETCH FIRST 1 ROWS ONLY"));
+            // The newest refusal (a key is unique: MAX needs no row limit, which Oracle 11g lacks).
+            Query r(db,
+                    QStringLiteral("SELECT IDENTIFICADOR, MENSAGEM FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                                   " WHERE ID_INTEGRACAO_PENDENTE = (SELECT MAX(ID_INTEGRACAO_PENDENTE)\n"
+                                   "                                   FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                                   "                                  WHERE SITUACAO = 'R')"));
             r.exec();
             if (!r.isEmpty())
                 e.ultimaRecusa = r.text(QStringLiteral("IDENTIFICADOR")) + QStringLiteral(": ") +
@@ -127,10 +129,12 @@ TEstadoEcotrace LeEstadoEcotrace(Database& db) {
     contaPendentes(db, e);
     if (e.pendentes > 0)
         leituraTolerante(db, [&] {
-            Query q(db, QStringLiteral("SELECT MENSAGEM FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
-                                       " WHERE SITUACAO = 'P'\n"
-                                       " ORDER BY ID_INTEGRACAO_PENDENTE\n"
-                                       " FETCH FIRST 1 ROWS ONLY"));
+            // The oldest pending row, the one the sender tries first.
+            Query q(db,
+                    QStringLiteral("SELECT MENSAGEM FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                                   " WHERE ID_INTEGRACAO_PENDENTE = (SELECT MIN(ID_INTEGRACAO_PENDENTE)\n"
+                                   "                                   FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                                   "                                  WHERE SITUACAO = 'P')"));
             q.exec();
             if (!q.isEmpty()) e.ultimaFalha = q.text(QStringLiteral("MENSAGEM"));
         });

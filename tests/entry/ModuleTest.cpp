@@ -1,4 +1,5 @@
 #include "entry/Module.h"
+#include "Simulador.h"
 #include "TestDb.h"
 #include "entry/VerificaConfiguracao.h"
 #include "forms/Dialogs.h"
@@ -216,4 +217,122 @@ TEST_F(CheckConfig, ProblemsAreNamedAndCounted) {
     EXPECT_TRUE(has("erro", "Configuração: chave desconhecida \"database/role_pasword\""))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(has("ok", "Empresa 1"));
+}
+
+// The plant's contingency switch on: the outbox must be there and usable by the station's role,
+// or a registration made while the service is away fails. Each case changes the test database,
+// runs the report on a new session and puts the database back.
+TEST_F(CheckConfig, ContingencyOnNeedsItsOutbox) {
+    const struct {
+        const char* caso;
+        const char* muda;
+        const char* desfaz;
+        const char* marca;
+        const char* texto;
+    } casos[] = {
+        {"desligada", "", "", "ok", "Contingência do serviço: desligada"},
+        {"pronta", "UPDATE VORTA_MAT.INTEGRACAO_API SET CONTINGENCIA = 1", "", "ok",
+         "Contingência do serviço: ligada; fila VORTA_MAT.INTEGRACAO_PENDENTE pronta (0 pendente(s))"},
+        {"sem a tabela", "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME TO INTEGRACAO_PENDENTE_X",
+         "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE_X RENAME TO INTEGRACAO_PENDENTE", "erro",
+         "Contingência do serviço: ligada, mas a estação não pode usar a fila de pendências"},
+        {"sem SEM_RESPOSTA", "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME COLUMN SEM_RESPOSTA TO SR",
+         "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME COLUMN SR TO SEM_RESPOSTA", "erro",
+         "sem_resposta"},
+        {"sem a sequência", "ALTER SEQUENCE VORTA_MAT.SQ_INTEGRACAO_PENDENTE RENAME TO SQ_X",
+         "ALTER SEQUENCE VORTA_MAT.SQ_X RENAME TO SQ_INTEGRACAO_PENDENTE", "erro",
+         "sequência VORTA_MAT.SQ_INTEGRACAO_PENDENTE"},
+        {"sem direito de marcar", "REVOKE UPDATE ON VORTA_MAT.INTEGRACAO_PENDENTE FROM vorta_user",
+         "GRANT UPDATE ON VORTA_MAT.INTEGRACAO_PENDENTE TO vorta_user", "erro", "marcação na fila"},
+        {"sem direito de gravar", "REVOKE INSERT ON VORTA_MAT.INTEGRACAO_PENDENTE FROM vorta_user",
+         "GRANT INSERT ON VORTA_MAT.INTEGRACAO_PENDENTE TO vorta_user", "erro", "gravação na fila"},
+    };
+    for (const auto& c : casos) {
+        if (*c.muda) fresh->admin(QString::fromUtf8(c.muda));
+        Module::LibExit();
+        Module::load();
+        const auto r = run(fresh->connectionText("1"));
+        const QString all = lines.join('\n');
+        const QStringList linha = lines.filter("Contingência do serviço");
+        ASSERT_EQ(linha.size(), 1) << c.caso << "\n" << all.toStdString();
+        EXPECT_TRUE(has(c.marca, "Contingência do serviço")) << c.caso << "\n" << all.toStdString();
+        EXPECT_TRUE(linha.first().contains(QString::fromUtf8(c.texto), Qt::CaseInsensitive))
+            << c.caso << "\n"
+            << linha.first().toStdString();
+        if (QLatin1String(c.marca) == QLatin1String("erro")) {
+            EXPECT_EQ(r.erros, 2) << c.caso << "\n" << all.toStdString(); // and the service, which is down
+            EXPECT_TRUE(linha.first().contains("db/oracle/10_vorta_mat_pendente.sql")) << c.caso;
+        }
+        if (*c.desfaz) fresh->admin(QString::fromUtf8(c.desfaz));
+    }
+}
+
+// A service that answers a bare request with 401 is not passed as working: the report logs in as
+// the station would, with the credentials registered for it, and says whether that works.
+TEST_F(CheckConfig, TheServiceLoginIsTriedWithTheRegisteredCredentials) {
+    Simulador sim(Simulador::credenciaisDemo());
+    fresh->admin(QStringLiteral("UPDATE VORTA_MAT.INTEGRACAO_API SET URL = '%1' WHERE NOME = 'ECOTRACE'")
+                     .arg(sim.url()));
+    auto r = run(fresh->connectionText("1"));
+    QString all = lines.join('\n');
+    EXPECT_TRUE(has("ok", "Serviço de rastreabilidade: " + sim.url() + " respondeu (HTTP 401)"))
+        << all.toStdString();
+    EXPECT_TRUE(has("ok", "Login no serviço de rastreabilidade: aceito (usuário "
+                          "integracao@valedopantanal.com.br"))
+        << all.toStdString();
+    EXPECT_EQ(r.erros, 0) << all.toStdString();
+    EXPECT_EQ(sim.requisicoes("/Ecotrace/Autenticacao").size(), 1);
+
+    fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET SENHA = 'Senha-Errada-77' WHERE NOME = 'ECOTRACE'");
+    Module::LibExit();
+    Module::load();
+    r = run(fresh->connectionText("1"));
+    all = lines.join('\n');
+    EXPECT_TRUE(has("erro", "Login no serviço de rastreabilidade: falhou (usuário "
+                            "integracao@valedopantanal.com.br"))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains("Credenciais inválidas")) << all.toStdString();
+    EXPECT_FALSE(all.contains("Senha-Errada-77")) << all.toStdString();
+    EXPECT_EQ(r.erros, 1) << all.toStdString();
+    EXPECT_TRUE(lines.last().startsWith("Resultado: 1 erro(s)"));
+}
+
+// A settings file that is not text: one line says so, and none of its bytes reach the terminal
+// (escape sequences among them could rewrite what the terminal shows).
+TEST_F(CheckConfig, ASettingsFileThatIsNotTextIsNamedNotShown) {
+    static const char binario[] = "\x7f"
+                                  "ELF\x02\x01\x01\0\0[host]\nserver=\x1b]0;titulo\x07\x1b[2J\n"
+                                  "user=\xff\xfe\n[database]\ndriver=QPSQL\nrole_password=Papel-Secreto-9\n";
+    static const char utf16[] = "\xff\xfe[\0d\0a\0t\0a\0b\0a\0s\0e\0]\0\n\0";
+    static const char escape[] =
+        "[database]\ndriver=QPSQL\nrole_password=Papel-Secreto-9\n[host]\nserver=\x1b[31mtitulo\n";
+    const struct {
+        const char* caso;
+        QByteArray bytes;
+        const char* texto;
+    } casos[] = {
+        {"binario", QByteArray(binario, sizeof(binario) - 1), "o arquivo não é texto"},
+        {"UTF-16", QByteArray(utf16, sizeof(utf16) - 1), "UTF-16"},
+        {"escape-no-meio", QByteArray(escape, sizeof(escape) - 1), "byte de controle 0x1b na(s) linha(s) 5"},
+    };
+    for (const auto& c : casos) {
+        const QString path = tmp.filePath(QStringLiteral("config-%1.ini").arg(QLatin1String(c.caso)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        Settings::useFile(path);
+        const auto r = run(fresh->connectionText("1"));
+        const QString all = lines.join('\n');
+        EXPECT_GE(r.erros, 1) << c.caso;
+        EXPECT_TRUE(has("erro", "Configuração")) << c.caso;
+        EXPECT_TRUE(all.contains(QString::fromUtf8(c.texto))) << c.caso << "\n" << all.toStdString();
+        for (const QChar ch : all)
+            EXPECT_TRUE(ch == '\n' ||
+                        (ch.unicode() >= 0x20 && ch.unicode() != 0x7f && ch.unicode() != 0xfffd))
+                << c.caso << ": U+" << std::hex << int(ch.unicode());
+        EXPECT_FALSE(all.contains("titulo")) << c.caso;
+        // Nothing read from it is used: the report stops at the settings.
+        EXPECT_TRUE(lines.filter("Banco de dados").isEmpty()) << c.caso << "\n" << all.toStdString();
+    }
 }

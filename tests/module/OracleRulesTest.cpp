@@ -42,6 +42,25 @@ TEST_F(OracleRules, APlaceholderRepeatedInABlockIsRefused) {
     }
 }
 
+TEST_F(OracleRules, RowLimitsThatOracle11RefusesAreRefused) {
+    // The plants' Oracle may be 11g: a statement with a 12c row limit would fail there.
+    for (const char* sql : {"SELECT 1 A FROM DUAL FETCH FIRST 1 ROWS ONLY", "SELECT 1 A FROM DUAL LIMIT 1"}) {
+        Query q(db(), sql);
+        try {
+            q.exec();
+            ADD_FAILURE() << "ran: " << sql;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().startsWith("ORA-00933")) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains("12c")) << e.message().toStdString();
+        }
+    }
+    // A text of its own for PostgreSQL may use LIMIT; the Oracle text is what must run on 11g.
+    Query q(db(), "SELECT 1 A FROM DUAL WHERE ROWNUM = 1");
+    q.setPostgresSql("SELECT 1 A LIMIT 1");
+    q.exec();
+    EXPECT_EQ(q.asInt("A").value_or(0), 1);
+}
+
 TEST_F(OracleRules, LiteralsCommentsAndCastsNeedNoValue) {
     Query q(db(), "SELECT ':x' A, CAST('1' AS INTEGER) B /* :y */, TO_CHAR(SYSDATE, 'hh24:mi') C -- :z\n"
                   "  FROM DUAL WHERE 1 = :um AND :um = 1");

@@ -87,6 +87,26 @@ TEST(SqlDialect, PlaceholdersAreNeverTakenFromLiteralsCommentsOrCasts) {
         EXPECT_EQ(SqlDialect::bindNames(QString::fromUtf8(c.sql)), c.names) << c.sql;
 }
 
+TEST(SqlDialect, RowLimitsOfOracle12AreFoundOutsideLiteralsAndComments) {
+    const struct {
+        const char* sql;
+        const char* limite; // "" when there is none
+    } cases[] = {
+        {"SELECT A FROM T ORDER BY A FETCH FIRST 1 ROWS ONLY", "FETCH FIRST"},
+        {"SELECT A FROM T ORDER BY A\n fetch  next 5 rows only", "fetch next"},
+        {"SELECT A FROM T ORDER BY A OFFSET 10 ROWS", "OFFSET 10 ROWS"},
+        {"SELECT A FROM T ORDER BY A OFFSET :n ROW FETCH NEXT 1 ROW ONLY", "OFFSET :n ROW"},
+        {"SELECT A FROM T LIMIT 1", "LIMIT 1"},
+        {"SELECT A FROM T LIMIT :n", "LIMIT :n"},
+        {"SELECT 'FETCH FIRST 1 ROWS ONLY' A FROM T /* LIMIT 1 */ -- OFFSET 1 ROWS", ""},
+        {"SELECT LIMIT, OFFSET, FETCH FROM T WHERE LIMIT > 1", ""},
+        {"SELECT X.* FROM (SELECT A, ROW_NUMBER() OVER (ORDER BY A) RN FROM T) X WHERE X.RN = 1", ""},
+        {"SELECT \"FETCH\" FIRST FROM T", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SqlDialect::rowLimitClause(QString::fromUtf8(c.sql)).toStdString(), c.limite) << c.sql;
+}
+
 TEST(SqlDialect, BlockWithSeveralStatementsIsRefused) {
     EXPECT_THROW(SqlDialect::translate("BEGIN A.B.C(1); A.B.D(2); END;", SqlDialectKind::PostgreSQL),
                  AppError);

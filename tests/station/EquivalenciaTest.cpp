@@ -205,10 +205,11 @@ protected:
 
 // The first documents of a lot's permits (by its pens or attached to it).
 const QString documentosDoLote = QStringLiteral(
-    "SELECT D.NUMERO_DIA FROM VORTA_PEC.DIA D JOIN VORTA_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
+    "SELECT X.NUMERO_DIA FROM (SELECT D.NUMERO_DIA, ROW_NUMBER() OVER (ORDER BY D.ID_DIA) N "
+    "FROM VORTA_PEC.DIA D JOIN VORTA_PEC.GTA G ON G.ID_GTA = D.ID_GTA "
     "LEFT JOIN VORTA_PEC.ITEM_RECEBIMENTO_GADO I ON I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO "
     "LEFT JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO "
-    "WHERE LC.ID_LOTE_ABATE = %1 OR G.ID_LOTE_ABATE = %1 ORDER BY D.ID_DIA FETCH FIRST 3 ROWS ONLY");
+    "WHERE LC.ID_LOTE_ABATE = %1 OR G.ID_LOTE_ABATE = %1) X WHERE X.N <= 3 ORDER BY X.N");
 
 // Codes a reader may bring for a lot: its documents whole, cut as the station cuts them, by
 // their short forms and endings, documents of other lots, markers and text that would be a
