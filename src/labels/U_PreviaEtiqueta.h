@@ -24,6 +24,8 @@ public:
     QPushButton* btnFechar = nullptr;
 
     static void mostrar(QWidget* parent, const TPreviaEtiqueta& previa, const QString& titulo);
+    // Shrinks the image so that the whole window fits in that size (a window beside another).
+    void caberEm(const QSize& maximo);
 };
 
 // The printer dialogs' test print and preview, and what they list.

@@ -113,6 +113,8 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
         renderizar();
         // 18, 19
         OrganizaToolBar(ToolBar1);
+        // The identification takes what the toolbar has left.
+        lblIdentificacao->resize(qMax(60, ToolBar1->width() - lblIdentificacao->x() - 4), lblIdentificacao->height());
         abrirGraficosImpressora();
         escalarAoMostrar();
         TCF_Single_Form7::setVisible(true);
@@ -125,8 +127,9 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
 }
 
 void TF_PontoControleRastreabilidade1::keyPressEvent(QKeyEvent* e) {
-    // Escape does not close the station.
+    // Escape does not close the station (it closes the side windows, when open).
     if (e->key() == Qt::Key_Escape) {
+        teclaJanelasLaterais(e);
         e->accept();
         return;
     }

@@ -5,6 +5,7 @@
 #include "module/Clock.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
+#include "module/Versao.h"
 #include "shared/RotinasGerais.h"
 #include "station/U_PontoControleRastreabilidade1.h"
 
@@ -216,4 +217,11 @@ TEST_F(CheckConfig, ProblemsAreNamedAndCounted) {
     EXPECT_TRUE(has("erro", "Configuração: chave desconhecida \"database/role_pasword\""))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(has("ok", "Empresa 1"));
+}
+
+// The report names the installed build first, with the project's version.
+TEST_F(CheckConfig, NamesTheInstalledVersion) {
+    run(fresh->connectionText("1"));
+    EXPECT_EQ(VersaoModulo(), QStringLiteral(PCR_VERSAO_PROJETO));
+    EXPECT_TRUE(has("ok", QStringLiteral("Versão: ") + PCR_VERSAO_PROJETO)) << lines.join('\n').toStdString();
 }

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -90,7 +91,10 @@ TEST_F(TelaTest, StartsWithEveryControlNamedAndTheDemoParameters) {
     EXPECT_EQ(controle<TCheckLista>("dblkDesclassificacao")->count(), 0);
     EXPECT_EQ(controle<QComboBox>("dblkRaca")->count(),
               fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.RACA").toInt());
-    const QStringList legenda = controle<QPlainTextEdit>("mmLegendaIdade")->toPlainText().split('\n');
+    // One entry per band (in two columns when there are more than three).
+    const QStringList legenda = controle<QPlainTextEdit>("mmLegendaIdade")
+                                    ->toPlainText()
+                                    .split(QRegularExpression(QStringLiteral("[\n\t]")));
     EXPECT_EQ(legenda.size(), fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.IDADE").toInt());
     EXPECT_EQ(controle<QPlainTextEdit>("mmLegendaSexo")->toPlainText(),
               QStringLiteral("M - Macho\nF - Fêmea"));
