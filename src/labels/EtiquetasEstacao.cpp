@@ -64,7 +64,8 @@ Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double co
 }
 
 QString descreverAnimal(const Registro& r) {
-    const QString seq = r.sequencia_abate.isNull() ? QStringLiteral("?") : inteiro(r.sequencia_abate.toDouble());
+    const QString seq =
+        r.sequencia_abate.isNull() ? QStringLiteral("?") : inteiro(r.sequencia_abate.toDouble());
     const QString brinco = r.numero_brinco.toString().trimmed();
     return QStringLiteral("Seq. %1 - brinco %2").arg(seq, brinco.isEmpty() ? QStringLiteral("?") : brinco);
 }

@@ -108,7 +108,8 @@ void TF_PreviaEtiqueta::caberEm(const QSize& maximo) {
                                  : imagem;
         imgEtiqueta->setPixmap(QPixmap::fromImage(vista));
         if (auto* rolagem = findChild<QScrollArea*>())
-            rolagem->setMinimumSize(qMin(area.width(), vista.width() + 8), qMin(area.height(), vista.height() + 8));
+            rolagem->setMinimumSize(qMin(area.width(), vista.width() + 8),
+                                    qMin(area.height(), vista.height() + 8));
     }
     setMaximumSize(maximo.expandedTo(QSize(200, 200)));
     adjustSize();

@@ -283,39 +283,41 @@ Nullable<LinhaDiaCurral> Q_VerificaDiaCurral(double idLote, const QString& tag) 
 
 namespace {
 // Documents of a tag, whatever lot or day (the plain number, the 16-character form, the short one).
-const QString documentosDoBrinco = QStringLiteral(
-    "SELECT D.ID_DIA, D.ID_GTA FROM VORTA_PEC.DIA D\n"
-    "                 WHERE D.NUMERO_DIA = :BRINCO\n"
-    "                    OR D.NUMERO_DIA = '0' || :BRINCO\n"
-    "                    OR (LENGTH(:BRINCO) = 6 AND SUBSTR(D.NUMERO_DIA, 10, 6) = :BRINCO)");
+const QString documentosDoBrinco =
+    QStringLiteral("SELECT D.ID_DIA, D.ID_GTA FROM VORTA_PEC.DIA D\n"
+                   "                 WHERE D.NUMERO_DIA = :BRINCO\n"
+                   "                    OR D.NUMERO_DIA = '0' || CAST(:BRINCO AS VARCHAR(30))\n"
+                   "                    OR (LENGTH(CAST(:BRINCO AS VARCHAR(30))) = 6 AND "
+                   "SUBSTR(D.NUMERO_DIA, 10, 6) = :BRINCO)");
 } // namespace
 
 Nullable<Regras::BrincoOutroLote> Q_BrincoOutroLote(const QDate& dataAbate, double empresa, double idLote,
                                                     const QString& tag) {
-    Query q(DBXConnection(),
+    Query q(
+        DBXConnection(),
+        QStringLiteral(
+            "SELECT L.NUMERO_LOTE, L.SEQUENCIA,\n"
+            "       CASE WHEN EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE R\n"
+            "                          WHERE R.ID_DIA = DB.ID_DIA AND R.DATA_ABATE = :DATA_ABATE)\n"
+            "            THEN 1 ELSE 0 END ABATIDO\n"
+            "  FROM (") +
+            documentosDoBrinco +
             QStringLiteral(
-                "SELECT L.NUMERO_LOTE, L.SEQUENCIA,\n"
-                "       CASE WHEN EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE R\n"
-                "                          WHERE R.ID_DIA = DB.ID_DIA AND R.DATA_ABATE = :DATA_ABATE)\n"
-                "            THEN 1 ELSE 0 END ABATIDO\n"
-                "  FROM (") +
-                documentosDoBrinco +
-                QStringLiteral(
-                    ") DB\n"
-                    "  JOIN VORTA_PEC.GTA G ON G.ID_GTA = DB.ID_GTA\n"
-                    "  JOIN VORTA_PEC.LOTE_ABATE L\n"
-                    "    ON L.ID_LOTE_ABATE = G.ID_LOTE_ABATE\n"
-                    "    OR EXISTS (SELECT 1 FROM VORTA_PEC.ITEM_RECEBIMENTO_GADO I\n"
-                    "                 JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
-                    "                   ON LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO\n"
-                    "                WHERE I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO\n"
-                    "                  AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)\n"
-                    "  JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
-                    " WHERE L.DATA = :DATA_ABATE\n"
-                    "   AND O.CODIGO_EMPRESA = :EMPRESA\n"
-                    "   AND L.ID_LOTE_ABATE <> :LOTE\n"
-                    " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE\n"
-                    " FETCH FIRST 1 ROWS ONLY"));
+                ") DB\n"
+                "  JOIN VORTA_PEC.GTA G ON G.ID_GTA = DB.ID_GTA\n"
+                "  JOIN VORTA_PEC.LOTE_ABATE L\n"
+                "    ON L.ID_LOTE_ABATE = G.ID_LOTE_ABATE\n"
+                "    OR EXISTS (SELECT 1 FROM VORTA_PEC.ITEM_RECEBIMENTO_GADO I\n"
+                "                 JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
+                "                   ON LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO\n"
+                "                WHERE I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO\n"
+                "                  AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)\n"
+                "  JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
+                " WHERE L.DATA = :DATA_ABATE\n"
+                "   AND O.CODIGO_EMPRESA = :EMPRESA\n"
+                "   AND L.ID_LOTE_ABATE <> :LOTE\n"
+                " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE\n"
+                " FETCH FIRST 1 ROWS ONLY"));
     q.bind("BRINCO", tag.trimmed());
     bindData(q, "DATA_ABATE", dataAbate);
     q.bind("EMPRESA", empresa);

@@ -70,8 +70,8 @@ void DialogoEstacao::FormShow() {
     const QStringList motivos = motivosDesclassificacao();
     // 7, 8
     parametroPeriferico = CarregaParametrizacaoPeriferico(int(empresa()), NomeEstacao());
-    tela.identificacao = Regras::TextoIdentificacao(VersaoModulo(), NomeEstacao(),
-                                                    DBXConnection().param(QStringLiteral("USER_NAME")), empresa());
+    tela.identificacao = Regras::TextoIdentificacao(
+        VersaoModulo(), NomeEstacao(), DBXConnection().param(QStringLiteral("USER_NAME")), empresa());
     if (parametroPeriferico.TerminalSemPortaSerial == 0) {
         if (parametroPeriferico.TipoLeitor == QLatin1String("S")) AbrirLeitorCodigoBarras();
         if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)

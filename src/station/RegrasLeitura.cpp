@@ -190,11 +190,10 @@ AvisoSemDocumento AvisarSemDocumento(const QString& brinco, const TSiglaRastreab
     if (outroLote) {
         a.caso = CasoSemDocumento::OutroLote;
         a.aceitar = false;
-        a.texto = outroLote->abatido
-                      ? QStringLiteral("Brinco já abatido hoje no lote %1 (seq. lote %2)!")
-                            .arg(n(outroLote->numeroLote), n(outroLote->sequenciaLote))
-                      : QStringLiteral("Brinco do lote %1 (seq. lote %2), não deste lote!")
-                            .arg(n(outroLote->numeroLote), n(outroLote->sequenciaLote));
+        a.texto = outroLote->abatido ? QStringLiteral("Brinco já abatido hoje no lote %1 (seq. lote %2)!")
+                                           .arg(n(outroLote->numeroLote), n(outroLote->sequenciaLote))
+                                     : QStringLiteral("Brinco do lote %1 (seq. lote %2), não deste lote!")
+                                           .arg(n(outroLote->numeroLote), n(outroLote->sequenciaLote));
         a.orientacao = outroLote->abatido
                            ? QStringLiteral("Confira o brinco do animal e leia de novo (F2).")
                            : QStringLiteral("Confira o animal; para abatê-lo, troque de lote (F3).");
@@ -212,11 +211,13 @@ AvisoSemDocumento AvisarSemDocumento(const QString& brinco, const TSiglaRastreab
         return a;
     }
     a.texto = QStringLiteral("D.I.A. Não Localizado!");
-    a.orientacao = QStringLiteral("Brinco sem D.I.A. em nenhum lote: confira o número antes de confirmar (F12).");
+    a.orientacao =
+        QStringLiteral("Brinco sem D.I.A. em nenhum lote: confira o número antes de confirmar (F12).");
     return a;
 }
 
-QString TextoIdentificacao(const QString& versao, const QString& estacao, const QString& usuario, double empresa) {
+QString TextoIdentificacao(const QString& versao, const QString& estacao, const QString& usuario,
+                           double empresa) {
     auto ou = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("?") : v.trimmed(); };
     return QStringLiteral("v%1 · Estação %2 · Usuário %3 · Empresa %4")
         .arg(ou(versao), ou(estacao), ou(usuario), QString::number(empresa, 'f', 0));

@@ -184,7 +184,8 @@ struct Ajuda {
 // The markers shown are the lot's.
 Ajuda AjudaEstacao(const TSiglaRastreabilidade& siglas);
 // What runs on this station, for the screen's header: "v1.0.0 · Estação X · Usuário Y · Empresa 1".
-QString TextoIdentificacao(const QString& versao, const QString& estacao, const QString& usuario, double empresa);
+QString TextoIdentificacao(const QString& versao, const QString& estacao, const QString& usuario,
+                           double empresa);
 
 // ---- badge ----------------------------------------------------------------
 

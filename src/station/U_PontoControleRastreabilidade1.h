@@ -52,7 +52,7 @@ public:
     // The next key's frame: dark on the grey face and on the yellow alike.
     static inline const QColor corMolduraProximo = QColor(0, 0, 0);
     static constexpr int LarguraMolduraProximo = 4;
-    static inline const QColor corFace = QColor(240, 240, 240);     // normal control face
+    static inline const QColor corFace = QColor(240, 240, 240); // normal control face
     static inline const QColor corAzul = QColor(0, 0, 255);
     // A red deep enough for white text on it (6:1).
     static inline const QColor corVermelho = QColor(200, 0, 0);

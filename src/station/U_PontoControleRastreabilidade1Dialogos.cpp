@@ -15,10 +15,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using Tela::Cor;
 
@@ -284,7 +284,8 @@ QWidget* TF_PontoControleRastreabilidade1::ajuda() const {
 
 namespace {
 QString tabelaAjuda(const QString& titulo, const QList<Regras::ItemAjuda>& itens) {
-    QString h = QStringLiteral("<h3>%1</h3><table cellspacing='0' cellpadding='2'>").arg(titulo.toHtmlEscaped());
+    QString h =
+        QStringLiteral("<h3>%1</h3><table cellspacing='0' cellpadding='2'>").arg(titulo.toHtmlEscaped());
     for (const Regras::ItemAjuda& i : itens)
         h += QStringLiteral("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>")
                  .arg(i.codigo.toHtmlEscaped(), i.efeito.toHtmlEscaped());

@@ -194,7 +194,8 @@ TEST_F(IdentificacaoTest, BrincoEmOutroLoteDoDia) {
     EXPECT_FALSE(l->abatido);
     // Its short number and, for a 16-character document, the 15 characters a reading keeps.
     EXPECT_EQ(Q_BrincoOutroLote(hoje, 1, 1, "600013").value_or(Regras::BrincoOutroLote{}).numeroLote, 102);
-    EXPECT_EQ(Q_BrincoOutroLote(hoje, 1, 1, "105500127800060").value_or(Regras::BrincoOutroLote{}).numeroLote, 104);
+    EXPECT_EQ(Q_BrincoOutroLote(hoje, 1, 1, "105500127800060").value_or(Regras::BrincoOutroLote{}).numeroLote,
+              104);
     // Registered today in its lot: said so.
     admin("INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, SEQUENCIA_ABATE, "
           "NUMERO_BRINCO, ID_DIA) VALUES (CURRENT_DATE, 1, 2, 50, '105500125600013', 201)");

@@ -190,7 +190,8 @@ TEST_F(DialogoTest, TagsWithoutDocumentInTheLotAreToldApart) {
         bool aceito;
         Tela::Cor cor;
     } casos[] = {
-        {"ABC", "\"ABC\" não é brinco (tem letras ou sinais)! Leia o brinco de novo.", false, Tela::Cor::Ambar},
+        {"ABC", "\"ABC\" não é brinco (tem letras ou sinais)! Leia o brinco de novo.", false,
+         Tela::Cor::Ambar},
         {"12345", "\"12345\" não é brinco (tem 5 dígitos)! Leia o brinco de novo.", false, Tela::Cor::Ambar},
         {"105500125600013", "Brinco do lote 102 (seq. lote 2), não deste lote!", false, Tela::Cor::Ambar},
         {"105500119900034", "Brinco abatido em %1, lote 98, seq. 3!", false, Tela::Cor::Ambar},
@@ -225,9 +226,11 @@ TEST_F(DialogoTest, TagsWithoutDocumentInTheLotAreToldApart) {
 // Leaving asks first only while an accepted animal waits for F12; the header names what runs.
 TEST_F(DialogoTest, AnAnimalInProgressIsKnownAndTheHeaderNamesTheStation) {
     DialogoEstacao& d = abrir();
-    EXPECT_TRUE(d.tela.identificacao.startsWith(QStringLiteral("v") + VersaoModulo() + QStringLiteral(" · Estação ")))
+    EXPECT_TRUE(
+        d.tela.identificacao.startsWith(QStringLiteral("v") + VersaoModulo() + QStringLiteral(" · Estação ")))
         << d.tela.identificacao.toStdString();
-    EXPECT_TRUE(d.tela.identificacao.endsWith(QStringLiteral(" · Empresa 1"))) << d.tela.identificacao.toStdString();
+    EXPECT_TRUE(d.tela.identificacao.endsWith(QStringLiteral(" · Empresa 1")))
+        << d.tela.identificacao.toStdString();
     EXPECT_FALSE(d.animalEmAndamento());
     escolherLote(0);
     EXPECT_FALSE(d.animalEmAndamento());

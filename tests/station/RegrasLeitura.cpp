@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace Regras;
 
@@ -500,11 +500,14 @@ TEST(FormaDoBrinco, MarcadoresNumerosEOQueNaoEBrinco) {
 }
 
 TEST(MensagemNaoEBrinco, DizOCodigoEPorQue) {
-    EXPECT_EQ(MensagemNaoEBrinco("ABC"), QStringLiteral("\"ABC\" não é brinco (tem letras ou sinais)! Leia o brinco de novo."));
-    EXPECT_EQ(MensagemNaoEBrinco("12345"), QStringLiteral("\"12345\" não é brinco (tem 5 dígitos)! Leia o brinco de novo."));
+    EXPECT_EQ(MensagemNaoEBrinco("ABC"),
+              QStringLiteral("\"ABC\" não é brinco (tem letras ou sinais)! Leia o brinco de novo."));
+    EXPECT_EQ(MensagemNaoEBrinco("12345"),
+              QStringLiteral("\"12345\" não é brinco (tem 5 dígitos)! Leia o brinco de novo."));
     // Reader noise is cut to something the line can show.
     EXPECT_EQ(MensagemNaoEBrinco(QString(600, '9')),
-              QStringLiteral("\"%1…\" não é brinco (tem 600 dígitos)! Leia o brinco de novo.").arg(QString(20, '9')));
+              QStringLiteral("\"%1…\" não é brinco (tem 600 dígitos)! Leia o brinco de novo.")
+                  .arg(QString(20, '9')));
 }
 
 // A tag without document in the lot: markers, a number known nowhere, of another lot of the
@@ -525,16 +528,33 @@ TEST(AvisarSemDocumento, CadaCasoComSeuTextoEDecisao) {
         {"SB-EX", lote102, {}, CasoSemDocumento::Marcador, "Animal sem Brinco - Exportável!", true, false},
         {"NR", {}, ontem, CasoSemDocumento::Marcador, "Animal Não Rastreado!", true, false},
         {"105500199999999", {}, {}, CasoSemDocumento::NaoLocalizado, "D.I.A. Não Localizado!", true, true},
-        {"105500125600013", lote102, {}, CasoSemDocumento::OutroLote,
-         "Brinco do lote 102 (seq. lote 2), não deste lote!", false, true},
+        {"105500125600013",
+         lote102,
+         {},
+         CasoSemDocumento::OutroLote,
+         "Brinco do lote 102 (seq. lote 2), não deste lote!",
+         false,
+         true},
         {"105500125600013", abatido102, ontem, CasoSemDocumento::OutroLote,
          "Brinco já abatido hoje no lote 102 (seq. lote 2)!", false, true},
-        {"105500119900034", {}, ontem, CasoSemDocumento::OutroDia, "Brinco abatido em 17/12/2026, lote 98, seq. 3!",
-         false, true},
-        {"105500119900034", {}, semLote, CasoSemDocumento::OutroDia, "Brinco abatido em 01/12/2026!", false, true},
+        {"105500119900034",
+         {},
+         ontem,
+         CasoSemDocumento::OutroDia,
+         "Brinco abatido em 17/12/2026, lote 98, seq. 3!",
+         false,
+         true},
+        {"105500119900034",
+         {},
+         semLote,
+         CasoSemDocumento::OutroDia,
+         "Brinco abatido em 01/12/2026!",
+         false,
+         true},
     };
     for (const auto& c : casos) {
-        const AvisoSemDocumento a = AvisarSemDocumento(QString::fromUtf8(c.brinco), s, c.outroLote, c.outroDia);
+        const AvisoSemDocumento a =
+            AvisarSemDocumento(QString::fromUtf8(c.brinco), s, c.outroLote, c.outroDia);
         SCOPED_TRACE(c.texto);
         EXPECT_EQ(a.caso, c.caso);
         EXPECT_EQ(a.texto, QString::fromUtf8(c.texto));
@@ -556,16 +576,21 @@ TEST(AjudaEstacao, CadaCodigoDaAjudaEOComandoQueDiz) {
     const struct {
         const char* exemplo;
         ComandoLido::Tipo tipo;
-    } esperados[] = {{"900000", ComandoLido::Confirmar},    {"F5", ComandoLido::TeclaFuncao},
-                     {"S1", ComandoLido::Sexo},             {"I3", ComandoLido::Idade},
-                     {"R1", ComandoLido::Raca},             {"T3", ComandoLido::Tipificacao},
-                     {"Q2", ComandoLido::Qualidade},        {"G1", ComandoLido::Genero},
+    } esperados[] = {{"900000", ComandoLido::Confirmar},
+                     {"F5", ComandoLido::TeclaFuncao},
+                     {"S1", ComandoLido::Sexo},
+                     {"I3", ComandoLido::Idade},
+                     {"R1", ComandoLido::Raca},
+                     {"T3", ComandoLido::Tipificacao},
+                     {"Q2", ComandoLido::Qualidade},
+                     {"G1", ComandoLido::Genero},
                      {"DMCARENCIA", ComandoLido::DesclassificacaoManual},
                      {"BC105500123400058", ComandoLido::BrincoPorComando}};
-    ASSERT_EQ(a.codigos.size(), std::size(esperados));
+    ASSERT_EQ(a.codigos.size(), qsizetype(std::size(esperados)));
     for (qsizetype i = 0; i < a.codigos.size(); ++i) {
         EXPECT_EQ(a.codigos[i].exemplo, QString::fromUtf8(esperados[i].exemplo));
-        EXPECT_EQ(InterpretarCodigoLido(a.codigos[i].exemplo).tipo, esperados[i].tipo) << esperados[i].exemplo;
+        EXPECT_EQ(InterpretarCodigoLido(a.codigos[i].exemplo).tipo, esperados[i].tipo)
+            << esperados[i].exemplo;
     }
     // Every function key once, and the lot's own markers.
     for (int f = 1; f <= 12; ++f)
@@ -573,7 +598,8 @@ TEST(AjudaEstacao, CadaCodigoDaAjudaEOComandoQueDiz) {
                                 [&](const ItemAjuda& i) { return i.codigo == QStringLiteral("F%1").arg(f); }),
                   1)
             << f;
-    EXPECT_TRUE(std::any_of(a.brincos.begin(), a.brincos.end(), [](const ItemAjuda& i) { return i.codigo == "NAO"; }));
+    EXPECT_TRUE(std::any_of(a.brincos.begin(), a.brincos.end(),
+                            [](const ItemAjuda& i) { return i.codigo == "NAO"; }));
 }
 } // namespace
 

@@ -51,8 +51,9 @@ TEST_F(TelaTest, MessageLinesReadWithoutColourVisionAndAtArmsLength) {
         QString marca;
         const char* nome;
     };
-    for (const Caso& c : {Caso{Tela::Cor::Branco, QString(), "white"}, Caso{Tela::Cor::Vermelho, T::MarcaAlerta, "red"},
-                          Caso{Tela::Cor::Ambar, T::MarcaAtencao, "amber"}}) {
+    for (const Caso& c :
+         {Caso{Tela::Cor::Branco, QString(), "white"}, Caso{Tela::Cor::Vermelho, T::MarcaAlerta, "red"},
+          Caso{Tela::Cor::Ambar, T::MarcaAtencao, "amber"}}) {
         dialogo().mensagem(QStringLiteral("Brinco já foi lido"), c.cor);
         dialogo().mensagemTecnica(QStringLiteral("Mensagem Técnica: falha"), c.cor, 9);
         tela->renderizar();
@@ -156,7 +157,8 @@ TEST_F(TelaTest, EveryTextReadDuringTheLineIsLargeEnoughAt1366x768) {
                                qobject_cast<QPlainTextEdit*>(w);
             if (!texto || !w->isVisibleTo(tela.get())) continue;
             const int px = QFontInfo(w->font()).pixelSize();
-            if (px < T::TamanhoMinimoLeituraPx) pequenos << QStringLiteral("%1 %2px").arg(w->objectName()).arg(px);
+            if (px < T::TamanhoMinimoLeituraPx)
+                pequenos << QStringLiteral("%1 %2px").arg(w->objectName()).arg(px);
         }
         EXPECT_TRUE(pequenos.isEmpty()) << pequenos.join(QStringLiteral(", ")).toStdString();
         auto* legenda = controle<QPlainTextEdit>("mmLegendaIdade");

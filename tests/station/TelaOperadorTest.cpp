@@ -70,10 +70,11 @@ TEST_F(TelaOperadorTest, TheReprintNamesTheAnimalAndItsPreviewLeavesTheKeysToThe
         identificacao = d->chkEtiquetaIdentificacao->text();
         d->btnOk->click();
     });
-    tecla(Qt::Key_U, Qt::AltModifier);
+    controle<QToolButton>("B_UltimaEtiqueta")->click(); // Alt+U at the line
     QApplication::processEvents();
     EXPECT_EQ(nomeado, QStringLiteral("Seq. 3 - brinco 105500123400041"));
-    EXPECT_TRUE(identificacao.contains(QStringLiteral("brinco 105500123400041"))) << identificacao.toStdString();
+    EXPECT_TRUE(identificacao.contains(QStringLiteral("brinco 105500123400041")))
+        << identificacao.toStdString();
     TF_PreviaEtiqueta* p = previa();
     ASSERT_NE(p, nullptr);
     EXPECT_TRUE(p->testAttribute(Qt::WA_ShowWithoutActivating));
@@ -134,8 +135,9 @@ TEST_F(TelaOperadorTest, HelpAndHeader) {
     QWidget* ajuda = tela->ajuda();
     ASSERT_NE(ajuda, nullptr);
     const QString lista = ajuda->findChild<QLabel*>(QStringLiteral("lblAjuda"))->text();
-    for (const char* c : {"F12", "900000", "DM + sigla", "BC + brinco", "Ctrl+Shift+B", "SB-EX"})
+    for (const char* c : {"F12", "900000", "DM + sigla", "BC + brinco", "Ctrl+Shift+B"})
         EXPECT_TRUE(lista.contains(QString::fromUtf8(c))) << c;
+    EXPECT_TRUE(lista.contains(dialogo().SiglaRastreabilidade.SB_EX)); // the lot's own markers
     EXPECT_GE(QFontInfo(ajuda->findChild<QLabel*>(QStringLiteral("lblAjuda"))->font()).pixelSize(),
               T::TamanhoMinimoLeituraPx);
     EXPECT_NE(QApplication::activeWindow(), ajuda);

@@ -140,7 +140,8 @@ protected:
         auto* l = controle<QLabel>("lblMensagem");
         if (TF_PontoControleRastreabilidade1::corFundo(l) == TF_PontoControleRastreabilidade1::corFundoAlerta)
             return QColor(255, 0, 0);
-        if (TF_PontoControleRastreabilidade1::corFundo(l) == TF_PontoControleRastreabilidade1::corFundoAtencao)
+        if (TF_PontoControleRastreabilidade1::corFundo(l) ==
+            TF_PontoControleRastreabilidade1::corFundoAtencao)
             return TF_PontoControleRastreabilidade1::corFundoAtencao;
         return TF_PontoControleRastreabilidade1::corTexto(l);
     }
