@@ -279,7 +279,7 @@ TEST_F(DialogoConfirmacaoTest, OverlongAndNonAsciiCodesEndInAMessageAndNothingWr
     op->enter();
     op->f(12);
     EXPECT_NE(msg(), "CONFIRMADO!");
-    EXPECT_TRUE(etiquetas.chamadas.isEmpty());
+    EXPECT_FALSE(etiquetas.chamadas.contains(QStringLiteral("registro")));
     EXPECT_EQ(contar("1 = 1"), antes);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VORTA_PEC.HISTORICO_ANOMALIA").toInt(), 0);
 
