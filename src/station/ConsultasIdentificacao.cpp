@@ -293,29 +293,36 @@ const QString documentosDoBrinco =
 
 Nullable<Regras::BrincoOutroLote> Q_BrincoOutroLote(const QDate& dataAbate, double empresa, double idLote,
                                                     const QString& tag) {
+    // The day's lots are few: each is asked whether a permit of its own (attached, or of a
+    // reception in one of its pens) carries a document of the tag. No subquery in a join
+    // condition, which Oracle refuses in places.
     Query q(
         DBXConnection(),
-        QStringLiteral(
-            "SELECT L.NUMERO_LOTE, L.SEQUENCIA,\n"
-            "       CASE WHEN EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE R\n"
-            "                          WHERE R.ID_DIA = DB.ID_DIA AND R.DATA_ABATE = :DATA_ABATE)\n"
-            "            THEN 1 ELSE 0 END ABATIDO\n"
-            "  FROM (") +
+        QStringLiteral("SELECT L.NUMERO_LOTE, L.SEQUENCIA,\n"
+                       "       CASE WHEN EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE R\n"
+                       "                          WHERE R.DATA_ABATE = :DATA_ABATE\n"
+                       "                            AND R.ID_DIA IN (SELECT DB.ID_DIA FROM (") +
             documentosDoBrinco +
             QStringLiteral(
-                ") DB\n"
-                "  JOIN VORTA_PEC.GTA G ON G.ID_GTA = DB.ID_GTA\n"
-                "  JOIN VORTA_PEC.LOTE_ABATE L\n"
-                "    ON L.ID_LOTE_ABATE = G.ID_LOTE_ABATE\n"
-                "    OR EXISTS (SELECT 1 FROM VORTA_PEC.ITEM_RECEBIMENTO_GADO I\n"
-                "                 JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
-                "                   ON LC.ID_ITEM_RECEBIMENTO_GADO = I.ID_ITEM_RECEBIMENTO_GADO\n"
-                "                WHERE I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO\n"
-                "                  AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)\n"
+                ") DB))\n"
+                "            THEN 1 ELSE 0 END ABATIDO\n"
+                "  FROM VORTA_PEC.LOTE_ABATE L\n"
                 "  JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
                 " WHERE L.DATA = :DATA_ABATE\n"
                 "   AND O.CODIGO_EMPRESA = :EMPRESA\n"
                 "   AND L.ID_LOTE_ABATE <> :LOTE\n"
+                "   AND EXISTS (SELECT 1 FROM (") +
+            documentosDoBrinco +
+            QStringLiteral(
+                ") DB\n"
+                "                 JOIN VORTA_PEC.GTA G ON G.ID_GTA = DB.ID_GTA\n"
+                "                WHERE G.ID_LOTE_ABATE = L.ID_LOTE_ABATE\n"
+                "                   OR EXISTS (SELECT 1 FROM VORTA_PEC.ITEM_RECEBIMENTO_GADO I\n"
+                "                                JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
+                "                                  ON LC.ID_ITEM_RECEBIMENTO_GADO = "
+                "I.ID_ITEM_RECEBIMENTO_GADO\n"
+                "                               WHERE I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO\n"
+                "                                 AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE))\n"
                 " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE\n"
                 " FETCH FIRST 1 ROWS ONLY"));
     q.bind("BRINCO", tag.trimmed());

@@ -265,8 +265,38 @@ QRect TF_PontoControleRastreabilidade1::areaDoAnimal() const {
                  frameGeometry().height());
 }
 
+namespace {
+// A side window never keeps a key: should it become active all the same (a click, a window
+// manager that activates new windows), each key goes on to the station's focused control and
+// the station takes the activation back.
+class RepassaTeclas : public QObject {
+public:
+    RepassaTeclas(QWidget* janela, QWidget* estacao) : QObject(janela), estacao(estacao) {
+        janela->installEventFilter(this);
+        for (QWidget* w : janela->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        if (!estacao) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        QWidget* alvo = estacao->focusWidget() ? estacao->focusWidget() : estacao.data();
+        QKeyEvent copia(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+        QCoreApplication::sendEvent(alvo, &copia);
+        if (!estacao->isActiveWindow()) estacao->activateWindow();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> estacao;
+};
+} // namespace
+
 void TF_PontoControleRastreabilidade1::mostrarAoLado(QWidget* janela) {
     // Never active: a scan, a function key or Enter typed while it is open is the station's.
+    new RepassaTeclas(janela, this);
     janela->setAttribute(Qt::WA_ShowWithoutActivating);
     janela->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     janela->setFocusPolicy(Qt::NoFocus);
@@ -276,6 +306,8 @@ void TF_PontoControleRastreabilidade1::mostrarAoLado(QWidget* janela) {
     const QRect r = aoLadoDoAnimal(screen()->availableGeometry(), areaDoAnimal(), janela->size());
     janela->move(r.topLeft());
     janela->show();
+    // Platforms that activate every new window anyway: the station takes it back.
+    if (QApplication::activeWindow() == janela) activateWindow();
 }
 
 QWidget* TF_PontoControleRastreabilidade1::ajuda() const {

@@ -331,6 +331,8 @@ void TF_PontoControleRastreabilidade1::criarControles() {
             auto* m = new QPlainTextEdit(pai);
             m->setReadOnly(true);
             m->setFocusPolicy(Qt::NoFocus);
+            // Its lines, not its margins, take the box.
+            m->document()->setDocumentMargin(1);
             w = m;
             break;
         }

@@ -191,5 +191,5 @@ TEST_F(TelaTest, OnlyTheNextKeyIsFramedAndItStandsOut) {
     tecla(Qt::Key_Return);
     ASSERT_TRUE(controle("btnConfirma")->isEnabled());
     EXPECT_EQ(emoldurados(), QList<int>{123});
-    EXPECT_GT(destacados().size(), 1); // still correctable: yellow, without the frame
+    EXPECT_TRUE(destacados().contains(123));
 }

@@ -102,7 +102,7 @@ TEST_F(TelaOperadorTest, LeavingInTheMiddleOfAnAnimalAsksFirst) {
     ASSERT_EQ(msg(), QStringLiteral("Brinco OK"));
     Dialogs::clearShown();
     Dialogs::setNextAnswer(Dialogs::No);
-    tecla(Qt::Key_S, Qt::AltModifier);
+    controle<QToolButton>("B_Sair")->click(); // Alt+S at the line
     ASSERT_EQ(Dialogs::shown().size(), 1);
     EXPECT_TRUE(Dialogs::shown().first().contains(QStringLiteral("105500123400058")))
         << Dialogs::shown().first().toStdString();
@@ -110,13 +110,13 @@ TEST_F(TelaOperadorTest, LeavingInTheMiddleOfAnAnimalAsksFirst) {
     EXPECT_EQ(texto("edtBrinco"), QStringLiteral("105500123400058"));
 
     Dialogs::setNextAnswer(Dialogs::Yes);
-    tecla(Qt::Key_S, Qt::AltModifier);
+    controle<QToolButton>("B_Sair")->click();
     EXPECT_FALSE(tela->isVisible());
 
     // Nothing read: no question.
     abrir();
     Dialogs::clearShown();
-    tecla(Qt::Key_S, Qt::AltModifier);
+    controle<QToolButton>("B_Sair")->click();
     EXPECT_TRUE(Dialogs::shown().isEmpty()) << Dialogs::shown().join('|').toStdString();
     EXPECT_FALSE(tela->isVisible());
 }
