@@ -132,6 +132,12 @@ void TF_PontoControleRastreabilidade1::Etiquetas::B_SegundaViaClick() {
 }
 
 void TF_PontoControleRastreabilidade1::Etiquetas::ConfirmarSegundaVia() {
+    // Enter with no sequence asked only hides the field: a preview on screen stays open.
+    if (valorSequencia() <= 0) {
+        envios.clear();
+        rotinas.ConfirmarSegundaVia(parametros(), registro());
+        return;
+    }
     comRotinas([this] { rotinas.ConfirmarSegundaVia(parametros(), registro()); });
 }
 
@@ -278,9 +284,18 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    bool eventFilter(QObject* o, QEvent* e) override {
         if (!estacao) return false;
+        if (e->type() == QEvent::WindowActivate && o == parent()) {
+            QMetaObject::invokeMethod(
+                estacao,
+                [w = estacao] {
+                    if (w) w->activateWindow();
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
         const auto* k = static_cast<QKeyEvent*>(e);
         QWidget* alvo = estacao->focusWidget() ? estacao->focusWidget() : estacao.data();
         QKeyEvent copia(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
 #include <cmath>
@@ -28,7 +29,10 @@ bool gerenciadoPorLayout(const QWidget* w) {
 bool TF_PontoControleRastreabilidade1::lidoNaLinha(const QWidget* w) const {
     // The station's column and the message panel; the sequences' grid is looked up, not read
     // at every animal, and keeps its design.
+    // The age legend is a reference too: its five bands at 17 px do not fit its box on a
+    // 1366x768 panel (the band codes are also the reader's I codes, listed in the help).
     const QWidget* coluna = findChild<QWidget*>(QStringLiteral("pnlPrincipal"));
+    if (w == mmLegendaIdade) return false;
     return coluna && (w == coluna || coluna->isAncestorOf(w));
 }
 

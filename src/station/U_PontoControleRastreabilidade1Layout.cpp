@@ -190,8 +190,8 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {Painel,  "pnlEdtIdade",            "pnlIdade", {100, 2, 80, 64}, nullptr, 0, 0, ligar<&T::pnlEdtIdade>},
 {Campo,   "edtIdade",               "pnlEdtIdade", {3, 3, 74, 58}, nullptr, 26, Centro, ligar<&T::edtIdade>, {}, {}, Tela::TamanhoIdade},
 {Rotulo,  "lblDescricaoIdadeMeses", "pnlIdade", {100, 68, 80, 26}, nullptr, 13, Centro, ligar<&T::lblDescricaoIdadeMeses>},
-// Two columns of bands, so that each reads at arm's length.
-{Legenda, "mmLegendaIdade",         "pnlIdade", {186, 2, 354, 92}, nullptr, 13, Fino, ligar<&T::mmLegendaIdade>},
+// A reference, not read at every animal: five bands need its design size (see lidoNaLinha).
+{Legenda, "mmLegendaIdade",         "pnlIdade", {186, 2, 354, 92}, nullptr, 10, Fino, ligar<&T::mmLegendaIdade>},
 
 // Breed and manual disqualification.
 {Linha,  "pnlLinhaRaca",              "pnlPrincipal", {0, 0, 0, 64}},
@@ -331,8 +331,6 @@ void TF_PontoControleRastreabilidade1::criarControles() {
             auto* m = new QPlainTextEdit(pai);
             m->setReadOnly(true);
             m->setFocusPolicy(Qt::NoFocus);
-            // Its lines, not its margins, take the box.
-            m->document()->setDocumentMargin(1);
             w = m;
             break;
         }

@@ -81,18 +81,7 @@ void TF_PontoControleRastreabilidade1::renderizar() {
     if (e.aguardandoBrinco) pnlAguardandoBrinco->raise();
     texto(lblTopoCracha, e.tituloCracha);
     texto(pnlAtalhoCracha, e.atalhoCracha);
-    // More than three bands go in two columns: the legend's lines stay large in its box.
-    QStringList linhas = e.legendaIdade;
-    if (linhas.size() > 3) {
-        const qsizetype metade = (linhas.size() + 1) / 2;
-        QStringList colunas;
-        for (qsizetype i = 0; i < metade; ++i)
-            colunas << (i + metade < linhas.size() ? linhas[i] + '\t' + linhas[i + metade] : linhas[i]);
-        linhas = colunas;
-        const qreal tab = mmLegendaIdade->width() / 2.0 - 4;
-        if (mmLegendaIdade->tabStopDistance() != tab) mmLegendaIdade->setTabStopDistance(tab);
-    }
-    const QString legenda = linhas.join('\n');
+    const QString legenda = e.legendaIdade.join('\n');
     if (mmLegendaIdade->toPlainText() != legenda) mmLegendaIdade->setPlainText(legenda);
     renderizarListas();
 

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -91,10 +90,7 @@ TEST_F(TelaTest, StartsWithEveryControlNamedAndTheDemoParameters) {
     EXPECT_EQ(controle<TCheckLista>("dblkDesclassificacao")->count(), 0);
     EXPECT_EQ(controle<QComboBox>("dblkRaca")->count(),
               fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.RACA").toInt());
-    // One entry per band (in two columns when there are more than three).
-    const QStringList legenda = controle<QPlainTextEdit>("mmLegendaIdade")
-                                    ->toPlainText()
-                                    .split(QRegularExpression(QStringLiteral("[\n\t]")));
+    const QStringList legenda = controle<QPlainTextEdit>("mmLegendaIdade")->toPlainText().split('\n');
     EXPECT_EQ(legenda.size(), fresh->adminValue("SELECT COUNT(*) FROM VORTA_PEC.IDADE").toInt());
     EXPECT_EQ(controle<QPlainTextEdit>("mmLegendaSexo")->toPlainText(),
               QStringLiteral("M - Macho\nF - Fêmea"));

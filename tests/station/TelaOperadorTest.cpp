@@ -80,7 +80,8 @@ TEST_F(TelaOperadorTest, TheReprintNamesTheAnimalAndItsPreviewLeavesTheKeysToThe
     EXPECT_TRUE(p->testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_TRUE(p->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_EQ(p->focusPolicy(), Qt::NoFocus);
-    EXPECT_NE(QApplication::activeWindow(), p);
+    // Even where showing it activates it, the station takes the activation back.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() != p; }, 2000));
 
     // The next animal's tag, read while the preview is open, reaches the station.
     leitorTeclado(QStringLiteral("105500123400058"));
@@ -140,7 +141,7 @@ TEST_F(TelaOperadorTest, HelpAndHeader) {
     EXPECT_TRUE(lista.contains(dialogo().SiglaRastreabilidade.SB_EX)); // the lot's own markers
     EXPECT_GE(QFontInfo(ajuda->findChild<QLabel*>(QStringLiteral("lblAjuda"))->font()).pixelSize(),
               T::TamanhoMinimoLeituraPx);
-    EXPECT_NE(QApplication::activeWindow(), ajuda);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() != ajuda; }, 2000));
     EXPECT_EQ(dialogo().operacaoTela.atalhoAcionado, 113); // not the typification
 
     leitorTeclado(QStringLiteral("105500123400058"));
