@@ -173,7 +173,15 @@ void DialogoEstacao::ValidarBrinco(const QString& brinco) {
             mensagem(a.texto, a.ambar ? Cor::Ambar : Cor::Branco);
             if (!a.orientacao.isEmpty())
                 mensagemTecnica(a.orientacao, Cor::Branco, Tela::TamanhoMinimoTecnica);
-            if (!a.aceitar) op.atalhoAcionado = Regras::Atalho::Brinco;
+            if (!a.aceitar) {
+                // Not this lot's animal: nothing of it is disqualified (no red field), the tag
+                // is asked for again.
+                reg.anomalias.DIA.desclassificado = false;
+                reg.anomalias.sexo.desclassificado = false;
+                reg.anomalias.idade.desclassificado = false;
+                reg.anomalias.raca.desclassificado = false;
+                op.atalhoAcionado = Regras::Atalho::Brinco;
+            }
         }
     }
     // 11

@@ -113,9 +113,6 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
         renderizar();
         // 18, 19
         OrganizaToolBar(ToolBar1);
-        // The identification takes what the toolbar has left.
-        lblIdentificacao->resize(qMax(60, ToolBar1->width() - lblIdentificacao->x() - 4),
-                                 lblIdentificacao->height());
         abrirGraficosImpressora();
         escalarAoMostrar();
         TCF_Single_Form7::setVisible(true);

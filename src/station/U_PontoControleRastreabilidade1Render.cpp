@@ -160,6 +160,10 @@ void TF_PontoControleRastreabilidade1::renderizar() {
     renderizarMensagens();
     renderizarServico();
     texto(lblIdentificacao, e.identificacao);
+    // It takes what the toolbar has left, whatever the screen's width and scale.
+    const int livre = ToolBar1->width() - lblIdentificacao->x() - 4;
+    if (livre > 40 && lblIdentificacao->width() != livre)
+        lblIdentificacao->resize(livre, lblIdentificacao->height());
     if (lblIdentificacao->toolTip() != e.identificacao) lblIdentificacao->setToolTip(e.identificacao);
 
     if (btnConfirma->isEnabled() != e.confirmaHabilitado) btnConfirma->setEnabled(e.confirmaHabilitado);

@@ -215,7 +215,10 @@ TEST_F(DialogoTest, TagsWithoutDocumentInTheLotAreToldApart) {
         EXPECT_EQ(d.tela.confirmaHabilitado, c.aceito);
         if (c.cor == Tela::Cor::Ambar) EXPECT_FALSE(tecnica().isEmpty());
         if (!c.aceito) {
-            // The tag is asked for again; the confirm code and F12 write nothing, print nothing.
+            // Nothing is disqualified (no red field); the tag is asked for again; the confirm
+            // code and F12 write nothing, print nothing.
+            EXPECT_FALSE(d.tela.vermelho.brinco);
+            EXPECT_FALSE(d.tela.vermelho.sexo);
             EXPECT_EQ(atalho(), 113);
             op->leitorTeclado("G1");
             op->leitorTeclado("900000");
