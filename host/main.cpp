@@ -21,9 +21,11 @@ using LibExit_t = void (*)();
 int main(int argc, char** argv) {
     Startup::chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(PCR_VERSAO));
     QCommandLineParser p;
     p.setApplicationDescription("Loads the station module and opens the station screen.");
     p.addHelpOption();
+    p.addVersionOption();
     p.addOption({"module", "Path of the module library (default: found beside this program).", "path"});
     p.addOption({"server", "SERVER NAME (//host:port/database); default [host] server of the settings file.",
                  "server"});

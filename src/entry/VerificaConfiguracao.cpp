@@ -7,6 +7,7 @@
 #include "module/LogLocal.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
+#include "module/Versao.h"
 #include "platform/Plataforma.h"
 #include "shared/ComPort.h"
 #include "shared/RotinasGerais.h"
@@ -44,6 +45,11 @@ struct Relatorio {
         return r;
     }
 };
+
+// Which build is installed: the first thing IT asks for.
+void verificarVersao(Relatorio& rel) {
+    rel.ok(QStringLiteral("Versão"), VersaoModulo());
+}
 
 QString caminhoModulo() {
     const QString arquivo = Plataforma::arquivoDoBinario(reinterpret_cast<const void*>(&caminhoModulo));
@@ -262,6 +268,7 @@ Module::ResultadoVerificacao Module::VerificarConfiguracao(const QByteArray& con
                                                            const std::function<void(const QString&)>& linha) {
     Relatorio rel{linha, {}};
     rel.ok(QStringLiteral("Módulo"), caminhoModulo());
+    verificarVersao(rel);
 
     const QString cfg = QStringLiteral("Configuração");
     try {

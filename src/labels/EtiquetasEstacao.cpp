@@ -36,6 +36,7 @@ Registro lerRegistro(Query& q) {
     r.cracha = q.value("CRACHA");
     r.sequencia_abate = q.value("SEQUENCIA_ABATE");
     r.imprimir_etiqueta_couro = q.value("IMPRIMIR_ETIQUETA_COURO");
+    r.numero_brinco = q.value("NUMERO_BRINCO");
     return r;
 }
 } // namespace
@@ -69,6 +70,13 @@ Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double co
     q.bind("sequencia_abate", sequencia_abate);
     q.bind("codigo_empresa", codigo_empresa);
     return lerRegistro(q);
+}
+
+QString descreverAnimal(const Registro& r) {
+    const QString seq =
+        r.sequencia_abate.isNull() ? QStringLiteral("?") : inteiro(r.sequencia_abate.toDouble());
+    const QString brinco = r.numero_brinco.toString().trimmed();
+    return QStringLiteral("Seq. %1 - brinco %2").arg(seq, brinco.isEmpty() ? QStringLiteral("?") : brinco);
 }
 
 PreviaZpl::Graficos graficosDoBanco() {
@@ -324,9 +332,10 @@ void TEtiquetasEstacao::EmitirEtiquetasRegistro(const TParametrosEtiquetaEstacao
     EmitirEtiquetaCouro(p, r);
 }
 
-void TEtiquetasEstacao::escolherReimpressao(const TParametrosEtiquetaEstacao& p) {
+void TEtiquetasEstacao::escolherReimpressao(const TParametrosEtiquetaEstacao& p, const QString& animal) {
     if (p.imprimir_etiqueta_couro_p1 != 1) return;
     auto dlg = std::make_unique<TF_PontoControleRastreabilidade1SelecionarEtiqueta>(tela.janela());
+    dlg->nomearAnimal(animal);
     dlg->exec();
     // The ticks count however the dialog was closed.
     vReimprimirEtiquetaIdentificacao = dlg->chkEtiquetaIdentificacao->isChecked();
@@ -337,7 +346,14 @@ void TEtiquetasEstacao::B_UltimaEtiquetaClick(const TParametrosEtiquetaEstacao& 
                                               const TRegistroEtiqueta& r) {
     vReimprimirEtiquetaCouro = false;
     vReimprimirEtiquetaIdentificacao = true;
-    escolherReimpressao(p);
+    // The operator sees whose labels come out before choosing them.
+    QString animal;
+    if (p.imprimir_etiqueta_couro_p1 == 1) {
+        const auto reg = EtiquetasEstacao::Q_UltimaEtiqueta(tela.dataAbate(), p.defaultCompany.value_or(0));
+        animal = reg.encontrado ? EtiquetasEstacao::descreverAnimal(reg)
+                                : QStringLiteral("Nenhum animal registrado em ") + tela.textoDataAbate();
+    }
+    escolherReimpressao(p, animal);
     if (vReimprimirEtiquetaIdentificacao && p.metodoIdentificaAnimalAbate == QStringLiteral("E")) {
         ultimaEtiqueta = true;
         EmitirEtiquetaIdentificacao(p, r);
@@ -351,7 +367,7 @@ void TEtiquetasEstacao::B_UltimaEtiquetaClick(const TParametrosEtiquetaEstacao& 
 void TEtiquetasEstacao::B_SegundaViaClick(const TParametrosEtiquetaEstacao& p) {
     vReimprimirEtiquetaCouro = false;
     vReimprimirEtiquetaIdentificacao = true;
-    escolherReimpressao(p);
+    escolherReimpressao(p, QStringLiteral("Segunda via: o animal é o da sequência digitada a seguir"));
     if ((vReimprimirEtiquetaIdentificacao || vReimprimirEtiquetaCouro) &&
         p.metodoIdentificaAnimalAbate == QStringLiteral("E"))
         tela.mostrarSequencia();

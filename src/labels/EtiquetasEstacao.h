@@ -108,7 +108,8 @@ public:
 
 private:
     // Asks which labels to reprint (only where this point prints hide labels).
-    void escolherReimpressao(const TParametrosEtiquetaEstacao& p);
+    // `animal` names whose labels they are.
+    void escolherReimpressao(const TParametrosEtiquetaEstacao& p, const QString& animal);
     void imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
                         const Nullable<double>& novo, const QString& porta, const QString& avisoSemLayout,
                         const QString& avisoSemSql, const TParametrosEtiquetaEstacao& p,
@@ -125,7 +126,10 @@ struct Registro {
     QVariant cracha;
     QVariant sequencia_abate;
     QVariant imprimir_etiqueta_couro;
+    QVariant numero_brinco;
 };
+// "Seq. 12 - brinco 105500123400058": the animal of a registration, for the reprint's choice.
+QString descreverAnimal(const Registro& r);
 Registro Q_UltimaEtiqueta(const QDate& data_abate, double codigo_empresa);
 Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double codigo_empresa);
 // A whole number as text (layout ids in messages and lookups).

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,6 +18,14 @@ TF_PontoControleRastreabilidade1SelecionarEtiqueta::TF_PontoControleRastreabilid
     chkEtiquetaIdentificacao->setObjectName(QStringLiteral("chkEtiquetaIdentificacao"));
     chkEtiquetaCouro = new QCheckBox(QStringLiteral("Etiqueta Couro"), this);
     chkEtiquetaCouro->setObjectName(QStringLiteral("chkEtiquetaCouro"));
+    lblAnimal = new QLabel(this);
+    lblAnimal->setObjectName(QStringLiteral("lblAnimal"));
+    lblAnimal->setWordWrap(true);
+    QFont f = lblAnimal->font();
+    f.setBold(true);
+    lblAnimal->setFont(f);
+    lblAnimal->hide();
+    corpo->addWidget(lblAnimal);
     corpo->addWidget(chkEtiquetaIdentificacao);
     corpo->addWidget(chkEtiquetaCouro);
 
@@ -32,6 +41,14 @@ TF_PontoControleRastreabilidade1SelecionarEtiqueta::TF_PontoControleRastreabilid
 
     chkEtiquetaIdentificacao->setChecked(true);
     chkEtiquetaCouro->setChecked(false);
+}
+
+void TF_PontoControleRastreabilidade1SelecionarEtiqueta::nomearAnimal(const QString& animal) {
+    lblAnimal->setText(animal);
+    lblAnimal->setVisible(!animal.isEmpty());
+    const QString de = animal.isEmpty() ? QString() : QStringLiteral(" (") + animal + QStringLiteral(")");
+    chkEtiquetaIdentificacao->setText(QStringLiteral("Etiqueta Identificação") + de);
+    chkEtiquetaCouro->setText(QStringLiteral("Etiqueta Couro") + de);
 }
 
 void TF_PontoControleRastreabilidade1SelecionarEtiqueta::btnOkClick() {

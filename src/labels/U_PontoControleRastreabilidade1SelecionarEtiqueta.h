@@ -2,6 +2,7 @@
 #include "forms/C_Single_Form.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 // Asks which labels of the last or a given registration are printed again.
@@ -13,6 +14,10 @@ public:
     QCheckBox* chkEtiquetaIdentificacao = nullptr;
     QCheckBox* chkEtiquetaCouro = nullptr;
     QPushButton* btnOk = nullptr;
+    QLabel* lblAnimal = nullptr; // whose labels they are
+
+    // Names the animal of the labels, on the dialog and on each choice.
+    void nomearAnimal(const QString& animal);
 
 public slots:
     void btnOkClick();

@@ -103,6 +103,22 @@ TF_PreviaEtiqueta::TF_PreviaEtiqueta(const TPreviaEtiqueta& previa, const QStrin
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void TF_PreviaEtiqueta::caberEm(const QSize& maximo) {
+    // The texts and the button under the image, and the margins, take about this much.
+    const QSize area(qMax(160, maximo.width() - 40), qMax(120, maximo.height() - 140));
+    if (!imagem.isNull()) {
+        const QImage vista = imagem.width() > area.width() || imagem.height() > area.height()
+                                 ? imagem.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                                 : imagem;
+        imgEtiqueta->setPixmap(QPixmap::fromImage(vista));
+        if (auto* rolagem = findChild<QScrollArea*>())
+            rolagem->setMinimumSize(qMin(area.width(), vista.width() + 8),
+                                    qMin(area.height(), vista.height() + 8));
+    }
+    setMaximumSize(maximo.expandedTo(QSize(200, 200)));
+    adjustSize();
+}
+
 void TF_PreviaEtiqueta::mostrar(QWidget* parent, const TPreviaEtiqueta& previa, const QString& titulo) {
     TF_PreviaEtiqueta d(previa, titulo, parent);
     d.exec();

@@ -25,6 +25,8 @@ public:
     QPushButton* btnFechar = nullptr;
 
     static void mostrar(QWidget* parent, const TPreviaEtiqueta& previa, const QString& titulo);
+    // Shrinks the image so that the whole window fits in that size (a window beside another).
+    void caberEm(const QSize& maximo);
 };
 
 // The report of the label check of every layout of the company, as the command writes it.

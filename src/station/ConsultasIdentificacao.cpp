@@ -282,6 +282,80 @@ Nullable<LinhaDiaCurral> Q_VerificaDiaCurral(double idLote, const QString& tag) 
                           numero(q, "IDADE_MESES"), numero(q, "ID_RACA"),  texto(q, "DESCRICAO_RACA")};
 }
 
+namespace {
+// Documents of a tag, whatever lot or day (the plain number, the 16-character form, the short one).
+const QString documentosDoBrinco =
+    QStringLiteral("SELECT D.ID_DIA, D.ID_GTA FROM VORTA_PEC.DIA D\n"
+                   "                 WHERE D.NUMERO_DIA = :BRINCO\n"
+                   "                    OR D.NUMERO_DIA = '0' || CAST(:BRINCO AS VARCHAR(30))\n"
+                   "                    OR (LENGTH(CAST(:BRINCO AS VARCHAR(30))) = 6 AND "
+                   "SUBSTR(D.NUMERO_DIA, 10, 6) = :BRINCO)");
+} // namespace
+
+Nullable<Regras::BrincoOutroLote> Q_BrincoOutroLote(const QDate& dataAbate, double empresa, double idLote,
+                                                    const QString& tag) {
+    // The day's lots are few: each is asked whether a permit of its own (attached, or of a
+    // reception in one of its pens) carries a document of the tag. No subquery in a join
+    // condition, which Oracle refuses in places.
+    Query q(
+        DBXConnection(),
+        QStringLiteral("SELECT L.NUMERO_LOTE, L.SEQUENCIA,\n"
+                       "       CASE WHEN EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE R\n"
+                       "                          WHERE R.DATA_ABATE = :DATA_ABATE\n"
+                       "                            AND R.ID_DIA IN (SELECT DB.ID_DIA FROM (") +
+            documentosDoBrinco +
+            QStringLiteral(
+                ") DB))\n"
+                "            THEN 1 ELSE 0 END ABATIDO\n"
+                "  FROM VORTA_PEC.LOTE_ABATE L\n"
+                "  JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
+                " WHERE L.DATA = :DATA_ABATE\n"
+                "   AND O.CODIGO_EMPRESA = :EMPRESA\n"
+                "   AND L.ID_LOTE_ABATE <> :LOTE\n"
+                "   AND EXISTS (SELECT 1 FROM (") +
+            documentosDoBrinco +
+            QStringLiteral(
+                ") DB\n"
+                "                 JOIN VORTA_PEC.GTA G ON G.ID_GTA = DB.ID_GTA\n"
+                "                WHERE G.ID_LOTE_ABATE = L.ID_LOTE_ABATE\n"
+                "                   OR EXISTS (SELECT 1 FROM VORTA_PEC.ITEM_RECEBIMENTO_GADO I\n"
+                "                                JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
+                "                                  ON LC.ID_ITEM_RECEBIMENTO_GADO = "
+                "I.ID_ITEM_RECEBIMENTO_GADO\n"
+                "                               WHERE I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO\n"
+                "                                 AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE))\n"
+                " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE\n"
+                " FETCH FIRST 1 ROWS ONLY"));
+    q.bind("BRINCO", tag.trimmed());
+    bindData(q, "DATA_ABATE", dataAbate);
+    q.bind("EMPRESA", empresa);
+    q.bind("LOTE", idLote);
+    q.exec();
+    if (q.isEmpty()) return std::nullopt;
+    return Regras::BrincoOutroLote{q.number("NUMERO_LOTE"), q.number("SEQUENCIA"), q.number("ABATIDO") == 1};
+}
+
+Nullable<Regras::BrincoOutroDia> Q_BrincoOutroDia(const QDate& dataAbate, const QString& tag) {
+    Query q(DBXConnection(),
+            QStringLiteral("SELECT R.DATA_ABATE, L.NUMERO_LOTE, R.SEQUENCIA_ABATE\n"
+                           "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
+                           "  LEFT JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
+                           " WHERE R.DATA_ABATE <> :DATA_ABATE\n"
+                           "   AND (R.NUMERO_BRINCO = :BRINCO\n"
+                           "        OR R.ID_DIA IN (SELECT DB.ID_DIA FROM (") +
+                documentosDoBrinco +
+                QStringLiteral(") DB))\n"
+                               " ORDER BY R.DATA_ABATE DESC, R.SEQUENCIA_ABATE DESC\n"
+                               " FETCH FIRST 1 ROWS ONLY"));
+    q.bind("BRINCO", tag.trimmed());
+    bindData(q, "DATA_ABATE", dataAbate);
+    q.exec();
+    if (q.isEmpty()) return std::nullopt;
+    const Nullable<QDateTime> data = q.asDateTime("DATA_ABATE");
+    return Regras::BrincoOutroDia{data ? data->date() : QDate(), numero(q, "NUMERO_LOTE"),
+                                  numero(q, "SEQUENCIA_ABATE")};
+}
+
 bool Q_VerificaCracha(const QString& cracha, const QDate& dataAbate) {
     Query q(DBXConnection(), QStringLiteral("SELECT 1 EXISTE FROM VORTA_PEC.REGISTRO_ABATE\n"
                                             " WHERE CRACHA = :BRINCO\n"

@@ -68,6 +68,16 @@ bool Q_VerificaCracha(const QString& cracha, const QDate& dataAbate);
 // True when a registration of the lot already carries the RFID identifier.
 bool Q_VerificaIdentificadorRFIDLote(const Nullable<double>& idLote, const Nullable<QString>& tagRFID);
 
+// A tag without document in the lot, looked for elsewhere (so that the operator is told where it
+// belongs). The tag matches a document whose number is the tag, the tag with the leading "0" of
+// a 16-character number, or (a 6-character tag) whose characters 10–15 are the tag.
+// Another lot of the slaughter date and company that holds the document (the first in schedule
+// order), with whether it was registered today already.
+Nullable<Regras::BrincoOutroLote> Q_BrincoOutroLote(const QDate& dataAbate, double empresa, double idLote,
+                                                    const QString& tag);
+// The latest registration of the tag (its number or its document) on another slaughter date.
+Nullable<Regras::BrincoOutroDia> Q_BrincoOutroDia(const QDate& dataAbate, const QString& tag);
+
 // Texts of the statements whose form differs from the plain reading of the documents (their
 // equivalence is tested row by row against that reading).
 namespace Sql {

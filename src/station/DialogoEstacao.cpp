@@ -117,6 +117,16 @@ void DialogoEstacao::mensagem(const QString& texto, Cor cor) {
     tela.mensagem.cor = cor;
     // Red is a refusal or a disqualifying situation: IT finds it later in the station's log.
     if (cor == Cor::Vermelho && !texto.isEmpty()) registrarLog(QStringLiteral("alerta: ") + texto);
+    if (cor == Cor::Ambar && !texto.isEmpty()) registrarLog(QStringLiteral("atenção: ") + texto);
+}
+
+bool DialogoEstacao::animalEmAndamento() const {
+    return operacaoTela.selecionouLoteAbate && operacaoTela.leuBrinco;
+}
+
+QString DialogoEstacao::perguntaSairComAnimal() const {
+    return QStringLiteral("O animal do brinco %1 não foi confirmado (F12).\nSair assim mesmo?")
+        .arg(RegistroAbate.numeroBrinco.value_or(tela.brinco));
 }
 
 void DialogoEstacao::registrarLog(const QString& texto) {

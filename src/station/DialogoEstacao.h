@@ -89,10 +89,11 @@ constexpr int TamanhoRFID = 15;
 constexpr int TamanhoSexo = 1;
 constexpr int TamanhoIdade = 4;
 
-// Message colours: white (guidance) or red (a disqualifying situation or a refusal).
-enum class Cor { Branco, Vermelho };
+// Message colours: white (guidance), red (a disqualifying situation or a refusal), amber (a tag
+// that is not a found animal of the lot: look before going on).
+enum class Cor { Branco, Vermelho, Ambar };
 // The technical line is read at arm's length too: never smaller than this.
-constexpr int TamanhoMinimoTecnica = 12; // points
+constexpr int TamanhoMinimoTecnica = 13; // points (17 px)
 
 // The traceability service at a glance (toolbar): switched off, on, correlations waiting for it,
 // refusals kept.
@@ -176,11 +177,16 @@ struct Estado {
 
     // Colours: shortcut panels F1..F12 in the highlight colour, red fields.
     bool destacado[12] = {}; // index 0 = F1 (112) … 11 = F12 (123)
+    // The one key the operator presses next (its panel framed dark as well), 0 for none: the
+    // active field's, or F12 once the animal may be confirmed.
+    int proximoAtalho = 0;
     Regras::CamposDesclassificados vermelho;
     bool rfidVermelho = false;
 
     // The traceability service (lblEstadoServico).
     Servico servico;
+    // What runs here (lblIdentificacao): version, workstation, user and company.
+    QString identificacao;
 
     // Message lines.
     Mensagem mensagem;
@@ -416,6 +422,9 @@ public:
     bool loteComSaldo() const { return !loteEsgotado(); }
     bool leuBrinco() const { return operacaoTela.leuBrinco; }
     bool modoAutomatico() const;
+    // An animal whose tag was accepted and that is not confirmed yet: leaving asks first.
+    bool animalEmAndamento() const;
+    QString perguntaSairComAnimal() const;
     // vDIAOld is one of the lot's markers: the next animal keeps its attributes.
     bool ultimoFoiMarcador() const;
     // The lists of the screen by field (null for fields that are no list).

@@ -79,6 +79,19 @@ void DialogoEstacao::ValidarBrinco(const QString& brinco) {
         mensagem(QStringLiteral("Informe o Número do BRINCO antes!"), Cor::Branco);
         return fim();
     }
+    // A code that cannot be an ear tag (reader noise, a label of something else, a slip) is
+    // refused here: taken as a tag without document it would be confirmed, numbered and printed.
+    if (Regras::FormaDoBrinco(tag, SiglaRastreabilidade) == Regras::FormaBrinco::NaoEBrinco) {
+        op.atalhoAcionado = Regras::Atalho::Brinco;
+        op.leuBrinco = false;
+        mensagem(Regras::MensagemNaoEBrinco(tag), Cor::Ambar);
+        mensagemTecnica(QStringLiteral("Brinco: %1 dígitos (6 do número curto) ou %2, %3, %4.")
+                            .arg(QStringLiteral("14, 15 ou 16"), SiglaRastreabilidade.NR,
+                                 SiglaRastreabilidade.SB, SiglaRastreabilidade.SB_EX),
+                        Cor::Branco, Tela::TamanhoMinimoTecnica);
+        registrarLog(QStringLiteral("Código recusado como brinco: %1").arg(tag.left(40)));
+        return fim();
+    }
     const double lote = reg.idLoteAbate.value_or(0);
     // 5
     Consultas::AplicarDocumento(reg, Consultas::Q_VerificaDia(lote, brinco));
@@ -146,12 +159,29 @@ void DialogoEstacao::ValidarBrinco(const QString& brinco) {
             op.leuBrinco = false;
             mensagem(QStringLiteral("Brinco já foi lido"), Cor::Vermelho);
         } else {
-            op.leuBrinco = true;
-            const Regras::MensagemBrinco m = Regras::MensagemSemDocumento(brinco, SiglaRastreabilidade);
-            if (m.branco)
-                mensagem(m.texto, Cor::Branco);
-            else
-                mensagem(m.texto);
+            // Where else the number is known tells a slip of lot or day from a real animal
+            // without document; markers need no lookup.
+            Nullable<Regras::BrincoOutroLote> outroLote;
+            Nullable<Regras::BrincoOutroDia> outroDia;
+            if (!marcador) {
+                outroLote = Consultas::Q_BrincoOutroLote(dataAbate(), empresa(), lote, brinco);
+                if (!outroLote) outroDia = Consultas::Q_BrincoOutroDia(dataAbate(), brinco);
+            }
+            const Regras::AvisoSemDocumento a =
+                Regras::AvisarSemDocumento(brinco, SiglaRastreabilidade, outroLote, outroDia);
+            op.leuBrinco = a.aceitar;
+            mensagem(a.texto, a.ambar ? Cor::Ambar : Cor::Branco);
+            if (!a.orientacao.isEmpty())
+                mensagemTecnica(a.orientacao, Cor::Branco, Tela::TamanhoMinimoTecnica);
+            if (!a.aceitar) {
+                // Not this lot's animal: nothing of it is disqualified (no red field), the tag
+                // is asked for again.
+                reg.anomalias.DIA.desclassificado = false;
+                reg.anomalias.sexo.desclassificado = false;
+                reg.anomalias.idade.desclassificado = false;
+                reg.anomalias.raca.desclassificado = false;
+                op.atalhoAcionado = Regras::Atalho::Brinco;
+            }
         }
     }
     // 11

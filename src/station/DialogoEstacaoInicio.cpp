@@ -2,6 +2,8 @@
 #include "station/DialogoEstacao.h"
 
 #include "module/Falhas.h"
+#include "module/U_Global_Library.h"
+#include "module/Versao.h"
 #include "shared/RotinasGerais.h"
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasConfirmacao.h"
@@ -68,6 +70,8 @@ void DialogoEstacao::FormShow() {
     const QStringList motivos = motivosDesclassificacao();
     // 7, 8
     parametroPeriferico = CarregaParametrizacaoPeriferico(int(empresa()), NomeEstacao());
+    tela.identificacao = Regras::TextoIdentificacao(
+        VersaoModulo(), NomeEstacao(), DBXConnection().param(QStringLiteral("USER_NAME")), empresa());
     if (parametroPeriferico.TerminalSemPortaSerial == 0) {
         if (parametroPeriferico.TipoLeitor == QLatin1String("S")) AbrirLeitorCodigoBarras();
         if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
@@ -205,22 +209,26 @@ void DialogoEstacao::HabilitarConfirma() {
 void DialogoEstacao::DestacarAtalhos() {
     pintarAtalhosOciosos({113, 114, 115, 116, 117, 118, 120, 123});
     const int a = operacaoTela.atalhoAcionado;
+    tela.proximoAtalho = 0;
     if (a == Regras::Atalho::Inicio)
-        destacar(Regras::Atalho::Lote);
+        destacar(tela.proximoAtalho = Regras::Atalho::Lote);
     else if (a == Regras::Atalho::ProximoAnimal)
-        destacar(Regras::Atalho::Brinco);
+        destacar(tela.proximoAtalho = Regras::Atalho::Brinco);
     else if ((a >= 112 && a <= 118) || (a >= 120 && a <= 122))
-        destacar(a);
+        destacar(tela.proximoAtalho = a);
     else if (a == Regras::Atalho::Confirma || tela.confirmaHabilitado)
-        destacar(Regras::Atalho::Confirma);
+        destacar(tela.proximoAtalho = Regras::Atalho::Confirma);
 
     const TOperacao& o = operacaoTela;
     bool pronto = o.selecionouLoteAbate && o.leuBrinco && loteComSaldo();
     if (Igual(Parametros.pontoLeituraCracha, 1)) pronto = pronto && o.leuCracha;
     if (parametroPeriferico.AtivaLeitor2 == 1) pronto = pronto && !o.erroLeituraRFID;
-    if (pronto)
+    if (pronto) {
         for (int k : {123, 116, 117, 118, 120, 112, 122})
             destacar(k);
+        // The others may still be corrected; the next key is the confirmation.
+        tela.proximoAtalho = Regras::Atalho::Confirma;
+    }
 }
 
 void DialogoEstacao::FecharListas() {

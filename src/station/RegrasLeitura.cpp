@@ -158,6 +158,119 @@ MensagemBrinco MensagemSemDocumento(const QString& brinco, const TSiglaRastreabi
     return {QStringLiteral("D.I.A. Não Localizado!"), false};
 }
 
+FormaBrinco FormaDoBrinco(const QString& brinco, const TSiglaRastreabilidade& siglas) {
+    const QString t = brinco.trimmed();
+    if (EhMarcador(t, siglas)) return FormaBrinco::Marcador;
+    if (t.isEmpty() || ContemNaoDigito(t)) return FormaBrinco::NaoEBrinco;
+    for (const int n : TamanhosBrinco)
+        if (t.size() == n) return FormaBrinco::Numero;
+    return FormaBrinco::NaoEBrinco;
+}
+
+QString MensagemNaoEBrinco(const QString& brinco) {
+    const QString t = brinco.trimmed();
+    // Reader noise can be hundreds of characters: the line shows enough to recognise it.
+    const QString mostrado = t.size() > 20 ? t.left(20) + QStringLiteral("…") : t;
+    const QString motivo = ContemNaoDigito(t) ? QStringLiteral("tem letras ou sinais")
+                                              : QStringLiteral("tem %1 dígitos").arg(t.size());
+    return QStringLiteral("\"%1\" não é brinco (%2)! Leia o brinco de novo.").arg(mostrado, motivo);
+}
+
+AvisoSemDocumento AvisarSemDocumento(const QString& brinco, const TSiglaRastreabilidade& siglas,
+                                     const Nullable<BrincoOutroLote>& outroLote,
+                                     const Nullable<BrincoOutroDia>& outroDia) {
+    AvisoSemDocumento a;
+    if (EhMarcador(brinco, siglas)) {
+        a.caso = CasoSemDocumento::Marcador;
+        a.texto = MensagemSemDocumento(brinco, siglas).texto;
+        a.ambar = false;
+        return a;
+    }
+    auto n = [](double v) { return QString::number(v, 'f', 0); };
+    if (outroLote) {
+        a.caso = CasoSemDocumento::OutroLote;
+        a.aceitar = false;
+        a.texto = outroLote->abatido ? QStringLiteral("Brinco já abatido hoje no lote %1 (seq. lote %2)!")
+                                           .arg(n(outroLote->numeroLote), n(outroLote->sequenciaLote))
+                                     : QStringLiteral("Brinco do lote %1 (seq. lote %2), não deste lote!")
+                                           .arg(n(outroLote->numeroLote), n(outroLote->sequenciaLote));
+        a.orientacao = outroLote->abatido
+                           ? QStringLiteral("Confira o brinco do animal e leia de novo (F2).")
+                           : QStringLiteral("Confira o animal; para abatê-lo, troque de lote (F3).");
+        return a;
+    }
+    if (outroDia) {
+        a.caso = CasoSemDocumento::OutroDia;
+        a.aceitar = false;
+        QString onde;
+        if (outroDia->numeroLote) onde = QStringLiteral(", lote %1").arg(n(*outroDia->numeroLote));
+        if (outroDia->sequenciaAbate) onde += QStringLiteral(", seq. %1").arg(n(*outroDia->sequenciaAbate));
+        a.texto = QStringLiteral("Brinco abatido em %1%2!")
+                      .arg(outroDia->dataAbate.toString(QStringLiteral("dd/MM/yyyy")), onde);
+        a.orientacao = QStringLiteral("Brinco de outro dia: confira o animal e leia de novo (F2).");
+        return a;
+    }
+    a.texto = QStringLiteral("D.I.A. Não Localizado!");
+    a.orientacao =
+        QStringLiteral("Brinco sem D.I.A. em nenhum lote: confira o número antes de confirmar (F12).");
+    return a;
+}
+
+QString TextoIdentificacao(const QString& versao, const QString& estacao, const QString& usuario,
+                           double empresa) {
+    auto ou = [](const QString& v) { return v.trimmed().isEmpty() ? QStringLiteral("?") : v.trimmed(); };
+    return QStringLiteral("v%1 · Estação %2 · Usuário %3 · Empresa %4")
+        .arg(ou(versao), ou(estacao), ou(usuario), QString::number(empresa, 'f', 0));
+}
+
+Ajuda AjudaEstacao(const TSiglaRastreabilidade& siglas) {
+    auto t = [](const char* s) { return QString::fromUtf8(s); };
+    Ajuda a;
+    a.teclas = {
+        {t("F1"), t("Tipificação"), {}},
+        {t("F2"), t("Brinco (ler outro)"), {}},
+        {t("F3"), t("Lote"), {}},
+        {t("F4"), t("Crachá / etiqueta"), {}},
+        {t("F5"), t("Sexo (cada toque troca M/F)"), {}},
+        {t("F6"), t("Idade"), {}},
+        {t("F7"), t("Raça"), {}},
+        {t("F8"), t("Desclassificação manual"), {}},
+        {t("F9"), t("Gênero"), {}},
+        {t("F10"), t("Carimbo"), {}},
+        {t("F11"), t("Qualidade"), {}},
+        {t("F12"), t("Confirmar o animal"), {}},
+        {t("Ctrl+Shift+B"), t("Digitar um código de barras"), {}},
+        {t("Ctrl+Shift+D"), t("Alterar a data de abate"), {}},
+        {t("Alt+V / Alt+U"), t("Segunda via / última etiqueta"), {}},
+        {t("Esc"), t("Fechar a prévia da etiqueta ou esta ajuda"), {}},
+        {t("Alt+S"), t("Sair (pergunta se há animal sem confirmar)"), {}},
+        {t("Ctrl+F1"), t("Esta ajuda"), {}},
+    };
+    a.codigos = {
+        {t("900000"), t("Confirmar (F12)"), t("900000")},
+        {t("F1…F9, F11"), t("A tecla de mesmo nome"), t("F5")},
+        {t("S1 / S2"), t("Sexo macho / fêmea"), t("S1")},
+        {t("I + código"), t("Idade (faixa)"), t("I3")},
+        {t("R + código"), t("Raça"), t("R1")},
+        {t("T + número"), t("Tipificação"), t("T3")},
+        {t("Q + número"), t("Qualidade"), t("Q2")},
+        {t("G + número"), t("Gênero"), t("G1")},
+        {t("DM + sigla"), t("Desclassificação manual"), t("DMCARENCIA")},
+        {t("BC + brinco"), t("Brinco lido como está"), t("BC105500123400058")},
+    };
+    QStringList tamanhos;
+    for (const int n : TamanhosBrinco)
+        if (n != 6) tamanhos << QString::number(n);
+    a.brincos = {
+        {tamanhos.join(t(", ")) + t(" dígitos"), t("Número do D.I.A. (16 com 0 inicial: os últimos 15)"), {}},
+        {t("6 dígitos"), t("Número curto (dígitos 10 a 15 do D.I.A.)"), {}},
+        {siglas.NR, t("Animal não rastreado"), {}},
+        {siglas.SB + t(" (ou \"SB \" + número)"), t("Animal sem brinco"), {}},
+        {siglas.SB_EX, t("Animal sem brinco, exportável"), {}},
+    };
+    return a;
+}
+
 ResultadoDigitacao ValidarDigitacao(int atalhoAcionado, const QString& textoBrinco,
                                     const QString& textoCracha, const TSiglaRastreabilidade& siglas) {
     ResultadoDigitacao r;

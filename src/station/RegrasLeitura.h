@@ -14,6 +14,7 @@
 #include "station/Registros.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -127,6 +128,64 @@ struct MensagemBrinco {
     bool branco = false;
 };
 MensagemBrinco MensagemSemDocumento(const QString& brinco, const TSiglaRastreabilidade& siglas);
+
+// ---- a tag without document in the lot -----------------------------------
+
+// What a code in the ear-tag field can be before anything is looked up: one of the lot's markers,
+// a document number (digits: 6 for a short number, 14, 15 or 16 for a whole one), or nothing a
+// tag can be (letters, other lengths). TamanhosBrinco lists the lengths of the plant's numbers.
+enum class FormaBrinco { Marcador, Numero, NaoEBrinco };
+inline constexpr int TamanhosBrinco[] = {6, 14, 15, 16};
+FormaBrinco FormaDoBrinco(const QString& brinco, const TSiglaRastreabilidade& siglas);
+// The refusal of a code that cannot be a tag: the code (cut when long) and why.
+QString MensagemNaoEBrinco(const QString& brinco);
+
+// Where else a tag without document in the lot was found (the lookups' rows).
+struct BrincoOutroLote {
+    double numeroLote = 0;
+    double sequenciaLote = 0;
+    bool abatido = false; // already registered today in that lot
+};
+struct BrincoOutroDia {
+    QDate dataAbate;
+    Nullable<double> numeroLote;
+    Nullable<double> sequenciaAbate;
+};
+
+// How a tag without document in the lot is told to the operator. Markers keep their white
+// texts; a number known nowhere is the animal without document ("D.I.A. Não Localizado!",
+// accepted); a number of another lot of the day or registered on another day is not this lot's
+// animal and is not accepted. The last three in amber: nothing is wrong yet, but it is not a
+// found animal either.
+enum class CasoSemDocumento { Marcador, NaoLocalizado, OutroLote, OutroDia };
+struct AvisoSemDocumento {
+    CasoSemDocumento caso = CasoSemDocumento::NaoLocalizado;
+    QString texto;
+    QString orientacao; // what to do, for the technical line (empty for markers)
+    bool aceitar = true;
+    bool ambar = true;
+};
+AvisoSemDocumento AvisarSemDocumento(const QString& brinco, const TSiglaRastreabilidade& siglas,
+                                     const Nullable<BrincoOutroLote>& outroLote,
+                                     const Nullable<BrincoOutroDia>& outroDia);
+
+// ---- help ------------------------------------------------------------------
+
+// What the station accepts, for its help window: each key or reader code with what it does.
+struct ItemAjuda {
+    QString codigo; // as typed or read ("F5", "S1", "DM" + sigla…)
+    QString efeito;
+    // A reader code that InterpretarCodigoLido takes (empty for keys): an example that is one.
+    QString exemplo;
+};
+struct Ajuda {
+    QList<ItemAjuda> teclas, codigos, brincos;
+};
+// The markers shown are the lot's.
+Ajuda AjudaEstacao(const TSiglaRastreabilidade& siglas);
+// What runs on this station, for the screen's header: "v1.0.0 · Estação X · Usuário Y · Empresa 1".
+QString TextoIdentificacao(const QString& versao, const QString& estacao, const QString& usuario,
+                           double empresa);
 
 // ---- badge ----------------------------------------------------------------
 

@@ -125,8 +125,9 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
 }
 
 void TF_PontoControleRastreabilidade1::keyPressEvent(QKeyEvent* e) {
-    // Escape does not close the station.
+    // Escape does not close the station (it closes the side windows, when open).
     if (e->key() == Qt::Key_Escape) {
+        teclaJanelasLaterais(e);
         e->accept();
         return;
     }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QHash>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -48,7 +49,10 @@ public:
     // Colours the operators are trained on.
     static inline const QColor corAtalho = QColor(192, 192, 192);   // silver: idle shortcut
     static inline const QColor corDestaque = QColor(247, 234, 164); // active shortcut
-    static inline const QColor corFace = QColor(240, 240, 240);     // normal control face
+    // The next key's frame: dark on the grey face and on the yellow alike.
+    static inline const QColor corMolduraProximo = QColor(0, 0, 0);
+    static constexpr int LarguraMolduraProximo = 4;
+    static inline const QColor corFace = QColor(240, 240, 240); // normal control face
     static inline const QColor corAzul = QColor(0, 0, 255);
     // A red deep enough for white text on it (6:1).
     static inline const QColor corVermelho = QColor(200, 0, 0);
@@ -59,6 +63,14 @@ public:
     static inline const QColor corFundoAlerta = QColor(160, 0, 0);
     static inline const QColor corTecnicaVermelha = QColor(255, 138, 138);
     static inline const QString MarcaAlerta = QStringLiteral("\u2716 ");
+    // Amber: not a refusal of a disqualified animal, but not a found one either (black on it is
+    // 12:1, amber text on the dark panel 9:1). A triangle marks it without colour vision.
+    static inline const QColor corFundoAtencao = QColor(255, 192, 0);
+    static inline const QString MarcaAtencao = QStringLiteral("\u25B2 ");
+    // Texts read during the line subtend at least 16 minutes of arc at 70 cm: 2·700·tan(8′) =
+    // 3.26 mm of character height, about 0.75 of the font's pixel size, on a 15.6" 1366x768
+    // panel (100 px per inch, 3.94 px/mm): 12.8 px of character, 17 px of font.
+    static constexpr int TamanhoMinimoLeituraPx = 17;
     static constexpr int AlturaSemClassificacao = 664;
     static constexpr int AlturaComClassificacao = 742;
     static constexpr int LarguraPrincipal = 1000;
@@ -77,7 +89,16 @@ public:
     // for the window's frame and title; within 2% of 1 it is 1.
     static double escalaPara(const QSize& projeto, const QRect& disponivel);
 
+    // Where a window that must not cover the animal goes (the label preview, the help): beside
+    // the station's main column, on the side of the available area with more room, at most
+    // `tamanho` and no larger than that side; at the column's top.
+    static QRect aoLadoDoAnimal(const QRect& disponivel, const QRect& animal, const QSize& tamanho);
+    // The help window (Ctrl+F1): the keys and reader codes the station takes. Esc closes it.
+    QWidget* ajuda() const;
+
 public slots:
+    // Leaving with an accepted animal not yet confirmed asks first.
+    void B_SairClick() override;
     // The readers' packets (also what a scripted demo line calls by name).
     void ComDataPacketPacket(const QString& codigo);
     void ComDataPacketRFIDPacket(const QString& pacote);
@@ -117,6 +138,14 @@ private:
     void B_CarregarGRFClick();
     void B_PortaClick();
     void btnLeitorRFIDClick();
+    // Ctrl+F1 shows the help beside the screen, or closes it; Esc closes it and the label
+    // previews. True when the key was one of these.
+    bool teclaJanelasLaterais(const QKeyEvent* e);
+    void mostrarAjuda();
+    // Places a side window beside the main column and shows it without taking the keys.
+    void mostrarAoLado(QWidget* janela);
+    QRect areaDoAnimal() const;
+    QPointer<QWidget> janelaAjuda;
 
     std::unique_ptr<Dialogos> dialogos;
     std::unique_ptr<Etiquetas> etiquetas;
@@ -146,6 +175,9 @@ private:
     QList<int> projetoColunas;
     int projetoLinhaGrade = -1;
     void desfazerEscala();
+    // Inside the station's column (fonts kept at TamanhoMinimoLeituraPx or more when scaled).
+    bool lidoNaLinha(const QWidget* w) const;
+    double pontosMinimosLeitura() const;
     void escalarAoMostrar();
 
     // --- the controls the behaviour uses (object names equal the member names; the layout
@@ -154,6 +186,7 @@ private:
                 *B_UltimaEtiqueta = nullptr, *B_Impressora = nullptr, *B_CarregarGRF = nullptr;
     ComLed *ComLed1 = nullptr, *ComLedRFID = nullptr;
     QLabel* lblEstadoServico = nullptr; // the traceability service at a glance (toolbar)
+    QLabel* lblIdentificacao = nullptr; // version, workstation, user, company (toolbar)
 
     QLabel *pnlAtalhoTipificacao = nullptr, *pnlAtalhoBrinco = nullptr, *pnlAtalhoLote = nullptr,
            *pnlAtalhoCracha = nullptr, *pnlAtalhoSexo = nullptr, *pnlAtalhoIdade = nullptr,

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using Tela::Cor;
 
@@ -130,6 +132,12 @@ void TF_PontoControleRastreabilidade1::Etiquetas::B_SegundaViaClick() {
 }
 
 void TF_PontoControleRastreabilidade1::Etiquetas::ConfirmarSegundaVia() {
+    // Enter with no sequence asked only hides the field: a preview on screen stays open.
+    if (valorSequencia() <= 0) {
+        envios.clear();
+        rotinas.ConfirmarSegundaVia(parametros(), registro());
+        return;
+    }
     comRotinas([this] { rotinas.ConfirmarSegundaVia(parametros(), registro()); });
 }
 
@@ -178,11 +186,23 @@ void TF_PontoControleRastreabilidade1::Etiquetas::etiquetaEnviada(const TEtiquet
     }
     auto* p = new TF_PreviaEtiqueta(imagem, etiqueta.mensagem(), &t);
     p->setAttribute(Qt::WA_DeleteOnClose);
-    // The keys and the keyboard reader stay with the screen.
-    p->setAttribute(Qt::WA_ShowWithoutActivating);
     p->setModal(false);
-    p->show();
+    // Beside the animal, never over it; the keys and the keyboard reader stay with the screen
+    // (Esc there closes it).
+    p->caberEm(t.aoLadoDoAnimal(t.screen()->availableGeometry(), t.areaDoAnimal(), QSize(4000, 4000)).size());
+    t.mostrarAoLado(p);
     previas << p;
+}
+
+bool TF_PontoControleRastreabilidade1::Etiquetas::fecharPrevias() {
+    bool fechou = false;
+    for (const QPointer<TF_PreviaEtiqueta>& p : std::as_const(previas))
+        if (p && p->isVisible()) {
+            p->close();
+            fechou = true;
+        }
+    previas.clear();
+    return fechou;
 }
 
 // ---- toolbar -----------------------------------------------------------------------------------
@@ -226,4 +246,143 @@ void TF_PontoControleRastreabilidade1::B_PortaClick() {
 void TF_PontoControleRastreabilidade1::btnLeitorRFIDClick() {
     ReconfiguraPortaLeitor(modelo->ComPortRFID(), this);
     avisarLeitor(*modelo, QStringLiteral("Leitor RFID"), modelo->ComPortRFID());
+}
+
+// ---- side windows: the label preview and the help -----------------------------------------
+
+QRect TF_PontoControleRastreabilidade1::aoLadoDoAnimal(const QRect& disponivel, const QRect& animal,
+                                                       const QSize& tamanho) {
+    const int direita = disponivel.right() - animal.right();
+    const int esquerda = animal.left() - disponivel.left();
+    const bool aDireita = direita >= esquerda;
+    const int largura = qMax(0, qMin(tamanho.width(), aDireita ? direita : esquerda));
+    const int altura = qMin(tamanho.height(), disponivel.height());
+    const int x = aDireita ? animal.right() + 1 : animal.left() - largura;
+    const int y = qBound(disponivel.top(), animal.top(), disponivel.bottom() + 1 - altura);
+    return QRect(x, y, largura, altura);
+}
+
+QRect TF_PontoControleRastreabilidade1::areaDoAnimal() const {
+    const QWidget* coluna = findChild<QWidget*>(QStringLiteral("pnlPrincipal"));
+    if (!coluna) return frameGeometry();
+    // The whole height of the window: the title and the toolbar belong to it too.
+    const QRect c(coluna->mapToGlobal(QPoint(0, 0)), coluna->size());
+    return QRect(frameGeometry().left(), frameGeometry().top(), c.right() - frameGeometry().left() + 1,
+                 frameGeometry().height());
+}
+
+namespace {
+// A side window never keeps a key: should it become active all the same (a click, a window
+// manager that activates new windows), each key goes on to the station's focused control and
+// the station takes the activation back.
+class RepassaTeclas : public QObject {
+public:
+    RepassaTeclas(QWidget* janela, QWidget* estacao) : QObject(janela), estacao(estacao) {
+        janela->installEventFilter(this);
+        for (QWidget* w : janela->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!estacao) return false;
+        if (e->type() == QEvent::WindowActivate && o == parent()) {
+            QMetaObject::invokeMethod(
+                estacao,
+                [w = estacao] {
+                    if (w) w->activateWindow();
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        QWidget* alvo = estacao->focusWidget() ? estacao->focusWidget() : estacao.data();
+        QKeyEvent copia(k->type(), k->key(), k->modifiers(), k->text(), k->isAutoRepeat(), k->count());
+        QCoreApplication::sendEvent(alvo, &copia);
+        if (!estacao->isActiveWindow()) estacao->activateWindow();
+        return true;
+    }
+
+private:
+    QPointer<QWidget> estacao;
+};
+} // namespace
+
+void TF_PontoControleRastreabilidade1::mostrarAoLado(QWidget* janela) {
+    // Never active: a scan, a function key or Enter typed while it is open is the station's.
+    new RepassaTeclas(janela, this);
+    janela->setAttribute(Qt::WA_ShowWithoutActivating);
+    janela->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    janela->setFocusPolicy(Qt::NoFocus);
+    for (QWidget* w : janela->findChildren<QWidget*>())
+        w->setFocusPolicy(Qt::NoFocus);
+    janela->adjustSize();
+    const QRect r = aoLadoDoAnimal(screen()->availableGeometry(), areaDoAnimal(), janela->size());
+    janela->move(r.topLeft());
+    janela->show();
+    // Platforms that activate every new window anyway: the station takes it back.
+    if (QApplication::activeWindow() == janela) activateWindow();
+}
+
+QWidget* TF_PontoControleRastreabilidade1::ajuda() const {
+    return janelaAjuda && janelaAjuda->isVisible() ? janelaAjuda.data() : nullptr;
+}
+
+namespace {
+QString tabelaAjuda(const QString& titulo, const QList<Regras::ItemAjuda>& itens) {
+    QString h =
+        QStringLiteral("<h3>%1</h3><table cellspacing='0' cellpadding='2'>").arg(titulo.toHtmlEscaped());
+    for (const Regras::ItemAjuda& i : itens)
+        h += QStringLiteral("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>")
+                 .arg(i.codigo.toHtmlEscaped(), i.efeito.toHtmlEscaped());
+    return h + QStringLiteral("</table>");
+}
+} // namespace
+
+void TF_PontoControleRastreabilidade1::mostrarAjuda() {
+    const Regras::Ajuda a = Regras::AjudaEstacao(modelo->SiglaRastreabilidade);
+    auto* j = new QWidget(this, Qt::Tool);
+    j->setObjectName(QStringLiteral("F_AjudaEstacao"));
+    j->setWindowTitle(QStringLiteral("Ajuda - teclas e códigos (Esc fecha)"));
+    j->setAttribute(Qt::WA_DeleteOnClose);
+    auto* l = new QLabel(j);
+    l->setObjectName(QStringLiteral("lblAjuda"));
+    l->setTextFormat(Qt::RichText);
+    l->setText(tabelaAjuda(QStringLiteral("Teclas"), a.teclas) +
+               tabelaAjuda(QStringLiteral("Códigos do leitor"), a.codigos) +
+               tabelaAjuda(QStringLiteral("Brincos aceitos"), a.brincos) +
+               QStringLiteral("<p>%1</p>").arg(modelo->tela.identificacao.toHtmlEscaped()));
+    QFont f = l->font();
+    f.setPixelSize(TamanhoMinimoLeituraPx);
+    l->setFont(f);
+    auto* v = new QVBoxLayout(j);
+    v->addWidget(l);
+    janelaAjuda = j;
+    mostrarAoLado(j);
+}
+
+bool TF_PontoControleRastreabilidade1::teclaJanelasLaterais(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_F1 && (e->modifiers() & Qt::ControlModifier) &&
+        !(e->modifiers() & (Qt::ShiftModifier | Qt::AltModifier))) {
+        if (ajuda())
+            janelaAjuda->close();
+        else
+            mostrarAjuda();
+        return true;
+    }
+    if (e->key() != Qt::Key_Escape) return false;
+    bool fechou = etiquetas->fecharPrevias();
+    if (ajuda()) {
+        janelaAjuda->close();
+        fechou = true;
+    }
+    return fechou;
+}
+
+void TF_PontoControleRastreabilidade1::B_SairClick() {
+    if (modelo && modelo->animalEmAndamento() &&
+        Dialogs::question(modelo->perguntaSairComAnimal(), QStringLiteral("Sair")) != Dialogs::Yes)
+        return;
+    TCF_Single_Form7::B_SairClick();
 }

@@ -43,6 +43,8 @@ public:
     QWidget* janela() const override { return &t; }
     // Says where each label went; a reprint also shows its label beside the screen.
     void etiquetaEnviada(const TEtiquetaEnviada& etiqueta) override;
+    // Closes the reprint's previews; false when none was open.
+    bool fecharPrevias();
 
 private:
     void comRotinas(const std::function<void()>& f);

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableWidget>
 #include <cmath>
@@ -24,6 +25,21 @@ bool gerenciadoPorLayout(const QWidget* w) {
     return p && p->layout() && p->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
 }
 } // namespace
+
+bool TF_PontoControleRastreabilidade1::lidoNaLinha(const QWidget* w) const {
+    // The station's column and the message panel; the sequences' grid is looked up, not read
+    // at every animal, and keeps its design.
+    // The age legend is a reference too: its five bands at 17 px do not fit its box on a
+    // 1366x768 panel (the band codes are also the reader's I codes, listed in the help).
+    const QWidget* coluna = findChild<QWidget*>(QStringLiteral("pnlPrincipal"));
+    if (w == mmLegendaIdade) return false;
+    return coluna && (w == coluna || coluna->isAncestorOf(w));
+}
+
+double TF_PontoControleRastreabilidade1::pontosMinimosLeitura() const {
+    const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    return TamanhoMinimoLeituraPx * 72.0 / dpi;
+}
 
 QSize TF_PontoControleRastreabilidade1::tamanhoProjeto() const {
     const Tela::Estado& e = modelo->tela;
@@ -105,7 +121,9 @@ void TF_PontoControleRastreabilidade1::aplicarEscala(double f) {
             const ProjetoWidget& p = it.value();
             if (p.pontos > 0) {
                 QFont fonte = w->font();
-                fonte.setPointSizeF(p.pontos * f);
+                // What the operator reads during the line never goes below the readable size.
+                fonte.setPointSizeF(lidoNaLinha(w) ? std::max(p.pontos * f, pontosMinimosLeitura())
+                                                   : p.pontos * f);
                 w->setFont(fonte);
             }
             if (w == this) continue; // its size follows the panels shown (renderizar)

@@ -128,15 +128,17 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {LedBarra,       "ComLed1",          "ToolBar1", {NoTag, 0, 26, Tb}, nullptr, 0, 0, ligar<&T::ComLed1>, {}, {}, 0, 9},
 {LedBarra,       "ComLedRFID",       "ToolBar1", {AposAnterior, 0, 26, Tb}, nullptr, 0, 0, ligar<&T::ComLedRFID>, {}, {}, 0, 10},
 {RotuloBarra,    "lblEstadoServico", "ToolBar1", {AposAnterior, 3, 300, Tb - 6}, nullptr, 11, Centro | Preenchido, ligar<&T::lblEstadoServico>, {}, {}, 0, 11},
+// What runs here, for whoever supports the line: it takes the rest of the toolbar at show.
+{RotuloBarra,    "lblIdentificacao", "ToolBar1", {AposAnterior, 0, 150, Tb}, nullptr, 8, Quebra | Fino, ligar<&T::lblIdentificacao>, {}, {}, 0, 12},
 
 // Body: the station on the left, the generated sequences on the right.
 {Corpo,  "pnlCorpo",     nullptr,    {}},
 {Coluna, "pnlPrincipal", "pnlCorpo", {0, 0, LarguraPrincipal, 0}},
 
 // Lot row.
-{Linha,  "pnlLinhaLote",         "pnlPrincipal", {0, 0, 0, 96}},
-{Atalho, "pnlAtalhoLote",        "pnlLinhaLote", {0, 0, 44, 96}, "F3", 0, 0, ligar<&T::pnlAtalhoLote>},
-{Painel, "pnlLote",              "pnlLinhaLote", {48, 0, 944, 96}},
+{Linha,  "pnlLinhaLote",         "pnlPrincipal", {0, 0, 0, 104}},
+{Atalho, "pnlAtalhoLote",        "pnlLinhaLote", {0, 0, 44, 104}, "F3", 0, 0, ligar<&T::pnlAtalhoLote>},
+{Painel, "pnlLote",              "pnlLinhaLote", {48, 0, 944, 104}},
 {Titulo, "lblTituloLote",        "pnlLote", {2, 2, 170, 24}, "Seq. Lote", 0, 0, nullptr, azulMarinho, corBranco},
 {Rotulo, "lblDescricaoLote",     "pnlLote", {2, 26, 170, 68}, "?", 30, Centro, ligar<&T::lblDescricaoLote>, corBranco, corAzul},
 {Titulo, "lblTituloQtd",         "pnlLote", {176, 2, 230, 24}, "Quantidade", 0, 0, nullptr, azulMarinho, corBranco},
@@ -146,8 +148,8 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {Titulo, "lblTituloSeqAbate",    "pnlLote", {584, 2, 170, 24}, "Seq. Abate", 0, 0, nullptr, azulMarinho, corBranco},
 {Rotulo, "lblDescricaoSeqAbate", "pnlLote", {584, 26, 170, 68}, "?", 30, Centro, ligar<&T::lblDescricaoSeqAbate>, corBranco, corAzul},
 {Titulo, "lblTituloDataAbate",   "pnlLote", {758, 2, 182, 24}, "Data Abate", 0, 0, nullptr, azulMarinho, corBranco},
-{Data,   "edtDataAbate",         "pnlLote", {758, 28, 182, 34}, nullptr, 16, SoLeitura | SemFoco, ligar<&T::edtDataAbate>},
-{Rotulo, "pnlEtiquetaCouro",     "pnlLote", {758, 64, 182, 30}, "Impressão Etiqueta Couro Ativa", 9, Centro | Quebra | Oculto, ligar<&T::pnlEtiquetaCouro>, laranja, preto},
+{Data,   "edtDataAbate",         "pnlLote", {758, 27, 182, 30}, nullptr, 14, SoLeitura | SemFoco, ligar<&T::edtDataAbate>},
+{Rotulo, "pnlEtiquetaCouro",     "pnlLote", {758, 58, 182, 44}, "Impressão Etiqueta Couro Ativa", 13, Centro | Quebra | Oculto | Fino, ligar<&T::pnlEtiquetaCouro>, laranja, preto},
 
 // Ear tag and confirmation.
 {Linha,  "pnlLinhaBrinco",      "pnlPrincipal", {0, 0, 0, 64}},
@@ -181,13 +183,14 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {Titulo,  "lblSexo",                "pnlSexo", {2, 2, 96, 92}, "Sexo"},
 {Painel,  "pnlEdtSexo",             "pnlSexo", {100, 14, 80, 68}, nullptr, 0, 0, ligar<&T::pnlEdtSexo>},
 {Campo,   "edtSexo",                "pnlEdtSexo", {3, 3, 74, 62}, nullptr, 28, Centro, ligar<&T::edtSexo>, {}, {}, Tela::TamanhoSexo},
-{Legenda, "mmLegendaSexo",          "pnlSexo", {186, 14, 154, 68}, "M - Macho\nF - Fêmea", 12},
+{Legenda, "mmLegendaSexo",          "pnlSexo", {186, 14, 154, 68}, "M - Macho\nF - Fêmea", 13},
 {Atalho,  "pnlAtalhoIdade",         "pnlLinhaSexoIdade", {400, 0, 44, 96}, "F6", 0, 0, ligar<&T::pnlAtalhoIdade>},
 {Painel,  "pnlIdade",               "pnlLinhaSexoIdade", {448, 0, 544, 96}},
 {Titulo,  "lblIdade",               "pnlIdade", {2, 2, 96, 92}, "Idade"},
 {Painel,  "pnlEdtIdade",            "pnlIdade", {100, 2, 80, 64}, nullptr, 0, 0, ligar<&T::pnlEdtIdade>},
 {Campo,   "edtIdade",               "pnlEdtIdade", {3, 3, 74, 58}, nullptr, 26, Centro, ligar<&T::edtIdade>, {}, {}, Tela::TamanhoIdade},
-{Rotulo,  "lblDescricaoIdadeMeses", "pnlIdade", {100, 68, 80, 26}, nullptr, 12, Centro, ligar<&T::lblDescricaoIdadeMeses>},
+{Rotulo,  "lblDescricaoIdadeMeses", "pnlIdade", {100, 68, 80, 26}, nullptr, 13, Centro, ligar<&T::lblDescricaoIdadeMeses>},
+// A reference, not read at every animal: five bands need its design size (see lidoNaLinha).
 {Legenda, "mmLegendaIdade",         "pnlIdade", {186, 2, 354, 92}, nullptr, 10, Fino, ligar<&T::mmLegendaIdade>},
 
 // Breed and manual disqualification.
@@ -199,9 +202,9 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {Lista,  "dblkRaca",                  "pnlEdtRaca", {3, 3, 434, 42}, nullptr, 16, 0, ligar<&T::dblkRaca>, {}, {}, 12},
 {Atalho, "pnlAtalhoDesclassificacao", "pnlLinhaRaca", {600, 0, 44, 64}, "F8", 0, 0, ligar<&T::pnlAtalhoDesclassificacao>},
 {Painel, "pnlDesclassificacao",       "pnlLinhaRaca", {648, 0, 344, 64}},
-{Titulo, "lblDesclassificacao",       "pnlDesclassificacao", {2, 1, 340, 20}, "Desclassificação Manual", 11},
-{Painel, "pnlEdtDesclassificacao",    "pnlDesclassificacao", {2, 21, 340, 41}, nullptr, 0, 0, ligar<&T::pnlEdtDesclassificacao>},
-{Marcas, "dblkDesclassificacao",      "pnlEdtDesclassificacao", {3, 3, 334, 35}, nullptr, 14, 0, ligar<&T::dblkDesclassificacao>},
+{Titulo, "lblDesclassificacao",       "pnlDesclassificacao", {2, 1, 340, 23}, "Desclassificação Manual", 13},
+{Painel, "pnlEdtDesclassificacao",    "pnlDesclassificacao", {2, 24, 340, 38}, nullptr, 0, 0, ligar<&T::pnlEdtDesclassificacao>},
+{Marcas, "dblkDesclassificacao",      "pnlEdtDesclassificacao", {3, 3, 334, 32}, nullptr, 14, 0, ligar<&T::dblkDesclassificacao>},
 
 // Gender and reception stamp.
 {Linha,   "pnlGeneroCarimbo",    "pnlPrincipal", {0, 0, 0, 64}, nullptr, 0, 0, ligar<&T::pnlGeneroCarimbo>},
@@ -240,7 +243,7 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 // Two lines at 12 points: where both labels went, or a service failure.
 {Rotulo, "lblMensagemTecnica",  "pnlMensagem", {6, 74, 980, 46}, nullptr, Tela::TamanhoMinimoTecnica, Centro | Quebra, ligar<&T::lblMensagemTecnica>, corFundoMensagem, corTecnicaVermelha},
 {Painel, "PanelSequenciaAbate", "pnlMensagem", {700, 4, 286, 60}, nullptr, 0, Oculto, ligar<&T::PanelSequenciaAbate>},
-{Titulo, "lblSequenciaAbate",   "PanelSequenciaAbate", {2, 2, 110, 56}, "Segunda via: sequência", 12},
+{Titulo, "lblSequenciaAbate",   "PanelSequenciaAbate", {2, 2, 110, 56}, "Segunda via: sequência", 13},
 {Numero, "edtSequenciaAbate",   "PanelSequenciaAbate", {114, 6, 168, 48}, nullptr, 20, 0, ligar<&T::edtSequenciaAbate>, corBranco, corAzul},
 
 // Generated sequences of the day.

@@ -118,8 +118,25 @@ void TF_PontoControleRastreabilidade1::renderizar() {
     dblkDesclassificacao->setDroppedDown(e.motivosAbertos && dblkDesclassificacao->isEnabled());
 
     // Colours.
-    for (int k = 112; k <= 123; ++k)
-        pintar(painelAtalho(k), e.destacadoAtalho(k) ? corDestaque : corAtalho, Qt::black);
+    for (int k = 112; k <= 123; ++k) {
+        QLabel* painel = painelAtalho(k);
+        pintar(painel, e.destacadoAtalho(k) ? corDestaque : corAtalho, Qt::black);
+        // The yellow alone is 1.1:1 against the grey around it: the next key also gets a dark
+        // frame (18:1), and only that one.
+        const bool proximo = k == e.proximoAtalho;
+        if ((painel->lineWidth() == LarguraMolduraProximo) != proximo) {
+            QPalette p = painel->palette();
+            const QColor borda = proximo ? corMolduraProximo : QApplication::palette().color(QPalette::Dark);
+            const QColor luz = proximo ? corMolduraProximo : QApplication::palette().color(QPalette::Light);
+            p.setColor(QPalette::Dark, borda);
+            p.setColor(QPalette::Shadow, borda);
+            p.setColor(QPalette::Light, luz);
+            p.setColor(QPalette::Midlight, luz);
+            painel->setPalette(p);
+            painel->setFrameShadow(proximo ? QFrame::Plain : QFrame::Raised);
+            painel->setLineWidth(proximo ? LarguraMolduraProximo : 1);
+        }
+    }
     const Regras::CamposDesclassificados& v = e.vermelho;
     const std::pair<QWidget*, bool> vermelhos[] = {{edtBrinco, v.brinco},
                                                    {pnlEdtBrinco, v.brinco},
@@ -142,6 +159,12 @@ void TF_PontoControleRastreabilidade1::renderizar() {
 
     renderizarMensagens();
     renderizarServico();
+    texto(lblIdentificacao, e.identificacao);
+    // It takes what the toolbar has left, whatever the screen's width and scale.
+    const int livre = ToolBar1->width() - lblIdentificacao->x() - 4;
+    if (livre > 40 && lblIdentificacao->width() != livre)
+        lblIdentificacao->resize(livre, lblIdentificacao->height());
+    if (lblIdentificacao->toolTip() != e.identificacao) lblIdentificacao->setToolTip(e.identificacao);
 
     if (btnConfirma->isEnabled() != e.confirmaHabilitado) btnConfirma->setEnabled(e.confirmaHabilitado);
 
@@ -168,16 +191,25 @@ void TF_PontoControleRastreabilidade1::renderizarMensagens() {
     const Tela::Estado& e = modelo->tela;
     // Message lines: a red message is white on red behind a cross; the technical line is light
     // red or white on the dark panel.
+    // An amber one (a tag that is not a found animal) is black on amber behind a triangle.
     const bool alerta = e.mensagem.cor == Cor::Vermelho && !e.mensagem.texto.isEmpty();
-    pintar(lblMensagem, alerta ? corFundoAlerta : corFundoMensagem, corBranco);
-    texto(lblMensagem, alerta ? MarcaAlerta + e.mensagem.texto : e.mensagem.texto);
+    const bool atencao = e.mensagem.cor == Cor::Ambar && !e.mensagem.texto.isEmpty();
+    if (atencao)
+        pintar(lblMensagem, corFundoAtencao, Qt::black);
+    else
+        pintar(lblMensagem, alerta ? corFundoAlerta : corFundoMensagem, corBranco);
+    texto(lblMensagem, alerta    ? MarcaAlerta + e.mensagem.texto
+                       : atencao ? MarcaAtencao + e.mensagem.texto
+                                 : e.mensagem.texto);
     // The second copy's field covers the line's right end: the message keeps to its left.
     const int margem = lblMensagemTecnica->x();
     const int direita = e.sequenciaSegundaVia ? PanelSequenciaAbate->x() - margem
                                               : lblMensagemTecnica->x() + lblMensagemTecnica->width();
     if (lblMensagem->width() != direita - margem)
         lblMensagem->resize(direita - margem, lblMensagem->height());
-    corDoTexto(lblMensagemTecnica, e.mensagemTecnica.cor == Cor::Vermelho ? corTecnicaVermelha : corBranco);
+    corDoTexto(lblMensagemTecnica, e.mensagemTecnica.cor == Cor::Vermelho ? corTecnicaVermelha
+                                   : e.mensagemTecnica.cor == Cor::Ambar  ? corFundoAtencao
+                                                                          : corBranco);
     // Scaled with the screen, but never below the readable minimum.
     const double pontosTecnica =
         qMax(e.mensagemTecnica.tamanho * fatorEscala, double(Tela::TamanhoMinimoTecnica));

@@ -128,6 +128,7 @@ void TF_PontoControleRastreabilidade1::ComDataPacketRFIDPacket(const QString& pa
 // --- form-level keys ---
 
 bool TF_PontoControleRastreabilidade1::FormKeyDown(QKeyEvent* e) {
+    if (modelo && teclaJanelasLaterais(e)) return true;
     if (!modelo || !modelo->KeyPreview) return false;
     bool tratada = false;
     executar([&] { tratada = modelo->FormKeyDown(e->key(), e->modifiers()); });
@@ -178,6 +179,7 @@ bool TF_PontoControleRastreabilidade1::eventFilter(QObject* watched, QEvent* eve
     }
     case QEvent::KeyPress: {
         auto* e = static_cast<QKeyEvent*>(event);
+        if (teclaJanelasLaterais(e)) return true;
         bool tratada = false;
         executar([&] { tratada = modelo->teclaCampo(campo, e->key(), e->text()); });
         return tratada;

@@ -85,3 +85,18 @@ TEST(Host, CheckLabelsExitsWithOneWhenALayoutWouldPrintWrong) {
     EXPECT_EQ(e.codigo, 1) << e.saida.toStdString();
     EXPECT_TRUE(e.saida.contains("passa da borda da etiqueta")) << e.saida.toStdString();
 }
+
+// The version asked of the host is the project's, as the station and the installation check
+// show it.
+TEST(Host, VersionIsTheProjects) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(PCR_BINARY_DIR "/host/pcr_host"), {"--version"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString saida = QString::fromLocal8Bit(p.readAll()).trimmed();
+    EXPECT_TRUE(saida.endsWith(QStringLiteral(" " PCR_VERSAO_PROJETO))) << saida.toStdString();
+}

@@ -6,6 +6,7 @@
 #include "module/Clock.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
+#include "module/Versao.h"
 #include "shared/RotinasGerais.h"
 #include "station/U_PontoControleRastreabilidade1.h"
 
@@ -335,4 +336,11 @@ TEST_F(CheckConfig, ASettingsFileThatIsNotTextIsNamedNotShown) {
         // Nothing read from it is used: the report stops at the settings.
         EXPECT_TRUE(lines.filter("Banco de dados").isEmpty()) << c.caso << "\n" << all.toStdString();
     }
+}
+
+// The report names the installed build first, with the project's version.
+TEST_F(CheckConfig, NamesTheInstalledVersion) {
+    run(fresh->connectionText("1"));
+    EXPECT_EQ(VersaoModulo(), QStringLiteral(PCR_VERSAO_PROJETO));
+    EXPECT_TRUE(has("ok", QStringLiteral("Versão: ") + PCR_VERSAO_PROJETO)) << lines.join('\n').toStdString();
 }

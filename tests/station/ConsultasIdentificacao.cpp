@@ -182,3 +182,49 @@ TEST_F(IdentificacaoTest, CrachaERfid) {
 }
 
 } // namespace
+
+namespace {
+// A tag without document in lot 101, looked for in the day's other lots and on other days.
+TEST_F(IdentificacaoTest, BrincoEmOutroLoteDoDia) {
+    // Lot 102 (id 2, second of the day) holds document 201.
+    auto l = Q_BrincoOutroLote(hoje, 1, 1, "105500125600013");
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->numeroLote, 102);
+    EXPECT_EQ(l->sequenciaLote, 2);
+    EXPECT_FALSE(l->abatido);
+    // Its short number and, for a 16-character document, the 15 characters a reading keeps.
+    EXPECT_EQ(Q_BrincoOutroLote(hoje, 1, 1, "600013").value_or(Regras::BrincoOutroLote{}).numeroLote, 102);
+    EXPECT_EQ(Q_BrincoOutroLote(hoje, 1, 1, "105500127800060").value_or(Regras::BrincoOutroLote{}).numeroLote,
+              104);
+    // Registered today in its lot: said so.
+    admin("INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, SEQUENCIA_ABATE, "
+          "NUMERO_BRINCO, ID_DIA) VALUES (CURRENT_DATE, 1, 2, 50, '105500125600013', 201)");
+    EXPECT_TRUE(Q_BrincoOutroLote(hoje, 1, 1, "105500125600013")->abatido);
+    // Not from the lot being read, another company, another date, or a number nobody has.
+    EXPECT_FALSE(Q_BrincoOutroLote(hoje, 1, 2, "105500125600013"));
+    EXPECT_FALSE(Q_BrincoOutroLote(hoje, 2, 1, "105500125600013"));
+    EXPECT_FALSE(Q_BrincoOutroLote(hoje.addDays(1), 1, 1, "105500125600013"));
+    EXPECT_FALSE(Q_BrincoOutroLote(hoje, 1, 1, "105500199999999"));
+    // Yesterday's lot 98 is not one of today's.
+    EXPECT_FALSE(Q_BrincoOutroLote(hoje, 1, 1, "105500119900018"));
+}
+
+TEST_F(IdentificacaoTest, BrincoAbatidoEmOutroDia) {
+    // Yesterday's lot 98: 105500119900034 was its third animal.
+    auto d = Q_BrincoOutroDia(hoje, "105500119900034");
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->dataAbate, hoje.addDays(-1));
+    EXPECT_EQ(d->numeroLote.value_or(0), 98);
+    EXPECT_EQ(d->sequenciaAbate.value_or(0), 3);
+    // By its document when the registration kept another text (a short number read).
+    admin("UPDATE VORTA_PEC.REGISTRO_ABATE SET NUMERO_BRINCO = '900034' WHERE ID_REGISTRO_ABATE = 3");
+    EXPECT_EQ(Q_BrincoOutroDia(hoje, "105500119900034").value_or(Regras::BrincoOutroDia{}).sequenciaAbate, 3);
+    // A tag without document registered on another day, by its number.
+    registrar(9, 7, "105500188888888", 1, 5);
+    EXPECT_EQ(Q_BrincoOutroDia(hoje, "105500188888888").value_or(Regras::BrincoOutroDia{}).dataAbate,
+              hoje.addDays(-5));
+    // Today's registrations are the repeat check's, not this one's.
+    EXPECT_FALSE(Q_BrincoOutroDia(hoje, "105500123400017"));
+    EXPECT_FALSE(Q_BrincoOutroDia(hoje, "105500199999999"));
+}
+} // namespace

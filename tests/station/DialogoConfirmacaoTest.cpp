@@ -268,8 +268,10 @@ TEST_F(DialogoConfirmacaoTest, OverlongAndNonAsciiCodesEndInAMessageAndNothingWr
     abrir();
     escolherLote(0);
     const int antes = contar("1 = 1");
+    // No tag is that long: refused as a tag, so the confirmation never sees it.
     manual(QString(300, QChar('7')));
-    EXPECT_EQ(msg(), QStringLiteral("D.I.A. Não Localizado!"));
+    EXPECT_TRUE(msg().contains(QStringLiteral("não é brinco"))) << msg().toStdString();
+    EXPECT_FALSE(dialogo->operacaoTela.leuBrinco);
     for (const char* c : {"S1", "I3", "R1", "G1"})
         op->leitorTeclado(c);
     op->f(10);
@@ -277,7 +279,7 @@ TEST_F(DialogoConfirmacaoTest, OverlongAndNonAsciiCodesEndInAMessageAndNothingWr
     op->enter();
     op->f(12);
     EXPECT_NE(msg(), "CONFIRMADO!");
-    EXPECT_TRUE(tecnica().startsWith(QStringLiteral("Mensagem Técnica: ")));
+    EXPECT_FALSE(etiquetas.chamadas.contains(QStringLiteral("registro")));
     EXPECT_EQ(contar("1 = 1"), antes);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM VORTA_PEC.HISTORICO_ANOMALIA").toInt(), 0);
 

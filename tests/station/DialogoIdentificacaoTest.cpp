@@ -1,6 +1,7 @@
 // Identification on the dialogue model: short numbers, the pen registration, RFID.
 #include "DialogoSuporte.h"
 #include "RelogioDeTeste.h"
+#include "module/Versao.h"
 
 TEST_F(DialogoTest, AnAmbiguousShortNumberAbandonsTheReadingAndAUniqueOneFindsTheDocument) {
     fresh->admin("INSERT INTO VORTA_PEC.DIA (ID_DIA, NUMERO_DIA, ID_GTA, SEXO, IDADE_MESES, ID_RACA) VALUES "
@@ -176,4 +177,76 @@ TEST_F(DialogoTest, SexCodesSetOnlyTheSexTheyName) {
             .toString(),
         "M");
     EXPECT_EQ(historico(3), "");
+}
+
+// Tags that find no document in lot 101, each told apart: a code that cannot be a tag is refused
+// before anything is looked up or written; a tag of another lot of the day or slaughtered on
+// another day is named and not taken; a number known nowhere is the animal without document the
+// line registers. None of them is red, none is the found animal's white.
+TEST_F(DialogoTest, TagsWithoutDocumentInTheLotAreToldApart) {
+    const struct {
+        const char* codigo;
+        const char* mensagem;
+        bool aceito;
+        Tela::Cor cor;
+    } casos[] = {
+        {"ABC", "\"ABC\" não é brinco (tem letras ou sinais)! Leia o brinco de novo.", false,
+         Tela::Cor::Ambar},
+        {"12345", "\"12345\" não é brinco (tem 5 dígitos)! Leia o brinco de novo.", false, Tela::Cor::Ambar},
+        {"105500125600013", "Brinco do lote 102 (seq. lote 2), não deste lote!", false, Tela::Cor::Ambar},
+        {"105500119900034", "Brinco abatido em %1, lote 98, seq. 3!", false, Tela::Cor::Ambar},
+        {"105500199999999", "D.I.A. Não Localizado!", true, Tela::Cor::Ambar},
+        {"SB 123456", "Animal Sem Brinco!", true, Tela::Cor::Branco},
+    };
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    const int antes = contar("1 = 1");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        op->f(2);
+        op->leitorTeclado(QString::fromUtf8(c.codigo));
+        const QString esperada = QString::fromUtf8(c.mensagem);
+        EXPECT_EQ(msg(),
+                  esperada.contains(QLatin1String("%1"))
+                      ? esperada.arg(QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy")))
+                      : esperada);
+        EXPECT_EQ(corMsg(), c.cor);
+        EXPECT_EQ(d.operacaoTela.leuBrinco, c.aceito);
+        EXPECT_EQ(d.tela.confirmaHabilitado, c.aceito);
+        if (c.cor == Tela::Cor::Ambar) EXPECT_FALSE(tecnica().isEmpty());
+        if (!c.aceito) {
+            // Nothing is disqualified (no red field); the tag is asked for again; the confirm
+            // code and F12 write nothing, print nothing.
+            EXPECT_FALSE(d.tela.vermelho.brinco);
+            EXPECT_FALSE(d.tela.vermelho.sexo);
+            EXPECT_EQ(atalho(), 113);
+            op->leitorTeclado("G1");
+            op->leitorTeclado("900000");
+            op->f(12);
+            EXPECT_EQ(contar("1 = 1"), antes);
+            EXPECT_FALSE(etiquetas.chamadas.contains(QStringLiteral("registro")));
+        }
+    }
+}
+
+// Leaving asks first only while an accepted animal waits for F12; the header names what runs.
+TEST_F(DialogoTest, AnAnimalInProgressIsKnownAndTheHeaderNamesTheStation) {
+    DialogoEstacao& d = abrir();
+    EXPECT_TRUE(
+        d.tela.identificacao.startsWith(QStringLiteral("v") + VersaoModulo() + QStringLiteral(" · Estação ")))
+        << d.tela.identificacao.toStdString();
+    EXPECT_TRUE(d.tela.identificacao.endsWith(QStringLiteral(" · Empresa 1")))
+        << d.tela.identificacao.toStdString();
+    EXPECT_FALSE(d.animalEmAndamento());
+    escolherLote(0);
+    EXPECT_FALSE(d.animalEmAndamento());
+    op->leitorTeclado("ABC"); // refused: nothing to lose
+    EXPECT_FALSE(d.animalEmAndamento());
+    completarAnimal("105500123400058");
+    ASSERT_TRUE(d.operacaoTela.leuBrinco);
+    EXPECT_TRUE(d.animalEmAndamento());
+    EXPECT_TRUE(d.perguntaSairComAnimal().contains(QStringLiteral("105500123400058")));
+    op->f(12);
+    ASSERT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO"))) << msg().toStdString();
+    EXPECT_FALSE(d.animalEmAndamento());
 }

@@ -1,8 +1,10 @@
 #include "station/RegrasLeitura.h"
 #include "NomeDoCaso.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace Regras;
 
@@ -467,5 +469,146 @@ TEST(MensagemSemDocumento, PorMarcador) {
         EXPECT_EQ(m.texto, QString::fromUtf8(c.texto)) << c.brinco;
         EXPECT_EQ(m.branco, c.branco) << c.brinco;
     }
+}
+} // namespace
+
+namespace {
+// What a code in the ear-tag field can be, before any lookup.
+TEST(FormaDoBrinco, MarcadoresNumerosEOQueNaoEBrinco) {
+    TSiglaRastreabilidade s;
+    s.NR = "NAO";
+    const struct {
+        const char* brinco;
+        FormaBrinco forma;
+    } casos[] = {{"SB", FormaBrinco::Marcador},
+                 {"SB-EX", FormaBrinco::Marcador},
+                 {"NAO", FormaBrinco::Marcador},
+                 {"NR", FormaBrinco::NaoEBrinco}, // not this lot's marker
+                 {"400058", FormaBrinco::Numero}, // a short number nobody resolved
+                 {"10550012340003", FormaBrinco::Numero},
+                 {"105500123400058", FormaBrinco::Numero},
+                 {" 105500123400058 ", FormaBrinco::Numero},
+                 {"0105500123400041", FormaBrinco::Numero},
+                 {"12345", FormaBrinco::NaoEBrinco},
+                 {"1234567", FormaBrinco::NaoEBrinco},
+                 {"10550012340005812", FormaBrinco::NaoEBrinco},
+                 {"ABC", FormaBrinco::NaoEBrinco},
+                 {"10550012340O058", FormaBrinco::NaoEBrinco}, // a letter O among the digits
+                 {"", FormaBrinco::NaoEBrinco}};
+    for (const auto& c : casos)
+        EXPECT_EQ(FormaDoBrinco(QString::fromUtf8(c.brinco), s), c.forma) << c.brinco;
+}
+
+TEST(MensagemNaoEBrinco, DizOCodigoEPorQue) {
+    EXPECT_EQ(MensagemNaoEBrinco("ABC"),
+              QStringLiteral("\"ABC\" não é brinco (tem letras ou sinais)! Leia o brinco de novo."));
+    EXPECT_EQ(MensagemNaoEBrinco("12345"),
+              QStringLiteral("\"12345\" não é brinco (tem 5 dígitos)! Leia o brinco de novo."));
+    // Reader noise is cut to something the line can show.
+    EXPECT_EQ(MensagemNaoEBrinco(QString(600, '9')),
+              QStringLiteral("\"%1…\" não é brinco (tem 600 dígitos)! Leia o brinco de novo.")
+                  .arg(QString(20, '9')));
+}
+
+// A tag without document in the lot: markers, a number known nowhere, of another lot of the
+// day, registered on another day.
+TEST(AvisarSemDocumento, CadaCasoComSeuTextoEDecisao) {
+    TSiglaRastreabilidade s;
+    const Regras::BrincoOutroLote lote102{102, 2, false}, abatido102{102, 2, true};
+    const Regras::BrincoOutroDia ontem{QDate(2026, 12, 17), 98, 3}, semLote{QDate(2026, 12, 1), {}, {}};
+    const struct {
+        const char* brinco;
+        Nullable<BrincoOutroLote> outroLote;
+        Nullable<BrincoOutroDia> outroDia;
+        CasoSemDocumento caso;
+        const char* texto;
+        bool aceitar, ambar;
+    } casos[] = {
+        {"SB", {}, {}, CasoSemDocumento::Marcador, "Animal Sem Brinco!", true, false},
+        {"SB-EX", lote102, {}, CasoSemDocumento::Marcador, "Animal sem Brinco - Exportável!", true, false},
+        {"NR", {}, ontem, CasoSemDocumento::Marcador, "Animal Não Rastreado!", true, false},
+        {"105500199999999", {}, {}, CasoSemDocumento::NaoLocalizado, "D.I.A. Não Localizado!", true, true},
+        {"105500125600013",
+         lote102,
+         {},
+         CasoSemDocumento::OutroLote,
+         "Brinco do lote 102 (seq. lote 2), não deste lote!",
+         false,
+         true},
+        {"105500125600013", abatido102, ontem, CasoSemDocumento::OutroLote,
+         "Brinco já abatido hoje no lote 102 (seq. lote 2)!", false, true},
+        {"105500119900034",
+         {},
+         ontem,
+         CasoSemDocumento::OutroDia,
+         "Brinco abatido em 17/12/2026, lote 98, seq. 3!",
+         false,
+         true},
+        {"105500119900034",
+         {},
+         semLote,
+         CasoSemDocumento::OutroDia,
+         "Brinco abatido em 01/12/2026!",
+         false,
+         true},
+    };
+    for (const auto& c : casos) {
+        const AvisoSemDocumento a =
+            AvisarSemDocumento(QString::fromUtf8(c.brinco), s, c.outroLote, c.outroDia);
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(a.caso, c.caso);
+        EXPECT_EQ(a.texto, QString::fromUtf8(c.texto));
+        EXPECT_EQ(a.aceitar, c.aceitar);
+        EXPECT_EQ(a.ambar, c.ambar);
+        // Every amber case says what to do next; the markers need nothing more.
+        EXPECT_EQ(a.orientacao.isEmpty(), c.caso == CasoSemDocumento::Marcador);
+    }
+}
+} // namespace
+
+namespace {
+// The help lists what the reader really takes: each code's example is that command, and every
+// command is listed.
+TEST(AjudaEstacao, CadaCodigoDaAjudaEOComandoQueDiz) {
+    TSiglaRastreabilidade s;
+    s.NR = "NAO";
+    const Ajuda a = AjudaEstacao(s);
+    const struct {
+        const char* exemplo;
+        ComandoLido::Tipo tipo;
+    } esperados[] = {{"900000", ComandoLido::Confirmar},
+                     {"F5", ComandoLido::TeclaFuncao},
+                     {"S1", ComandoLido::Sexo},
+                     {"I3", ComandoLido::Idade},
+                     {"R1", ComandoLido::Raca},
+                     {"T3", ComandoLido::Tipificacao},
+                     {"Q2", ComandoLido::Qualidade},
+                     {"G1", ComandoLido::Genero},
+                     {"DMCARENCIA", ComandoLido::DesclassificacaoManual},
+                     {"BC105500123400058", ComandoLido::BrincoPorComando}};
+    ASSERT_EQ(a.codigos.size(), qsizetype(std::size(esperados)));
+    for (qsizetype i = 0; i < a.codigos.size(); ++i) {
+        EXPECT_EQ(a.codigos[i].exemplo, QString::fromUtf8(esperados[i].exemplo));
+        EXPECT_EQ(InterpretarCodigoLido(a.codigos[i].exemplo).tipo, esperados[i].tipo)
+            << esperados[i].exemplo;
+    }
+    // Every function key once, and the lot's own markers.
+    for (int f = 1; f <= 12; ++f)
+        EXPECT_EQ(std::count_if(a.teclas.begin(), a.teclas.end(),
+                                [&](const ItemAjuda& i) { return i.codigo == QStringLiteral("F%1").arg(f); }),
+                  1)
+            << f;
+    EXPECT_TRUE(std::any_of(a.brincos.begin(), a.brincos.end(),
+                            [](const ItemAjuda& i) { return i.codigo == "NAO"; }));
+}
+} // namespace
+
+namespace {
+TEST(TextoIdentificacao, VersaoEstacaoUsuarioEmpresa) {
+    EXPECT_EQ(TextoIdentificacao("1.0.0", "PC01", "vorta_app", 1),
+              QStringLiteral("v1.0.0 · Estação PC01 · Usuário vorta_app · Empresa 1"));
+    // What is not known is said to be unknown, not left out.
+    EXPECT_EQ(TextoIdentificacao("1.0.0", " ", QString(), 2),
+              QStringLiteral("v1.0.0 · Estação ? · Usuário ? · Empresa 2"));
 }
 } // namespace

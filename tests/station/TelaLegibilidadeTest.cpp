@@ -2,7 +2,10 @@
 // colour, the technical line's size, and a screen that fits the panel it is shown on.
 #include "TelaSuporte.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
 
@@ -44,17 +47,23 @@ TEST_F(TelaTest, MessageLinesReadWithoutColourVisionAndAtArmsLength) {
     auto* tecnica = controle<QLabel>("lblMensagemTecnica");
     struct Caso {
         Tela::Cor cor;
-        bool marcada;
+        QString marca;
+        const char* nome;
     };
-    for (const Caso c : {Caso{Tela::Cor::Branco, false}, Caso{Tela::Cor::Vermelho, true}}) {
+    for (const Caso& c :
+         {Caso{Tela::Cor::Branco, QString(), "white"}, Caso{Tela::Cor::Vermelho, T::MarcaAlerta, "red"},
+          Caso{Tela::Cor::Ambar, T::MarcaAtencao, "amber"}}) {
         dialogo().mensagem(QStringLiteral("Brinco já foi lido"), c.cor);
         dialogo().mensagemTecnica(QStringLiteral("Mensagem Técnica: falha"), c.cor, 9);
         tela->renderizar();
-        SCOPED_TRACE(c.marcada ? "red" : "white");
+        SCOPED_TRACE(c.nome);
         EXPECT_GE(contraste(T::corFundo(msgLinha), T::corTexto(msgLinha)), 4.5);
         EXPECT_GE(contraste(T::corFundo(tecnica), T::corTexto(tecnica)), 4.5);
-        // A refusal starts with a cross, so it reads as one in grey too.
-        EXPECT_EQ(msgLinha->text().startsWith(T::MarcaAlerta), c.marcada) << msgLinha->text().toStdString();
+        // A refusal starts with a cross, an amber notice with a triangle, so each reads as
+        // itself in grey too; a white message carries neither.
+        const QString t = msgLinha->text();
+        EXPECT_EQ(t.startsWith(T::MarcaAlerta), c.marca == T::MarcaAlerta) << t.toStdString();
+        EXPECT_EQ(t.startsWith(T::MarcaAtencao), c.marca == T::MarcaAtencao) << t.toStdString();
         EXPECT_EQ(msg(), QStringLiteral("Brinco já foi lido"));
         EXPECT_GE(tecnica->font().pointSizeF(), 12); // 9 asked, raised
     }
@@ -124,4 +133,61 @@ TEST_F(TelaTest, TheScreenScalesToFitTheCommonPanelsAndBackToItsDesign) {
     QApplication::processEvents();
     EXPECT_EQ(tela->size(), projeto);
     EXPECT_EQ(controle("pnlMensagem")->geometry(), antes);
+}
+
+// On a 15.6" 1366x768 panel at 70 cm, every text of the station's column is at least
+// TamanhoMinimoLeituraPx (16' of arc), at start and with a lot and its sequences. The age legend
+// (a reference whose five bands need its design size) is the one exception.
+TEST_F(TelaTest, EveryTextReadDuringTheLineIsLargeEnoughAt1366x768) {
+    abrir();
+    for (const bool lote : {false, true}) {
+        SCOPED_TRACE(lote ? "a lot chosen" : "at start");
+        if (lote) escolherLote(0);
+        tela->aplicarEscala(1);
+        const double f = T::escalaPara(tela->tamanhoProjeto(), QRect(0, 0, 1366, 728));
+        ASSERT_LT(f, 1);
+        tela->aplicarEscala(f);
+        QApplication::processEvents();
+        QWidget* coluna = controle("pnlPrincipal");
+        QStringList pequenos;
+        for (QWidget* w : coluna->findChildren<QWidget*>()) {
+            const bool texto = qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
+                               qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
+                               qobject_cast<QPlainTextEdit*>(w);
+            if (!texto || !w->isVisibleTo(tela.get()) || w->objectName() == QLatin1String("mmLegendaIdade"))
+                continue;
+            const int px = QFontInfo(w->font()).pixelSize();
+            if (px < T::TamanhoMinimoLeituraPx)
+                pequenos << QStringLiteral("%1 %2px").arg(w->objectName()).arg(px);
+        }
+        EXPECT_TRUE(pequenos.isEmpty()) << pequenos.join(QStringLiteral(", ")).toStdString();
+    }
+    tela->aplicarEscala(1);
+}
+
+// The next key stands out (its dark frame at 3:1 or more against the grey face, the idle silver
+// and the yellow) and it is the only one so framed: F3 first, F2 once the lot is chosen, F12
+// once the animal may be confirmed (the others it may still correct stay yellow).
+TEST_F(TelaTest, OnlyTheNextKeyIsFramedAndItStandsOut) {
+    abrir();
+    auto emoldurados = [&] {
+        QList<int> out;
+        for (int k = 112; k <= 123; ++k)
+            if (painelAtalho(k)->lineWidth() == T::LarguraMolduraProximo) out << k;
+        return out;
+    };
+    EXPECT_EQ(emoldurados(), QList<int>{114});
+    for (const QColor& vizinha : {T::corFace, T::corAtalho, T::corDestaque})
+        EXPECT_GE(contraste(T::corMolduraProximo, vizinha), 3.0) << vizinha.name().toStdString();
+    EXPECT_EQ(painelAtalho(114)->palette().color(QPalette::Dark), T::corMolduraProximo);
+    escolherLote(0);
+    EXPECT_EQ(emoldurados(), QList<int>{113});
+    leitorTeclado(QStringLiteral("105500123400058"));
+    leitorTeclado(QStringLiteral("G1"));
+    tecla(Qt::Key_F10);
+    tecla(Qt::Key_Down);
+    tecla(Qt::Key_Return);
+    ASSERT_TRUE(controle("btnConfirma")->isEnabled());
+    EXPECT_EQ(emoldurados(), QList<int>{123});
+    EXPECT_TRUE(destacados().contains(123));
 }

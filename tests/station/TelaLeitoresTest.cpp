@@ -46,14 +46,17 @@ TEST_F(TelaLeitoresTest, BarcodeAndRfidReadersDriveTheScreen) {
     escolherLote(0);
 
     // Noise first: bytes of no tag, then a code longer than any tag and an empty packet. Each
-    // is taken as a tag without document; F2 asks for the tag again.
+    // is refused as no tag at all (amber) and the tag is asked for again.
+    const auto recusado = [&] { return msg().contains(QStringLiteral("não é brinco")); };
     codigoBarras.send(QByteArray("\x01\x02\xff\xfe#'--\r"));
-    ASSERT_TRUE(aguardar(QStringLiteral("D.I.A. Não Localizado!")));
-    EXPECT_EQ(t->dialogo().operacaoTela.atalhoAcionado, 116);
+    ASSERT_TRUE(QTest::qWaitFor(recusado, 5000)) << msg().toStdString();
+    EXPECT_EQ(t->dialogo().operacaoTela.atalhoAcionado, 113);
+    EXPECT_EQ(corMsg(), TF_PontoControleRastreabilidade1::corFundoAtencao);
     tecla(Qt::Key_F2);
     codigoBarras.send(QByteArray(600, '9') + "\r\r");
     ASSERT_TRUE(QTest::qWaitFor([&] { return texto("edtBrinco").size() == 600; }, 5000));
-    EXPECT_EQ(msg(), QStringLiteral("D.I.A. Não Localizado!"));
+    ASSERT_TRUE(QTest::qWaitFor(recusado, 5000)) << msg().toStdString();
+    EXPECT_FALSE(controle("btnConfirma")->isEnabled());
     tecla(Qt::Key_F2);
     codigoBarras.send("105500123400058\r");
     ASSERT_TRUE(aguardar(QStringLiteral("Brinco OK")));

@@ -130,14 +130,19 @@ protected:
     // (a red message is drawn white on a red line).
     QString msg() const {
         QString t = texto("lblMensagem");
-        if (t.startsWith(TF_PontoControleRastreabilidade1::MarcaAlerta))
-            t.remove(0, TF_PontoControleRastreabilidade1::MarcaAlerta.size());
+        for (const QString& marca :
+             {TF_PontoControleRastreabilidade1::MarcaAlerta, TF_PontoControleRastreabilidade1::MarcaAtencao})
+            if (t.startsWith(marca)) t.remove(0, marca.size());
         return t;
     }
+    // Red for a red line, the amber for an amber one, else the text's colour.
     QColor corMsg() const {
         auto* l = controle<QLabel>("lblMensagem");
         if (TF_PontoControleRastreabilidade1::corFundo(l) == TF_PontoControleRastreabilidade1::corFundoAlerta)
             return QColor(255, 0, 0);
+        if (TF_PontoControleRastreabilidade1::corFundo(l) ==
+            TF_PontoControleRastreabilidade1::corFundoAtencao)
+            return TF_PontoControleRastreabilidade1::corFundoAtencao;
         return TF_PontoControleRastreabilidade1::corTexto(l);
     }
     QLabel* painelAtalho(int codigo) const {
