@@ -149,10 +149,17 @@ public:
     }
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) {
         QSqlQuery q(QSqlDatabase::database(nome));
-        q.prepare(sql);
-        for (const QVariant& b : binds)
-            q.addBindValue(b);
-        if (!q.exec()) throw std::runtime_error((q.lastError().text() + "\n" + sql).toStdString());
+        // Without binds the text runs as it is (the server cannot prepare every statement).
+        bool ok;
+        if (binds.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            q.prepare(sql);
+            for (const QVariant& b : binds)
+                q.addBindValue(b);
+            ok = q.exec();
+        }
+        if (!ok) throw std::runtime_error((q.lastError().text() + "\n" + sql).toStdString());
         return q;
     }
     QSqlDatabase banco() const { return QSqlDatabase::database(nome); }

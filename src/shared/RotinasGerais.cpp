@@ -1,6 +1,5 @@
 #include "shared/RotinasGerais.h"
 
-
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
 #include "platform/Plataforma.h"

@@ -286,7 +286,8 @@ TEST_F(LoteTest, PesquisaLoteNoPostgresIgualAoTextoDasPlantas) {
     for (const auto& [empresa, dia] :
          {std::pair{1.0, hoje}, {2.0, hoje}, {1.0, hoje.addDays(-1)}, {1.0, hoje.addDays(5)}}) {
         const QStringList antes = linhas(oracle, QString(), empresa, dia);
-        EXPECT_EQ(linhas(oracle, postgres, empresa, dia), antes)
+        EXPECT_EQ(linhas(oracle, postgres, empresa, dia).join('\n').toStdString(),
+                  antes.join('\n').toStdString())
             << empresa << ' ' << dia.toString().toStdString();
         comparados += int(antes.size());
     }

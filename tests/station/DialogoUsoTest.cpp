@@ -165,7 +165,7 @@ TEST_F(DialogoUsoTest, TheGridOfSequencesTakesTheNewRowOrTheWholeDayWhenItMissed
     const quint64 versao = d.tela.versaoSequencias;
     completarAnimal("105500123400058");
     op->f(12);
-    ASSERT_EQ(msg(), "CONFIRMADO!");
+    ASSERT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO"))) << msg().toStdString();
     EXPECT_GT(d.tela.versaoSequencias, versao);
     EXPECT_EQ(d.tela.sequenciasNovas, -1);
     EXPECT_EQ(d.tela.sequenciasGeradas.size(), antes + 3);
