@@ -168,7 +168,7 @@ private:
     QString nome;
 };
 
-// pg_stat_statements of the station's login in this database (the cluster preloads it).
+// pg_stat_statements of the station's statements in this database (the cluster preloads it).
 class ServidorPg : public Servidor {
 public:
     explicit ServidorPg(Livro& l) : livro(l) {
@@ -178,10 +178,10 @@ public:
     Amostra amostra() override {
         QSqlQuery q = livro.exec(
             "SELECT COALESCE(SUM(S.TOTAL_EXEC_TIME + S.TOTAL_PLAN_TIME), 0) FROM pg_stat_statements S"
-            "  JOIN pg_roles R ON R.OID = S.USERID"
-            " WHERE R.ROLNAME = ? AND S.DBID = (SELECT OID FROM pg_database WHERE DATNAME = "
-            "current_database())",
-            {qEnvironmentVariable("PCR_BENCH_USUARIO")});
+            // The station's statements run under the application role it sets: every user but
+            // this connection's own.
+            " WHERE S.USERID <> (SELECT OID FROM pg_roles WHERE ROLNAME = current_user)"
+            "   AND S.DBID = (SELECT OID FROM pg_database WHERE DATNAME = current_database())");
         q.next();
         return {q.value(0).toDouble()};
     }
