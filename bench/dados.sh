@@ -41,6 +41,17 @@ fsync = on
 synchronous_commit = on
 full_page_writes = on
 CONF
+  servidor_conf
+}
+
+# The server's account of the statements' time (bench/run.sh reads it into the floor).
+servidor_conf() {
+  cat <<CONF
+shared_preload_libraries = 'pg_stat_statements'
+pg_stat_statements.track = top
+pg_stat_statements.track_utility = off
+pg_stat_statements.track_planning = on
+CONF
 }
 
 cluster_env() {
@@ -74,6 +85,11 @@ BENCH_SUPERPASSWORD=$superpw
 BENCH_APPUSER=bench_app
 BENCH_APPPASSWORD=$apppw
 ENV
+  fi
+  # A cluster made before the statement statistics: add them (a restart loads them).
+  if ! grep -q "^shared_preload_libraries = 'pg_stat_statements'" "$dir/pg/data/postgresql.conf"; then
+    servidor_conf | as_pg tee -a "$dir/pg/data/postgresql.conf" >/dev/null
+    as_pg "$PGBIN/pg_ctl" -D "$dir/pg/data" -m fast -w stop >/dev/null 2>&1 || true
   fi
   if ! as_pg "$PGBIN/pg_ctl" -D "$dir/pg/data" status >/dev/null 2>&1; then
     as_pg "$PGBIN/pg_ctl" -D "$dir/pg/data" -l "$dir/pg/server.log" -w -t 300 start >/dev/null ||

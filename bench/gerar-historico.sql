@@ -14,11 +14,13 @@
 -- permits (expired approval, vaccination), documents (withdrawal period), pen
 -- registrations for a fifth of the animals, registration history for a tenth.
 --
--- Today: 46 lots of company 1 after the demo's four (a 50-lot day) and 10 lots of
--- company 2, none registered yet, with short numbers that collide inside the day.
+-- Today: 46 lots of 43 heads of company 1 after the demo's four (a 50-lot day of
+-- about 2 000 heads) and 10 lots of company 2, none registered yet, with short numbers
+-- that collide inside the day. A 200-lot day of company 1 before the history (lots,
+-- loads and permits only) for the lot list at that size.
 -- Secondary indexes are expected to be absent while this runs (built afterwards).
 --
--- Rows version: 1 (bench/dados.sh regenerates a database when this number, the demo
+-- Rows version: 2 (bench/dados.sh regenerates a database when this number, the demo
 -- plant or a table definition changes; raise it whenever the generated rows change).
 \set ON_ERROR_STOP 1
 SET client_min_messages = warning;
@@ -188,10 +190,12 @@ CREATE TEMP TABLE hoje AS
 SELECT i, emp, seq, h, (h + 1) / 2 AS hm,
        CASE WHEN emp = 1 AND seq % 7 = 0 THEN 3 WHEN seq % 3 = 0 THEN 2 ELSE 1 END AS destino,
        NOT (emp = 1 AND seq % 7 = 0) AS rastreado,
-       CURRENT_DATE::timestamp(0) AS data
-  FROM (SELECT i, 1 AS emp, 4 + i AS seq, 22 AS h FROM generate_series(1, 46) i
+       (CURRENT_DATE - dias)::timestamp(0) AS data, numero
+  FROM (SELECT i, 1 AS emp, 4 + i AS seq, 43 AS h, 0 AS dias, 104 + i AS numero FROM generate_series(1, 46) i
         UNION ALL
-        SELECT 46 + i, 2, 1 + i, 20 FROM generate_series(1, 10) i) t;
+        SELECT 46 + i, 2, 1 + i, 20, 0, 201 + i FROM generate_series(1, 10) i
+        UNION ALL
+        SELECT 56 + i, 1, i, 20, 3700, 1000 + i FROM generate_series(1, 200) i) t;
 
 INSERT INTO vorta_pec.ordem_compra_gado
     (id_ordem_compra_gado, codigo_empresa, data_emissao, data_abate, id_entidade_proprietario, id_entidade_acessor,
@@ -214,7 +218,7 @@ SELECT 9000000 + 2 * i - 1 + x, 9000000 + 2 * i - 1 + x, CASE WHEN x = 0 THEN 1 
        CASE WHEN emp = 2 THEN 9 + x ELSE 1 + (i + x) % 8 END, CASE WHEN x = 0 THEN hm ELSE h - hm END
   FROM hoje, generate_series(0, 1) x;
 INSERT INTO vorta_pec.lote_abate (id_lote_abate, id_ordem_compra_gado, numero_lote, data, sequencia, id_destino_abate, rastreado)
-SELECT 9000000 + i, 9000000 + i, 100 * emp + seq, data, seq, destino, CASE WHEN rastreado THEN 1 ELSE 0 END
+SELECT 9000000 + i, 9000000 + i, numero, data, seq, destino, CASE WHEN rastreado THEN 1 ELSE 0 END
   FROM hoje;
 INSERT INTO vorta_pec.lote_abate_curral (id_lote_abate_curral, id_lote_abate, id_item_recebimento_gado, id_curral, quantidade)
 SELECT 9000000 + 2 * i - 1 + x, 9000000 + i, 9000000 + 2 * i - 1 + x,
@@ -245,7 +249,8 @@ SELECT i, emp, k, data, rastreado,
        k <= hm AS macho,
        9000000 + 2 * i - 1 + CASE WHEN k <= hm THEN 0 ELSE 1 END AS gta,
        15 + ((i * 7 + k * 3) % 26) AS meses
-  FROM hoje, generate_series(1, h) k;
+  FROM hoje, generate_series(1, h) k
+ WHERE data = CURRENT_DATE;
 
 INSERT INTO vorta_pec.dia (id_dia, numero_dia, id_gta, sexo, data_nascimento, idade_meses, id_raca, data_emissao)
 SELECT 900000000 + 64 * (i - 1) + k, pg_temp.numero_dia(s), gta, CASE WHEN macho THEN 'M' ELSE 'F' END,

@@ -17,6 +17,7 @@
 #include "entry/Module.h"
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
+#include "station/ConsultasLote.h"
 #include "station/U_PontoControleRastreabilidade1.h"
 
 #include <QApplication>
@@ -69,15 +70,31 @@ double cpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The server's own account, read between the timed steps (never inside one): the time the
+// station's statements spent in the server, planning included (pg_stat_statements).
+class Servidor {
+public:
+    struct Amostra {
+        double ms = 0;
+    };
+    virtual ~Servidor() = default;
+    virtual Amostra amostra() = 0;
+};
+Servidor* contasServidor = nullptr;
+
 // One phase: its times and the statements each occurrence ran.
 struct Fase {
     std::vector<double> ms;
     std::vector<double> comandos;
-    std::vector<double> banco; // ms inside statements
-    std::vector<double> cpu;   // ms of the process's own processor time
+    std::vector<double> banco;    // ms inside statements
+    std::vector<double> cpu;      // ms of the process's own processor time
+    std::vector<double> noServ;   // ms the server spent on them
+    std::vector<double> duraveis; // transactions committed (each one waits for its WAL flush)
     void medir(const std::function<void()>& f) {
+        const Servidor::Amostra s0 = contasServidor ? contasServidor->amostra() : Servidor::Amostra{};
         const qint64 c0 = Database::statementsRun();
         const qint64 b0 = Database::statementNanoseconds();
+        const qint64 k0 = Database::commitsRun();
         const double p0 = cpuMs();
         QElapsedTimer t;
         t.start();
@@ -86,12 +103,16 @@ struct Fase {
         cpu.push_back(cpuMs() - p0);
         comandos.push_back(double(Database::statementsRun() - c0));
         banco.push_back(double(Database::statementNanoseconds() - b0) / 1e6);
+        duraveis.push_back(double(Database::commitsRun() - k0));
+        if (contasServidor) noServ.push_back(contasServidor->amostra().ms - s0.ms);
     }
     void juntar(const Fase& f) {
         ms.insert(ms.end(), f.ms.begin(), f.ms.end());
         comandos.insert(comandos.end(), f.comandos.begin(), f.comandos.end());
         banco.insert(banco.end(), f.banco.begin(), f.banco.end());
         cpu.insert(cpu.end(), f.cpu.begin(), f.cpu.end());
+        noServ.insert(noServ.end(), f.noServ.begin(), f.noServ.end());
+        duraveis.insert(duraveis.end(), f.duraveis.begin(), f.duraveis.end());
     }
     void anotar(const Estacao::Lista& l) {
         ms.push_back(l.ms);
@@ -108,6 +129,8 @@ struct Fase {
         o["comandos_max"] = comandos.empty() ? NAN : *std::max_element(comandos.begin(), comandos.end());
         o["banco_p50"] = percentil(banco, 0.5);
         o["cpu_p50"] = percentil(cpu, 0.5);
+        o["duraveis"] = percentil(duraveis, 0.5);
+        if (!noServ.empty()) o["servidor_p50"] = percentil(noServ, 0.5);
         return o;
     }
 };
@@ -126,16 +149,65 @@ public:
     }
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {}) {
         QSqlQuery q(QSqlDatabase::database(nome));
-        q.prepare(sql);
-        for (const QVariant& b : binds)
-            q.addBindValue(b);
-        if (!q.exec()) throw std::runtime_error((q.lastError().text() + "\n" + sql).toStdString());
+        // Without binds the text runs as it is (the server cannot prepare every statement).
+        bool ok;
+        if (binds.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            q.prepare(sql);
+            for (const QVariant& b : binds)
+                q.addBindValue(b);
+            ok = q.exec();
+        }
+        if (!ok) throw std::runtime_error((q.lastError().text() + "\n" + sql).toStdString());
         return q;
     }
+    QSqlDatabase banco() const { return QSqlDatabase::database(nome); }
 
 private:
     QString nome;
 };
+
+// pg_stat_statements of the station's statements in this database (the cluster preloads it).
+class ServidorPg : public Servidor {
+public:
+    explicit ServidorPg(Livro& l) : livro(l) {
+        livro.exec("CREATE EXTENSION IF NOT EXISTS pg_stat_statements");
+        livro.exec("SELECT pg_stat_statements_reset()");
+    }
+    Amostra amostra() override {
+        QSqlQuery q = livro.exec(
+            "SELECT COALESCE(SUM(S.TOTAL_EXEC_TIME + S.TOTAL_PLAN_TIME), 0) FROM pg_stat_statements S"
+            // The station's statements run under the application role it sets: every user but
+            // this connection's own.
+            " WHERE S.USERID <> (SELECT OID FROM pg_roles WHERE ROLNAME = current_user)"
+            "   AND S.DBID = (SELECT OID FROM pg_database WHERE DATNAME = current_database())");
+        q.next();
+        return {q.value(0).toDouble()};
+    }
+
+private:
+    Livro& livro;
+};
+
+// One durable commit: a transaction that changed one row, its COMMIT timed (the wait for the
+// WAL flush and the round trip), on a table of the benchmark's own.
+Fase commits(Livro& livro, int vezes) {
+    livro.exec("CREATE TABLE IF NOT EXISTS public.bench_commit (n BIGINT)");
+    livro.exec(
+        "INSERT INTO public.bench_commit SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM public.bench_commit)");
+    Fase f;
+    QSqlDatabase d = livro.banco();
+    for (int i = 0; i < vezes; ++i) {
+        if (!d.transaction()) throw std::runtime_error("bench transaction");
+        livro.exec("UPDATE public.bench_commit SET n = n + 1");
+        QElapsedTimer t;
+        t.start();
+        if (!d.commit()) throw std::runtime_error("bench commit");
+        f.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return f;
+}
 
 struct Animal {
     double idDia = 0; // 0: no document (marker)
@@ -238,6 +310,8 @@ QString comandoGenero(const TRegistroAbate& r) {
 
 struct Resultado {
     std::map<QString, Fase> fases;
+    // Company 1's read and confirm per block of 100 registrations (0: the first 100).
+    std::map<int, std::map<QString, Fase>> blocos;
     int animais = 0, recusados = 0, outroDocumento = 0;
     QStringList recusas;
 };
@@ -266,12 +340,17 @@ void percorrer(Estacao& e, Livro& livro, const QDate& dia, int empresa, int quan
                           .arg(++rfid, 10, 10, QChar('0')));
         });
     };
+    int registrados = 0; // by this station
+    auto bloco = [&]() -> std::map<QString, Fase>* {
+        return empresa == 1 ? &r.blocos[registrados / 100] : nullptr;
+    };
     auto confirmar = [&] {
         Fase f;
         f.medir([&] { e.lerCodigo(QStringLiteral("900000")); });
         // A disqualified animal is registered too ("CONFIRMADO: DESCLASSIFICADO ...").
         const bool ok = e.mensagem().startsWith(QLatin1String("CONFIRMADO"));
         r.fases[ok ? "confirm" : "confirm-refused"].juntar(f);
+        if (ok && bloco()) (*bloco())["confirm"].juntar(f);
         return ok;
     };
     for (const LotePlano& lote : plano) {
@@ -282,7 +361,10 @@ void percorrer(Estacao& e, Livro& livro, const QDate& dia, int empresa, int quan
             if (quantos <= 0) break;
             if (e.registro().quantidadeCbAbatidaLote.value_or(0) >= e.registro().quantidadeCbLote.value_or(0))
                 break;
-            r.fases["read"].medir([&] { e.lerCodigo(a.codigo); });
+            Fase leitura;
+            leitura.medir([&] { e.lerCodigo(a.codigo); });
+            r.fases["read"].juntar(leitura);
+            if (bloco()) (*bloco())["read"].juntar(leitura);
             const QString lido = e.mensagem();
             if (a.idDia != 0 && e.registro().DIA.idDIA.value_or(0) != a.idDia) ++r.outroDocumento;
             if (empresa == 2)
@@ -307,6 +389,7 @@ void percorrer(Estacao& e, Livro& livro, const QDate& dia, int empresa, int quan
             }
             if (ok) {
                 ++r.animais;
+                ++registrados;
                 --quantos;
             } else {
                 ++r.recusados;
@@ -369,29 +452,49 @@ int medir(const QCommandLineParser& p) {
         zerarDia(*original, dia);
     }
     Livro& plano = original ? *original : livro;
+    // No count: company 1 registers its whole day (about 2 000 heads), company 2 80 animals.
     const int total = p.value("animais").toInt();
-    const int empresa2 = total / 3;
+    const int empresa1 = total > 0 ? total - total / 3 : 1000000;
+    const int empresa2 = total > 0 ? total / 3 : 80;
     Resultado r;
+    std::unique_ptr<ServidorPg> contas;
+    if (!p.isSet("ingenuo")) {
+        contas = std::make_unique<ServidorPg>(livro);
+        contasServidor = contas.get();
+    }
 
     // Company 1: label at confirmation, gender and stamp, RFID.
     qputenv("ClientName", "BENCH-EMP1");
     std::unique_ptr<Estacao> e = criarEstacaoModelo();
     e->abrir(textoConexao(servidor, 1), 1);
     e->prepararDia(dia, QStringLiteral("/dev/null"));
-    percorrer(*e, plano, dia, 1, total - empresa2, r, true);
-    // More lists of the 50-lot day (the current lot chosen again); the naive copy is compared on
-    // read and confirm only, and its list takes seconds.
-    for (int i = 0; i < (p.isSet("ingenuo") ? 0 : 10); ++i)
-        r.fases["lot-list"].anotar(e->escolherLote(0));
+    percorrer(*e, plano, dia, 1, empresa1, r, true);
+    // More lists of the 50-lot day (the current lot chosen again), and of the 200-lot day; the
+    // naive copy is compared on read and confirm only, and its list takes seconds.
+    if (!p.isSet("ingenuo")) {
+        for (int i = 0; i < 10; ++i)
+            r.fases["lot-list"].anotar(e->escolherLote(0));
+        QSqlQuery d = livro.exec("SELECT DATA FROM VORTA_PEC.LOTE_ABATE GROUP BY DATA HAVING COUNT(*) >= 200 "
+                                 "ORDER BY DATA DESC LIMIT 1");
+        if (d.next()) {
+            const QDate dia200 = d.value(0).toDate();
+            for (int i = 0; i < 25; ++i)
+                r.fases["lot-list-200"].medir([&] { Consultas::Q_PesquisaLote(1, dia200); });
+        }
+    }
+    contasServidor = nullptr;
     const Fase rt = idaEVolta(p.isSet("ingenuo") ? 20 : 400);
+    const Fase commit = commits(livro, p.isSet("ingenuo") ? 5 : 100);
     e->fechar();
 
     // Company 2: badges read here, permits attached to the lot.
+    contasServidor = contas.get();
     qputenv("ClientName", "BENCH-EMP2");
     e->abrir(textoConexao(servidor, 2), 2);
     e->prepararDia(dia, QStringLiteral("/dev/null"));
     percorrer(*e, plano, dia, 2, empresa2, r, false);
     e->fechar();
+    contasServidor = nullptr;
 
     QJsonObject o;
     o["rotulo"] = p.value("rotulo");
@@ -402,10 +505,20 @@ int medir(const QCommandLineParser& p) {
     o["outro_documento"] = r.outroDocumento;
     o["recusas"] = QJsonArray::fromStringList(r.recusas);
     o["ida_e_volta"] = rt.json();
+    o["commit"] = commit.json();
     QJsonObject fases;
     for (const auto& [nome, f] : r.fases)
         fases[nome] = f.json();
     o["fases"] = fases;
+    QJsonArray blocos;
+    for (const auto& [b, fs] : r.blocos) {
+        QJsonObject ob;
+        ob["bloco"] = b;
+        for (const auto& [nome, f] : fs)
+            ob[nome] = f.json();
+        blocos.append(ob);
+    }
+    o["blocos"] = blocos;
     o["rss_kb"] = double(kbStatus("VmRSS:"));
     o["rss_pico_kb"] = double(kbStatus("VmHWM:"));
     QFile out(p.value("saida"));
@@ -447,36 +560,160 @@ QString ms(double v) {
     return std::isnan(v) ? QStringLiteral("-") : QString::number(v, 'f', v < 10 ? 2 : 1);
 }
 
-// The report: one line per phase and size, then the ratios the targets are stated in.
+double mediana(std::vector<double> v) {
+    return percentil(std::move(v), 0.5);
+}
+
+// The floor of a phase in one round: its statements at one empty round trip each, its commits
+// at one durable commit each, and the time the server spent on its statements.
+struct Piso {
+    double total = NAN, comandos = 0, idaEVolta = 0, commits = 0, commit = 0, noServidor = NAN;
+};
+Piso piso(const QJsonObject& rodada, const QJsonObject& f) {
+    Piso p;
+    p.comandos = f["comandos"].toDouble();
+    p.idaEVolta = rodada["ida_e_volta"].toObject()["p50"].toDouble();
+    p.commits = f["duraveis"].toDouble();
+    p.commit = rodada["commit"].toObject()["p50"].toDouble();
+    p.noServidor = f.contains("servidor_p50") ? f["servidor_p50"].toDouble() : NAN;
+    if (!std::isnan(p.noServidor)) p.total = p.comandos * p.idaEVolta + p.commits * p.commit + p.noServidor;
+    return p;
+}
+
+// The report: per size, each phase as the median of its rounds (with each round's load), the
+// floor and the ratios the targets are stated in; the growth through the day; naive and growth
+// between sizes.
 int resumo(const QStringList& arquivos) {
-    QList<QJsonObject> tamanhos, ingenuos;
+    std::map<QString, QList<QJsonObject>> tamanhos;
+    QList<QString> ordem;
+    QList<QJsonObject> ingenuos;
     for (const QString& a : arquivos) {
         const QJsonObject o = ler(a);
         if (o.isEmpty()) continue;
-        (o["ingenuo"].toBool() ? ingenuos : tamanhos).append(o);
+        if (o["ingenuo"].toBool()) {
+            ingenuos.append(o);
+            continue;
+        }
+        const QString rot = o["rotulo"].toString();
+        if (!tamanhos.count(rot)) ordem.append(rot);
+        tamanhos[rot].append(o);
     }
     auto linha = [](const QString& s) { std::printf("%s\n", s.toUtf8().constData()); };
-    for (const QJsonObject& t : tamanhos) {
-        const QString rot = t["rotulo"].toString();
-        const QJsonObject fases = t["fases"].toObject();
-        const double rt = t["ida_e_volta"].toObject()["p50"].toDouble();
-        for (const char* nome : {"read", "badge", "rfid", "confirm", "confirm-refused", "lot-list", "lot"}) {
-            const QJsonObject f = fases[nome].toObject();
-            if (f.isEmpty()) continue;
-            const double piso = f["comandos"].toDouble() * rt;
-            linha(
-                QStringLiteral("%1 @%2: p50 %3 ms, p99 %4 ms (n %5, %6 statements taking p50 %7 ms, station "
-                               "processor p50 %8 ms, floor %9 ms, p99/floor %10, load %11)")
-                    .arg(QString::fromLatin1(nome), rot, ms(f["p50"].toDouble()), ms(f["p99"].toDouble()))
-                    .arg(f["n"].toInt())
-                    .arg(f["comandos"].toDouble())
-                    .arg(ms(f["banco_p50"].toDouble()), ms(f["cpu_p50"].toDouble()), ms(piso),
-                         QString::number(f["p99"].toDouble() / piso, 'f', 1), t["carga"].toString()));
+    auto mediaDe = [](const QList<QJsonObject>& rodadas, const std::function<double(const QJsonObject&)>& f) {
+        std::vector<double> v;
+        for (const QJsonObject& r : rodadas) {
+            const double x = f(r);
+            if (!std::isnan(x)) v.push_back(x);
         }
-        linha(QStringLiteral(
-                  "round trip @%1: p50 %2 ms, p99 %3 ms (empty statement through the database layer)")
-                  .arg(rot, QString::number(rt, 'f', 3),
-                       QString::number(t["ida_e_volta"].toObject()["p99"].toDouble(), 'f', 3)));
+        return mediana(v);
+    };
+    std::map<QString, std::map<QString, double>> p99DoTamanho;
+    for (const QString& rot : ordem) {
+        const QList<QJsonObject>& rodadas = tamanhos[rot];
+        QStringList cargas;
+        for (const QJsonObject& r : rodadas)
+            cargas << r["carga"].toString();
+        const QString carga = cargas.join(QStringLiteral("; "));
+        linha(QStringLiteral("size %1: %2 round(s), load per round %3")
+                  .arg(rot)
+                  .arg(rodadas.size())
+                  .arg(carga));
+        for (const char* nome :
+             {"read", "badge", "rfid", "confirm", "confirm-refused", "lot-list", "lot-list-200", "lot"}) {
+            auto fase = [nome](const QJsonObject& r) { return r["fases"].toObject()[nome].toObject(); };
+            auto campo = [&](const char* c) {
+                return mediaDe(rodadas, [&](const QJsonObject& r) {
+                    const QJsonObject f = fase(r);
+                    return f.isEmpty() || !f.contains(c) ? NAN : f[c].toDouble();
+                });
+            };
+            const double n = campo("n");
+            if (std::isnan(n)) continue;
+            const double p50 = campo("p50"), p99 = campo("p99");
+            p99DoTamanho[rot][nome] = p99;
+            QString t = QStringLiteral("%1 @%2: p50 %3 ms, p99 %4 ms (n %5, %6 statements taking p50 %7 ms, "
+                                       "%8 commits, station processor p50 %9 ms")
+                            .arg(QString::fromLatin1(nome), rot, ms(p50), ms(p99))
+                            .arg(n)
+                            .arg(campo("comandos"))
+                            .arg(ms(campo("banco_p50")))
+                            .arg(campo("duraveis"))
+                            .arg(ms(campo("cpu_p50")));
+            const double F = mediaDe(rodadas, [&](const QJsonObject& r) { return piso(r, fase(r)).total; });
+            if (!std::isnan(F)) {
+                const QJsonObject r0 = rodadas.first();
+                const Piso pz = piso(r0, fase(r0));
+                t += QStringLiteral("; F %1 ms = %2 x %3 ms + %4 x %5 ms + server %6 ms; p50/F %7, p99/F %8")
+                         .arg(ms(F))
+                         .arg(pz.comandos)
+                         .arg(QString::number(
+                             mediaDe(rodadas,
+                                     [&](const QJsonObject& r) { return piso(r, fase(r)).idaEVolta; }),
+                             'f', 3))
+                         .arg(pz.commits)
+                         .arg(QString::number(
+                             mediaDe(rodadas, [&](const QJsonObject& r) { return piso(r, fase(r)).commit; }),
+                             'f', 2))
+                         .arg(ms(mediaDe(rodadas,
+                                         [&](const QJsonObject& r) { return piso(r, fase(r)).noServidor; })))
+                         .arg(QString::number(mediaDe(rodadas,
+                                                      [&](const QJsonObject& r) {
+                                                          return fase(r)["p50"].toDouble() /
+                                                                 piso(r, fase(r)).total;
+                                                      }),
+                                              'f', 2),
+                              QString::number(mediaDe(rodadas,
+                                                      [&](const QJsonObject& r) {
+                                                          return fase(r)["p99"].toDouble() /
+                                                                 piso(r, fase(r)).total;
+                                                      }),
+                                              'f', 2));
+            }
+            linha(t + QStringLiteral(")"));
+        }
+        // Through the day: company 1's blocks of 100 registrations.
+        for (const char* nome : {"read", "confirm"}) {
+            QStringList p50s, p99s;
+            double primeiro = NAN, ultimo = NAN;
+            const int blocos = int(rodadas.first()["blocos"].toArray().size());
+            for (int b = 0; b < blocos; ++b) {
+                auto de = [&](const char* c) {
+                    return mediaDe(rodadas, [&](const QJsonObject& r) {
+                        const QJsonArray a = r["blocos"].toArray();
+                        return b < a.size() && a[b].toObject()[nome].toObject()["n"].toInt() >= 20
+                                   ? a[b].toObject()[nome].toObject()[c].toDouble()
+                                   : NAN;
+                    });
+                };
+                const double p50 = de("p50");
+                if (std::isnan(p50)) continue;
+                p50s << ms(p50);
+                p99s << ms(de("p99"));
+                if (std::isnan(primeiro)) primeiro = p50;
+                ultimo = p50;
+            }
+            if (p50s.isEmpty()) continue;
+            linha(
+                QStringLiteral("%1 @%2 through the day, per 100 registrations of company 1: p50 %3; p99 %4; "
+                               "last/first p50 %5")
+                    .arg(QString::fromLatin1(nome), rot, p50s.join(' '), p99s.join(' '),
+                         QString::number(ultimo / primeiro, 'f', 2)));
+        }
+        const QJsonObject& t = rodadas.first();
+        linha(
+            QStringLiteral("round trip @%1: p50 %2 ms (empty statement through the database layer); durable "
+                           "commit p50 %3 ms (one-row transaction)")
+                .arg(rot,
+                     QString::number(mediaDe(rodadas,
+                                             [](const QJsonObject& r) {
+                                                 return r["ida_e_volta"].toObject()["p50"].toDouble();
+                                             }),
+                                     'f', 3),
+                     QString::number(mediaDe(rodadas,
+                                             [](const QJsonObject& r) {
+                                                 return r["commit"].toObject()["p50"].toDouble();
+                                             }),
+                                     'f', 2)));
         if (t.contains("arranque_ms"))
             linha(QStringLiteral("start-up @%1: p50 %2 ms, max %3 ms")
                       .arg(rot, ms(t["arranque_ms"].toDouble()), ms(t["arranque_max_ms"].toDouble())));
@@ -493,26 +730,24 @@ int resumo(const QStringList& arquivos) {
     }
     for (const QJsonObject& n : ingenuos) {
         const QString rot = n["rotulo"].toString();
-        for (const QJsonObject& t : tamanhos) {
-            if (t["rotulo"].toString() != rot) continue;
-            for (const char* nome : {"read", "confirm"}) {
-                const double a = t["fases"].toObject()[nome].toObject()["p50"].toDouble();
-                const double b = n["fases"].toObject()[nome].toObject()["p50"].toDouble();
-                linha(QStringLiteral("naive %1 @%2: p50 %3 ms with only primary and foreign keys, %4x slower "
-                                     "(load %5)")
-                          .arg(QString::fromLatin1(nome), rot, ms(b), QString::number(b / a, 'f', 0),
-                               n["carga"].toString()));
-            }
+        if (!tamanhos.count(rot)) continue;
+        for (const char* nome : {"read", "confirm"}) {
+            const double a = mediaDe(tamanhos[rot], [&](const QJsonObject& t) {
+                return t["fases"].toObject()[nome].toObject()["p50"].toDouble();
+            });
+            const double b = n["fases"].toObject()[nome].toObject()["p50"].toDouble();
+            linha(QStringLiteral("naive %1 @%2: p50 %3 ms with only primary and foreign keys, %4x slower "
+                                 "(load %5)")
+                      .arg(QString::fromLatin1(nome), rot, ms(b), QString::number(b / a, 'f', 0),
+                           n["carga"].toString()));
         }
     }
-    if (tamanhos.size() >= 2) {
-        const QJsonObject& a = tamanhos.first();
-        const QJsonObject& b = tamanhos.last();
+    if (ordem.size() >= 2) {
         for (const char* nome : {"read", "confirm"}) {
-            const double pa = a["fases"].toObject()[nome].toObject()["p99"].toDouble();
-            const double pb = b["fases"].toObject()[nome].toObject()["p99"].toDouble();
+            const double pa = p99DoTamanho[ordem.first()][nome];
+            const double pb = p99DoTamanho[ordem.last()][nome];
             linha(QStringLiteral("growth %1: p99 @%2 / p99 @%3 = %4")
-                      .arg(QString::fromLatin1(nome), b["rotulo"].toString(), a["rotulo"].toString(),
+                      .arg(QString::fromLatin1(nome), ordem.last(), ordem.first(),
                            QString::number(pb / pa, 'f', 2)));
         }
     }
@@ -561,7 +796,7 @@ int main(int argc, char** argv) {
     p.addOption({"servidor", "SERVER NAME of the plant database (//host:port/db).", "servidor"});
     p.addOption({"rotulo", "Label of the size (documents).", "rotulo"});
     p.addOption({"saida", "Result file (JSON).", "arquivo"});
-    p.addOption({"animais", "Animals to register.", "n", "240"});
+    p.addOption({"animais", "Animals to register (0: company 1's whole day and 80 of company 2).", "n", "0"});
     p.addOption({"ingenuo", "The database has only primary and foreign keys."});
     p.addOption({"plano", "Database (same server) the day's animals are planned on.", "banco"});
     p.addOption({"arranque", "Start-up only (child process)."});

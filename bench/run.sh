@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # The station benchmark at two sizes of plant history in one run.
 #
-#   bash bench/run.sh [--documents N] [--animals A] [--naive-animals K] [--no-readme]
+#   bash bench/run.sh [--documents N] [--animals A] [--rounds R] [--naive-animals K] [--no-readme]
 #                     [--build-dir DIR]
 #
 # Sizes: N documents (default 20 000 000) and N/10, N/4 registrations each. The databases
 # live in a cluster of their own under PCR_BENCH_DIR (default /work/benchdata), are made
 # once and reused while the generator and the schema stay the same (bench/dados.sh); each
 # has a copy with only primary and foreign keys for the naive figures. The station runs
-# A animals (default 240) per size through its real code, offscreen, with the printer
-# writing to /dev/null and the traceability service switched off; the naive copies run K
-# (default 6). The report goes to the terminal and, unless --no-readme, into
+# per size and round (R rounds, default 3) company 1's whole day (about 2 000 heads) and
+# 80 animals of company 2, or A animals in all when given, through its real code,
+# offscreen, with the printer writing to /dev/null and the traceability service switched
+# off; the naive copies run K (default 6). Each figure is the median of the rounds, with
+# the load of each round. The report goes to the terminal and, unless --no-readme, into
 # bench/README.md ("Last results"). The benchmark is built optimized (RelWithDebInfo) in
 # build-bench/, or added to an existing build folder with --build-dir (CI).
 set -euo pipefail
@@ -18,7 +20,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${PCR_BENCH_DIR:-/work/benchdata}
 export PCR_BENCH_DIR=$dir
 documentos=20000000
-animais=240
+animais=0
+rodadas=3
 ingenuos=6
 readme=1
 build_dir=""
@@ -26,10 +29,11 @@ while [ $# -gt 0 ]; do
   case "$1" in
   --documents) documentos=$2; shift ;;
   --animals) animais=$2; shift ;;
+  --rounds) rodadas=$2; shift ;;
   --naive-animals) ingenuos=$2; shift ;;
   --no-readme) readme=0 ;;
   --build-dir) build_dir=$2; shift ;;
-  -h | --help) sed -n '2,17p' "$0"; exit 0 ;;
+  -h | --help) sed -n '2,19p' "$0"; exit 0 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
   shift
@@ -75,10 +79,12 @@ export QT_QPA_PLATFORM=offscreen
 arquivos=()
 falhou=0
 for n in "$pequeno" "$documentos"; do
-  log "size $n: station run ($animais animals); load $(cut -d' ' -f1-3 /proc/loadavg)"
-  "$build/bench/pcr_bench" --servidor "//127.0.0.1:$BENCH_PGPORT/bench_$n" --rotulo "$n" \
-    --animais "$animais" --saida "$saida/$n.json" || falhou=1
-  arquivos+=("$saida/$n.json")
+  for r in $(seq 1 "$rodadas"); do
+    log "size $n, round $r: station run; load $(cut -d' ' -f1-3 /proc/loadavg)"
+    "$build/bench/pcr_bench" --servidor "//127.0.0.1:$BENCH_PGPORT/bench_$n" --rotulo "$n" \
+      --animais "$animais" --saida "$saida/$n-$r.json" || falhou=1
+    arquivos+=("$saida/$n-$r.json")
+  done
   log "size $n: naive run ($ingenuos animals); load $(cut -d' ' -f1-3 /proc/loadavg)"
   "$build/bench/pcr_bench" --ingenuo --servidor "//127.0.0.1:$BENCH_PGPORT/bench_${n}_naive" --rotulo "$n" \
     --plano "bench_$n" --animais "$ingenuos" --saida "$saida/$n-naive.json" || falhou=1

@@ -323,8 +323,17 @@ void Database::beginTransaction() {
     inTx = true;
 }
 
+namespace {
+std::atomic<qint64> commitCount{0};
+} // namespace
+
+qint64 Database::commitsRun() {
+    return commitCount.load(std::memory_order_relaxed);
+}
+
 void Database::commit() {
     QSqlDatabase d = qt();
+    commitCount.fetch_add(1, std::memory_order_relaxed);
     const bool ok = d.commit();
     inTx = false;
     if (!ok) throw DbError(errorText(d.lastError()), connectionLost());

@@ -75,6 +75,8 @@ public:
     // call to the last row held (the benchmark reads them).
     static qint64 statementsRun();
     static qint64 statementNanoseconds();
+    // Transactions committed by every connection of the process.
+    static qint64 commitsRun();
     int fetchRows() const { return 300; }
 
     // A statement as this connection runs it: the driver's text and bind order, the bind

@@ -1,7 +1,5 @@
 #include "shared/RotinasGerais.h"
 
-#include "module/Transacao.h"
-
 #include "module/Database.h"
 #include "module/U_Global_Library.h"
 #include "platform/Plataforma.h"
@@ -185,15 +183,11 @@ void SetarDataUtilizacaoLayout(double idLayout) {
                         QStringLiteral(" end; ")});
     q.bind("id_layout_exp", idLayout);
     // Stamped after every label: on its own, on PostgreSQL it does not wait for a disk flush (a
-    // crash can lose the stamp and nothing else). Inside a caller's transaction it follows it.
-    if (db.dialect() == SqlDialectKind::PostgreSQL && !db.inTransaction()) {
-        Transacao t(db);
-        Query semEspera(db,
-                        QStringLiteral("SELECT set_config('synchronous_commit', 'off', true) X FROM DUAL"));
-        semEspera.exec();
-        q.exec();
-        t.commit();
-        return;
-    }
+    // crash can lose the stamp and nothing else), in one statement that is its own transaction
+    // (the setting holds until its commit). Inside a caller's transaction it follows it.
+    if (db.dialect() == SqlDialectKind::PostgreSQL && !db.inTransaction())
+        q.setPostgresSql(QStringLiteral("SELECT set_config('synchronous_commit', 'off', true) X\n"
+                                        "  FROM PKG_LAYOUT_EXP.SETAR_DATA_UTILIZACAO("
+                                        "CAST(:id_layout_exp AS DOUBLE PRECISION))"));
     q.exec();
 }

@@ -88,7 +88,9 @@ LinhaLote lerLote(const Query& q) {
 
 } // namespace
 
-QList<LinhaLote> Q_PesquisaLote(double empresa, const QDate& dataAbate) {
+namespace Sql {
+
+QString Q_PesquisaLote() {
     const QString extras = QStringLiteral(
         ",\n"
         "       L.RASTREADO, CASE WHEN L.RASTREADO = 1 THEN 'RASTR.' ELSE '' END DESCRICAO_RASTREADO,\n"
@@ -108,14 +110,136 @@ QList<LinhaLote> Q_PesquisaLote(double empresa, const QDate& dataAbate) {
         "       SUBSTR(VORTA_PEC.PKG_ESPECIE_GADO.ESPECIE_GADO(O.ID_ORDEM_COMPRA_GADO, NULL, "
         "L.ID_LOTE_ABATE), 1, 200) "
         "ESPECIE");
-    Query q(DBXConnection(),
-            sqlLote(abatidasDoDia, extras) +
-                QStringLiteral("  LEFT JOIN VORTA_VEN.ENTIDADE EA ON EA.ID_ENTIDADE = O.ID_ENTIDADE_ACESSOR\n"
-                               "  LEFT JOIN VORTA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = "
-                               "O.ID_PROPRIEDADE_RURAL\n"
-                               " WHERE L.DATA = :DATA_ABATE\n"
-                               "   AND O.CODIGO_EMPRESA = :EMPRESA\n"
-                               " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE"));
+    return sqlLote(abatidasDoDia, extras) +
+           QStringLiteral("  LEFT JOIN VORTA_VEN.ENTIDADE EA ON EA.ID_ENTIDADE = O.ID_ENTIDADE_ACESSOR\n"
+                          "  LEFT JOIN VORTA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = "
+                          "O.ID_PROPRIEDADE_RURAL\n"
+                          " WHERE L.DATA = :DATA_ABATE\n"
+                          "   AND O.CODIGO_EMPRESA = :EMPRESA\n"
+                          " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE");
+}
+
+// The routines' own statements (db/schema/90_packages.sql), each over the day's pens at once:
+// a per-row call costs an executor start-up for each routine and lot, and the first list of a
+// session also compiles and plans every routine.
+QString Q_PesquisaLotePostgres() {
+    // PostgreSQL's own text, not translated: its '' are empty texts, as in the routines, never
+    // Oracle's NULL (which would blank a farm without a city).
+    return QStringLiteral(
+        "WITH LT AS (\n"
+        "  SELECT L.ID_LOTE_ABATE, L.ID_ORDEM_COMPRA_GADO, L.NUMERO_LOTE, L.SEQUENCIA, "
+        "L.ID_DESTINO_ABATE,\n"
+        "         L.RASTREADO, O.CODIGO_EMPRESA, O.ID_ENTIDADE_PROPRIETARIO, O.ID_ENTIDADE_ACESSOR,\n"
+        "         O.ID_PROPRIEDADE_RURAL, O.IMPRIMIR_ETIQUETA_COURO\n"
+        "    FROM VORTA_PEC.LOTE_ABATE L\n"
+        "    JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
+        "   WHERE L.DATA = :DATA_ABATE\n"
+        "     AND O.CODIGO_EMPRESA = :EMPRESA),\n"
+        "PEN AS (\n"
+        "  SELECT LC.ID_LOTE_ABATE, LC.QUANTIDADE, LC.ID_CURRAL, I.ID_ITEM_RECEBIMENTO_GADO,\n"
+        "         I.ID_CURRAL ID_CURRAL_ITEM, I.ID_ESPECIE_GADO, I.ID_RECEBIMENTO_GADO\n"
+        "    FROM LT\n"
+        "    JOIN VORTA_PEC.LOTE_ABATE_CURRAL LC ON LC.ID_LOTE_ABATE = LT.ID_LOTE_ABATE\n"
+        "    LEFT JOIN VORTA_PEC.ITEM_RECEBIMENTO_GADO I\n"
+        "           ON I.ID_ITEM_RECEBIMENTO_GADO = LC.ID_ITEM_RECEBIMENTO_GADO),\n"
+        "AG AS (\n"
+        "  SELECT P.ID_LOTE_ABATE,\n"
+        "         SUM(P.QUANTIDADE) QUANTIDADE_CABECAS,\n"
+        "         SUM(CASE WHEN E.SEXO = 'M' THEN P.QUANTIDADE END) QTDE_MACHO,\n"
+        "         SUM(CASE WHEN E.SEXO = 'F' THEN P.QUANTIDADE END) QTDE_FEMEA,\n"
+        "         STRING_AGG(DISTINCT C.DESCRICAO, ', ' ORDER BY C.DESCRICAO) CURRAIS,\n"
+        "         STRING_AGG(DISTINCT EP.NOME, ' / ' ORDER BY EP.NOME) PECUARISTAS,\n"
+        "         STRING_AGG(DISTINCT PR.DESCRICAO || CASE WHEN PR.CIDADE IS NULL THEN ''\n"
+        "                                                  ELSE ' (' || PR.CIDADE || COALESCE('/' || "
+        "PR.UF, '') || "
+        "')' END,\n"
+        "                    ' / ') PROPRIEDADES,\n"
+        "         COUNT(DISTINCT P.ID_ESPECIE_GADO) QUANTIDADE_ESPECIE,\n"
+        "         STRING_AGG(DISTINCT E.DESCRICAO, ' / ' ORDER BY E.DESCRICAO) ESPECIES\n"
+        "    FROM PEN P\n"
+        "    LEFT JOIN VORTA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = P.ID_ESPECIE_GADO\n"
+        "    LEFT JOIN VORTA_PEC.CURRAL C\n"
+        "           ON P.ID_ITEM_RECEBIMENTO_GADO IS NOT NULL AND C.ID_CURRAL = COALESCE(P.ID_CURRAL, "
+        "P.ID_CURRAL_ITEM)\n"
+        "    LEFT JOIN VORTA_PEC.RECEBIMENTO_GADO R ON R.ID_RECEBIMENTO_GADO = P.ID_RECEBIMENTO_GADO\n"
+        "    LEFT JOIN VORTA_VEN.ENTIDADE EP ON EP.ID_ENTIDADE = R.ID_ENTIDADE_PRODUTOR\n"
+        "    LEFT JOIN VORTA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = "
+        "R.ID_PROPRIEDADE_RURAL\n"
+        "   GROUP BY P.ID_LOTE_ABATE),\n"
+        "AB AS (\n"
+        "  SELECT R.ID_LOTE_ABATE, COUNT(*) ABATIDAS\n"
+        "    FROM LT\n"
+        "    JOIN VORTA_PEC.REGISTRO_ABATE R\n"
+        "      ON R.ID_LOTE_ABATE = LT.ID_LOTE_ABATE AND R.DATA_ABATE = :DATA_ABATE\n"
+        "   GROUP BY R.ID_LOTE_ABATE),\n"
+        "AN AS (\n"
+        "  SELECT G.ID_LOTE_ABATE\n"
+        "    FROM LT\n"
+        "    JOIN VORTA_PEC.GTA G ON G.ID_LOTE_ABATE = LT.ID_LOTE_ABATE\n"
+        "    JOIN VORTA_PEC.HISTORICO_ANOMALIA_GTA H ON H.ID_GTA = G.ID_GTA\n"
+        "   WHERE H.DESCLASSIFICADO = 1\n"
+        "  UNION\n"
+        "  SELECT P.ID_LOTE_ABATE\n"
+        "    FROM PEN P\n"
+        "    JOIN VORTA_PEC.GTA G ON G.ID_RECEBIMENTO_GADO = P.ID_RECEBIMENTO_GADO\n"
+        "    JOIN VORTA_PEC.HISTORICO_ANOMALIA_GTA H ON H.ID_GTA = G.ID_GTA\n"
+        "   WHERE H.DESCLASSIFICADO = 1)\n"
+        "SELECT L.ID_LOTE_ABATE, L.ID_ORDEM_COMPRA_GADO, L.NUMERO_LOTE, L.SEQUENCIA SEQUENCIA_LOTE,\n"
+        "       L.ID_DESTINO_ABATE,\n"
+        "       AG.QUANTIDADE_CABECAS,\n"
+        "       COALESCE(AG.QTDE_MACHO, 0) QTDE_MACHO,\n"
+        "       COALESCE(AG.QTDE_FEMEA, 0) QTDE_FEMEA,\n"
+        "       D.SIGLA SIGLA_DESTINO,\n"
+        "       COALESCE(CASE WHEN AN.ID_LOTE_ABATE IS NOT NULL THEN\n"
+        "                  (SELECT DR.SIGLA FROM VORTA_PEC.DESTINO_ABATE DR\n"
+        "                    WHERE DR.ID_DESTINO_ABATE =\n"
+        "                          PKG_HISTORICO_ANOMALIA_DIA.RETORNA_PROXIMA_PROCEDENCIA(0, "
+        "0, "
+        "L.ID_LOTE_ABATE)) END,\n"
+        "                D.SIGLA) SIGLA_DESTINO_REBAIXADA,\n"
+        "       D.UTILIZA_CRONOLOGIA, D.EXIGENCIA_CRONOLOGIA, D.FORMA_CLASSIFICACAO_CRONOLOGIA,\n"
+        "       D.MES_MININO_CRONOLOGIA, D.MES_MAXIMO_CRONOLOGIA, D.MOTIVO_DESCLASS_CRONOLOGIA,\n"
+        "       CASE WHEN COALESCE(P.IMPRIMIR_ETIQUETA_COURO_P1, 0) = 0 THEN 0\n"
+        "            ELSE COALESCE(L.IMPRIMIR_ETIQUETA_COURO, 0) END IMPRIMIR_ETIQUETA_COURO,\n"
+        "       COALESCE(AB.ABATIDAS, 0) QUANTIDADE_CABECAS_ABATIDAS,\n"
+        "       L.RASTREADO, CASE WHEN L.RASTREADO = 1 THEN 'RASTR.' ELSE '' END DESCRICAO_RASTREADO,\n"
+        "       SUBSTR(AG.CURRAIS, 1, 40) CURRAL,\n"
+        "       COALESCE(SUBSTR(AG.PECUARISTAS, 1, 200),\n"
+        "                CASE WHEN L.ID_ENTIDADE_PROPRIETARIO IS NULL THEN EA.NOME END,\n"
+        "                SUBSTR(EO.NOME, 1, 200)) PECUARISTA,\n"
+        "       SUBSTR(COALESCE(AG.PROPRIEDADES,\n"
+        "                       PR.DESCRICAO || CASE WHEN PR.CIDADE IS NULL THEN ''\n"
+        "                                            ELSE ' (' || PR.CIDADE || COALESCE('/' || PR.UF, "
+        "'') || ')' "
+        "END),\n"
+        "              1, 200) PROCEDENCIA,\n"
+        "       PR.DESCRICAO PROPRIEDADE_RURAL,\n"
+        "       COALESCE(AG.QUANTIDADE_ESPECIE, 0) QUANTIDADE_ESPECIE,\n"
+        "       SUBSTR(COALESCE(AG.ESPECIES,\n"
+        "                       (SELECT STRING_AGG(DISTINCT E.DESCRICAO, ' / ' ORDER BY E.DESCRICAO)\n"
+        "                          FROM VORTA_PEC.ITEM_ORDEM_COMPRA_GADO I\n"
+        "                          JOIN VORTA_PEC.ESPECIE_GADO E ON E.ID_ESPECIE_GADO = "
+        "I.ID_ESPECIE_GADO\n"
+        "                         WHERE I.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO)),\n"
+        "              1, 200) ESPECIE\n"
+        "  FROM LT L\n"
+        "  LEFT JOIN AG ON AG.ID_LOTE_ABATE = L.ID_LOTE_ABATE\n"
+        "  LEFT JOIN AB ON AB.ID_LOTE_ABATE = L.ID_LOTE_ABATE\n"
+        "  LEFT JOIN (SELECT DISTINCT A.ID_LOTE_ABATE FROM AN A) AN ON AN.ID_LOTE_ABATE = "
+        "L.ID_LOTE_ABATE\n"
+        "  LEFT JOIN VORTA_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = L.ID_DESTINO_ABATE\n"
+        "  LEFT JOIN VORTA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = L.CODIGO_EMPRESA\n"
+        "  LEFT JOIN VORTA_VEN.ENTIDADE EA ON EA.ID_ENTIDADE = L.ID_ENTIDADE_ACESSOR\n"
+        "  LEFT JOIN VORTA_VEN.ENTIDADE EO ON EO.ID_ENTIDADE = L.ID_ENTIDADE_PROPRIETARIO\n"
+        "  LEFT JOIN VORTA_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = L.ID_PROPRIEDADE_RURAL\n"
+        " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE");
+}
+
+} // namespace Sql
+
+QList<LinhaLote> Q_PesquisaLote(double empresa, const QDate& dataAbate) {
+    Query q(DBXConnection(), Sql::Q_PesquisaLote());
+    q.setPostgresSql(Sql::Q_PesquisaLotePostgres());
     q.bind("EMPRESA", QString::number(qint64(empresa)));
     bindData(q, "DATA_ABATE", dataAbate);
     q.exec();
@@ -270,31 +394,68 @@ void BloquearSequenciaAbate(const TRegistroAbate& reg, const TParametros& par) {
     }
 }
 
+namespace {
+const QString colunasSequencias = QStringLiteral(
+    "R.SEQUENCIA_ABATE, L.SEQUENCIA NUMERO_LOTE, R.NUMERO_BRINCO,\n"
+    "       CASE WHEN L.ID_DESTINO_ABATE IS NULL THEN '' ELSE D.SIGLA END SIGLA,\n"
+    "       R.ID_REGISTRO_ABATE, R.ID_LOTE_ABATE, R.IDADE_MESES, I.DESCRICAO IDADE_DESCRICAO,\n"
+    "       R.SEXO, R.RESULTADO_CLASSIFICACAO\n"
+    "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
+    "  JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
+    "  LEFT JOIN VORTA_PEC.IDADE I ON I.ID_IDADE = R.ID_IDADE\n"
+    "  LEFT JOIN VORTA_PEC.DESTINO_ABATE D\n"
+    "         ON D.ID_DESTINO_ABATE = COALESCE(R.PROCEDENCIA_CALHA, L.ID_DESTINO_ABATE)\n"
+    " WHERE R.DATA_ABATE = :data_abate\n"
+    "   AND R.CODIGO_EMPRESA = :codigo_empresa\n");
+
+LinhaSequenciaGerada lerSequencia(const Query& q) {
+    return {numero(q, "SEQUENCIA_ABATE"),
+            numero(q, "NUMERO_LOTE"),
+            texto(q, "NUMERO_BRINCO"),
+            q.text("SIGLA"),
+            numero(q, "ID_REGISTRO_ABATE"),
+            numero(q, "ID_LOTE_ABATE"),
+            numero(q, "IDADE_MESES"),
+            texto(q, "IDADE_DESCRICAO"),
+            texto(q, "SEXO"),
+            texto(q, "RESULTADO_CLASSIFICACAO")};
+}
+} // namespace
+
 QList<LinhaSequenciaGerada> Q_SequenciasGeradas(const QDate& dataAbate, double empresa) {
-    Query q(DBXConnection(),
-            QStringLiteral(
-                "SELECT R.SEQUENCIA_ABATE, L.SEQUENCIA NUMERO_LOTE, R.NUMERO_BRINCO,\n"
-                "       CASE WHEN L.ID_DESTINO_ABATE IS NULL THEN '' ELSE D.SIGLA END SIGLA,\n"
-                "       R.ID_REGISTRO_ABATE, R.ID_LOTE_ABATE, R.IDADE_MESES, I.DESCRICAO IDADE_DESCRICAO,\n"
-                "       R.SEXO, R.RESULTADO_CLASSIFICACAO\n"
-                "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
-                "  JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
-                "  LEFT JOIN VORTA_PEC.IDADE I ON I.ID_IDADE = R.ID_IDADE\n"
-                "  LEFT JOIN VORTA_PEC.DESTINO_ABATE D\n"
-                "         ON D.ID_DESTINO_ABATE = COALESCE(R.PROCEDENCIA_CALHA, L.ID_DESTINO_ABATE)\n"
-                " WHERE R.DATA_ABATE = :data_abate\n"
-                "   AND R.CODIGO_EMPRESA = :codigo_empresa\n"
-                " ORDER BY R.ID_REGISTRO_ABATE DESC"));
+    Query q(DBXConnection(), QStringLiteral("SELECT ") + colunasSequencias +
+                                 QStringLiteral(" ORDER BY R.ID_REGISTRO_ABATE DESC"));
     bindData(q, "data_abate", dataAbate);
     q.bind("codigo_empresa", empresa);
     q.exec();
     QList<LinhaSequenciaGerada> linhas;
     for (; !q.eof(); q.next())
-        linhas.append({numero(q, "SEQUENCIA_ABATE"), numero(q, "NUMERO_LOTE"), texto(q, "NUMERO_BRINCO"),
-                       q.text("SIGLA"), numero(q, "ID_REGISTRO_ABATE"), numero(q, "ID_LOTE_ABATE"),
-                       numero(q, "IDADE_MESES"), texto(q, "IDADE_DESCRICAO"), texto(q, "SEXO"),
-                       texto(q, "RESULTADO_CLASSIFICACAO")});
+        linhas.append(lerSequencia(q));
     return linhas;
+}
+
+SequenciasNovas Q_SequenciasGeradasDesde(const QDate& dataAbate, double empresa, double idDesde) {
+    // One row with the day's total even when nothing is new; the count reads the day's index
+    // entries only.
+    Query q(DBXConnection(),
+            QStringLiteral("SELECT T.TOTAL, N.*\n"
+                           "  FROM (SELECT COUNT(*) TOTAL FROM VORTA_PEC.REGISTRO_ABATE X\n"
+                           "         WHERE X.DATA_ABATE = :data_abate\n"
+                           "           AND X.CODIGO_EMPRESA = :codigo_empresa) T\n"
+                           "  LEFT JOIN (SELECT ") +
+                colunasSequencias +
+                QStringLiteral("   AND R.ID_REGISTRO_ABATE > :id_registro_abate) N ON 1 = 1\n"
+                               " ORDER BY N.ID_REGISTRO_ABATE DESC"));
+    bindData(q, "data_abate", dataAbate);
+    q.bind("codigo_empresa", empresa);
+    q.bind("id_registro_abate", idDesde);
+    q.exec();
+    SequenciasNovas s;
+    for (; !q.eof(); q.next()) {
+        s.total = qint64(q.number("TOTAL"));
+        if (!q.isNull("ID_REGISTRO_ABATE")) s.linhas.append(lerSequencia(q));
+    }
+    return s;
 }
 
 QList<LinhaCarimbo> Q_Carimbo(double idLoteAbate) {

@@ -51,6 +51,14 @@ struct LinhaLote {
 // (SEQUENCIA, NUMERO_LOTE), with the day's registrations per lot. Binds EMPRESA (text), DATA_ABATE.
 QList<LinhaLote> Q_PesquisaLote(double empresa, const QDate& dataAbate);
 
+namespace Sql {
+// The lot dialog's statement: the plants' text, calling the lot routines per row, and the one
+// PostgreSQL runs, which reads the day's pens once for every lot and calls the downgrade
+// routine only for the lots with a disqualifying permit anomaly (same rows, same values).
+QString Q_PesquisaLote();
+QString Q_PesquisaLotePostgres();
+} // namespace Sql
+
 // The same lots with SEQUENCIA_LIDA (1 + the day's highest sequence of EMPRESA_SEQUENCIA, 0 = any
 // company). Returns the lots in schedule order and the sequence read.
 struct EscalaDoDia {
@@ -101,6 +109,16 @@ struct LinhaSequenciaGerada {
     Nullable<QString> resultado; // RESULTADO_CLASSIFICACAO: EX, NE (disqualified), NR
 };
 QList<LinhaSequenciaGerada> Q_SequenciasGeradas(const QDate& dataAbate, double empresa);
+
+// The same rows registered after `idDesde` (newest first) and how many the day holds in all: a
+// grid that already shows the older ones takes only the new rows, and knows from the total when
+// it missed one (another station's transaction that committed late, a row removed) and has to
+// read the whole day again.
+struct SequenciasNovas {
+    QList<LinhaSequenciaGerada> linhas;
+    qint64 total = 0;
+};
+SequenciasNovas Q_SequenciasGeradasDesde(const QDate& dataAbate, double empresa, double idDesde);
 
 // Reception stamps of the lot: CARIMBO_RECEPCAO with the smallest reception id of that stamp.
 struct LinhaCarimbo {

@@ -201,9 +201,14 @@ struct Estado {
     bool generoVisivel = true;        // pnlGeneroContainer
     bool carimboVisivel = true;       // pnlCarimboContainer
     ArranjoGeneroCarimbo arranjo = ArranjoGeneroCarimbo::Ambos;
-    bool rfidAtivo = true;         // RFID field, its button and lamp
-    bool quadroSequencias = false; // pnlSequenciaGerada
-    QList<Consultas::LinhaSequenciaGerada> sequenciasGeradas;
+    bool rfidAtivo = true;                                    // RFID field, its button and lamp
+    bool quadroSequencias = false;                            // pnlSequenciaGerada
+    QList<Consultas::LinhaSequenciaGerada> sequenciasGeradas; // newest first
+    // Bumped on every change of the grid; the last change put `sequenciasNovas` rows at its
+    // head and left the rest as it was (-1: the whole grid was read again), so the screen
+    // inserts those rows instead of rebuilding every cell.
+    quint64 versaoSequencias = 0;
+    int sequenciasNovas = -1;
     QStringList legendaIdade; // mmLegendaIdade
 
     // Reprint of a given sequence (PanelSequenciaAbate).
@@ -316,6 +321,9 @@ public:
     void LimparDadosAnimal();
     void LimparLeituraRFID();
     void AtualizarSequenciasGeradas();
+    // After a registration or a lot choice: only the rows registered since the newest one
+    // shown (the whole day again when the grid missed one or shows another day).
+    void AcrescentarSequenciasGeradas();
     void CarregarCarimbos(const Nullable<double>& idLoteAbate);
     void GuardarCarimbo();
 
@@ -501,6 +509,8 @@ private:
     RegrasDoLote regrasDoLote() const;
     void carregarRegrasDoLote();
     Nullable<RegrasDoLote> regrasCarregadas;
+    // Day and company the grid of sequences shows.
+    Nullable<std::pair<QDate, double>> sequenciasDe;
 
     std::unique_ptr<ComPort> porta1, porta2;
     std::unique_ptr<ComDataPacket> pacote1, pacote2;

@@ -92,7 +92,7 @@ void DialogoEstacao::btnConfirmaClick() {
     TOperacao& op = operacaoTela;
     bool atualizarGrade = false;
     auto ultimoPasso = [&] {
-        if (atualizarGrade) AtualizarSequenciasGeradas();
+        if (atualizarGrade) AcrescentarSequenciasGeradas();
         // 27
         if (Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
             op.atalhoAcionado = Regras::Atalho::Brinco;

@@ -25,7 +25,7 @@ void DialogoEstacao::SelecionarLoteManual() {
         }
         carregarRegrasDoLote();
         CarregarGeneros();
-        AtualizarSequenciasGeradas();
+        AcrescentarSequenciasGeradas();
     };
     try {
         Nullable<Consultas::LinhaLote> l;
@@ -133,7 +133,25 @@ void DialogoEstacao::LimparLeituraRFID() {
 
 void DialogoEstacao::AtualizarSequenciasGeradas() {
     if (!tela.quadroSequencias) return;
+    sequenciasDe.reset();
     tela.sequenciasGeradas = Consultas::Q_SequenciasGeradas(dataAbate(), empresa());
+    tela.sequenciasNovas = -1;
+    ++tela.versaoSequencias;
+    sequenciasDe = std::pair(dataAbate(), empresa());
+}
+
+void DialogoEstacao::AcrescentarSequenciasGeradas() {
+    if (!tela.quadroSequencias) return;
+    if (sequenciasDe != std::pair(dataAbate(), empresa())) return AtualizarSequenciasGeradas();
+    QList<Consultas::LinhaSequenciaGerada>& g = tela.sequenciasGeradas;
+    const double ultimo = g.isEmpty() ? 0 : g.first().idRegistroAbate.value_or(0);
+    const Consultas::SequenciasNovas n = Consultas::Q_SequenciasGeradasDesde(dataAbate(), empresa(), ultimo);
+    if (n.total != qint64(g.size()) + n.linhas.size()) return AtualizarSequenciasGeradas();
+    if (n.linhas.isEmpty()) return;
+    for (auto l = n.linhas.crbegin(); l != n.linhas.crend(); ++l)
+        g.prepend(*l);
+    tela.sequenciasNovas = int(n.linhas.size());
+    ++tela.versaoSequencias;
 }
 
 void DialogoEstacao::CarregarCarimbos(const Nullable<double>& idLoteAbate) {

@@ -157,7 +157,9 @@ private:
     // it resizes.
     int arranjoAplicado = -1;
     QHash<QWidget*, QRect> geometriaProjeto;
-    QList<QStringList> gradeAplicada;
+    // Version of the model's grid of sequences the grid shows (none yet: never drawn).
+    Nullable<quint64> versaoGradeAplicada;
+    void preencherLinhaSequencia(int linha, const Consultas::LinhaSequenciaGerada& l);
     QDateTime vencimentoAplicado;
     // Design values of what the scale changed, to scale again from them or go back.
     struct ProjetoWidget {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -333,34 +334,69 @@ void TF_PontoControleRastreabilidade1::renderizarArranjo() {
     }
 }
 
+namespace {
+// The grid's own item options, as its column sizing measures a cell with them.
+struct OpcoesDaGrade : QTableWidget {
+    static void iniciar(const QTableWidget* g, QStyleOptionViewItem* o) {
+        (g->*(&OpcoesDaGrade::initViewItemOption))(o);
+    }
+};
+} // namespace
+
+void TF_PontoControleRastreabilidade1::preencherLinhaSequencia(int linha,
+                                                               const Consultas::LinhaSequenciaGerada& l) {
+    const QStringList valores{numeroTexto(l.sequenciaAbate),        numeroTexto(l.numeroLote),
+                              l.numeroBrinco.value_or(QString()),   l.sigla,
+                              l.idadeDescricao.value_or(QString()), l.sexo.value_or(QString()),
+                              l.resultado.value_or(QString())};
+    // A disqualified animal's row is marked, with a cross, so it reads without colour too.
+    const bool desclassificado = valores[6] == QLatin1String("NE");
+    for (int c = 0; c < 7; ++c) {
+        auto* it = new QTableWidgetItem(c == 6 && desclassificado ? MarcaAlerta + valores[c] : valores[c]);
+        if (c == 0 || c == 1) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (desclassificado) {
+            it->setBackground(c == 6 ? corFundoAlerta : QColor(255, 225, 225));
+            it->setForeground(c == 6 ? corBranco : QColor(Qt::black));
+        }
+        gridSequenciasGeradas->setItem(linha, c, it);
+    }
+}
+
 void TF_PontoControleRastreabilidade1::renderizarSequencias() {
     const Tela::Estado& e = modelo->tela;
     if (!e.quadroSequencias) return;
-    QList<QStringList> grade;
-    for (const Consultas::LinhaSequenciaGerada& l : e.sequenciasGeradas)
-        grade << QStringList{numeroTexto(l.sequenciaAbate),        numeroTexto(l.numeroLote),
-                             l.numeroBrinco.value_or(QString()),   l.sigla,
-                             l.idadeDescricao.value_or(QString()), l.sexo.value_or(QString()),
-                             l.resultado.value_or(QString())};
-    if (grade == gradeAplicada) return;
-    gradeAplicada = grade;
+    if (versaoGradeAplicada == e.versaoSequencias) return;
     QTableWidget* g = gridSequenciasGeradas;
-    g->setRowCount(0);
-    g->setRowCount(int(grade.size()));
-    for (int i = 0; i < grade.size(); ++i) {
-        // A disqualified animal's row is marked, with a cross, so it reads without colour too.
-        const bool desclassificado = grade[i][6] == QLatin1String("NE");
-        for (int c = 0; c < 7; ++c) {
-            auto* it =
-                new QTableWidgetItem(c == 6 && desclassificado ? MarcaAlerta + grade[i][c] : grade[i][c]);
-            if (c == 0 || c == 1) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (desclassificado) {
-                it->setBackground(c == 6 ? corFundoAlerta : QColor(255, 225, 225));
-                it->setForeground(c == 6 ? corBranco : QColor(Qt::black));
-            }
-            g->setItem(i, c, it);
+    const QList<Consultas::LinhaSequenciaGerada>& linhas = e.sequenciasGeradas;
+    const int novas = e.sequenciasNovas;
+    if (versaoGradeAplicada && *versaoGradeAplicada + 1 == e.versaoSequencias && novas >= 0 &&
+        g->rowCount() + novas == linhas.size()) {
+        // Only the rows registered since: inserted at the head, the columns widened to them
+        // (the rows below keep their cells and still fit).
+        versaoGradeAplicada = e.versaoSequencias;
+        for (int i = novas - 1; i >= 0; --i) {
+            g->insertRow(0);
+            preencherLinhaSequencia(0, linhas[i]);
         }
+        QStyleOptionViewItem opcoes;
+        OpcoesDaGrade::iniciar(g, &opcoes);
+        for (int c = 0; c < g->columnCount(); ++c) {
+            int largura = 0;
+            for (int i = 0; i < novas; ++i) {
+                const QModelIndex indice = g->model()->index(i, c);
+                largura =
+                    std::max(largura, g->itemDelegateForIndex(indice)->sizeHint(opcoes, indice).width());
+            }
+            if (g->showGrid()) ++largura;
+            if (largura > g->columnWidth(c)) g->horizontalHeader()->resizeSection(c, largura);
+        }
+        return;
     }
+    versaoGradeAplicada = e.versaoSequencias;
+    g->setRowCount(0);
+    g->setRowCount(int(linhas.size()));
+    for (int i = 0; i < linhas.size(); ++i)
+        preencherLinhaSequencia(i, linhas[i]);
     // Every value whole (a cut age band or tag reads as another one).
     g->resizeColumnsToContents();
 }

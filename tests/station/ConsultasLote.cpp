@@ -1,5 +1,7 @@
 #include "station/ConsultasLote.h"
 #include "ConsultasSuporte.h"
+#include "module/U_Global_Library.h"
+#include "station/ConsultasComum.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,29 @@ TEST_F(LoteTest, SequenciasGeradasMaisNovaPrimeiro) {
     EXPECT_TRUE(Q_SequenciasGeradas(hoje, 2).isEmpty());
 }
 
+TEST_F(LoteTest, SequenciasGeradasDesdeAUltimaMostrada) {
+    registrar(3, 3, "NR");
+    const QList<LinhaSequenciaGerada> g = Q_SequenciasGeradas(hoje, 1);
+    ASSERT_EQ(g.size(), 3);
+    struct Caso {
+        double desde;
+        int novas;
+    };
+    for (const Caso& c : {Caso{0, 3}, Caso{*g[1].idRegistroAbate, 1}, Caso{*g[0].idRegistroAbate, 0}}) {
+        const SequenciasNovas n = Q_SequenciasGeradasDesde(hoje, 1, c.desde);
+        EXPECT_EQ(n.total, 3) << c.desde;
+        ASSERT_EQ(n.linhas.size(), c.novas) << c.desde;
+        for (int i = 0; i < c.novas; ++i) {
+            EXPECT_EQ(n.linhas[i].idRegistroAbate, g[i].idRegistroAbate);
+            EXPECT_EQ(n.linhas[i].sigla, g[i].sigla);
+            EXPECT_EQ(n.linhas[i].idadeDescricao, g[i].idadeDescricao);
+        }
+    }
+    const SequenciasNovas outra = Q_SequenciasGeradasDesde(hoje, 2, 0);
+    EXPECT_EQ(outra.total, 0);
+    EXPECT_TRUE(outra.linhas.isEmpty());
+}
+
 TEST_F(LoteTest, CarimbosDosVeiculosDoLote) {
     const QList<LinhaCarimbo> c = Q_Carimbo(1);
     ASSERT_EQ(c.size(), 2);
@@ -196,3 +221,75 @@ TEST_F(LoteTest, CarimbosDosVeiculosDoLote) {
 }
 
 } // namespace
+
+namespace {
+
+// Every column of every row, as text, in the statement's order.
+QStringList linhas(const QString& oracle, const QString& postgres, double empresa, const QDate& dia) {
+    Query q(DBXConnection(), oracle);
+    if (!postgres.isEmpty()) q.setPostgresSql(postgres);
+    q.bind("EMPRESA", QString::number(qint64(empresa)));
+    bindData(q, "DATA_ABATE", dia);
+    q.exec();
+    QStringList r;
+    for (; !q.eof(); q.next()) {
+        QStringList l;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            l << q.fieldNames()[c] + '=' +
+                     (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
+        r << l.join('|');
+    }
+    return r;
+}
+
+} // namespace
+
+// The lot list PostgreSQL runs gives what the plants' statement (one routine call per lot and
+// column) gives: the demo plant, and lots that take each branch of the routines.
+TEST_F(LoteTest, PesquisaLoteNoPostgresIgualAoTextoDasPlantas) {
+    // 105: no pens, no destination, no owner (the agent's name); 106: two loads of different
+    // producers and farms (one without a city), one pen taken from its item, a disqualifying
+    // anomaly on a permit of its receptions and another permit attached to the lot; 107: an order
+    // with an owner and items but no pens; a registration of 106 today and one of another day.
+    admin("INSERT INTO VORTA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_ENTIDADE, DESCRICAO) "
+          "VALUES (9001, 1, 'SITIO SEM CIDADE')");
+    admin("INSERT INTO VORTA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA, DATA_ABATE, "
+          "ID_ENTIDADE_ACESSOR, ID_ENTIDADE_PROPRIETARIO, ID_PROPRIEDADE_RURAL, IMPRIMIR_ETIQUETA_COURO) "
+          "VALUES "
+          "(9005, 1, CURRENT_DATE, 2, NULL, NULL, NULL), (9006, 1, CURRENT_DATE, 2, 1, 9001, 1), "
+          "(9007, 1, CURRENT_DATE, NULL, 3, 2, 0)");
+    admin("INSERT INTO VORTA_PEC.ITEM_ORDEM_COMPRA_GADO (ID_ITEM_ORDEM_COMPRA_GADO, ID_ORDEM_COMPRA_GADO, "
+          "ID_ESPECIE_GADO, QUANTIDADE) VALUES (9007, 9007, 1, 3), (9008, 9007, 3, 2)");
+    admin("INSERT INTO VORTA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, DATA, "
+          "SEQUENCIA, "
+          "ID_DESTINO_ABATE, RASTREADO) VALUES (9005, 9005, 105, CURRENT_DATE, 5, NULL, 0), "
+          "(9006, 9006, 106, CURRENT_DATE, 6, 1, 1), (9007, 9007, 107, CURRENT_DATE, 6, 2, 1)");
+    admin(
+        "INSERT INTO VORTA_PEC.RECEBIMENTO_GADO (ID_RECEBIMENTO_GADO, CODIGO_EMPRESA, ID_ORDEM_COMPRA_GADO, "
+        "ID_ENTIDADE_PRODUTOR, ID_PROPRIEDADE_RURAL) VALUES (9006, 1, 9006, 2, 9001), (9016, 1, 9006, 3, 3)");
+    admin("INSERT INTO VORTA_PEC.ITEM_RECEBIMENTO_GADO (ID_ITEM_RECEBIMENTO_GADO, ID_RECEBIMENTO_GADO, "
+          "ID_ESPECIE_GADO, ID_CURRAL, QUANTIDADE) VALUES (9006, 9006, 1, 3, 4), (9016, 9016, 3, 5, 3), "
+          "(9026, 9016, 2, 6, 2)");
+    admin("INSERT INTO VORTA_PEC.LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, "
+          "ID_ITEM_RECEBIMENTO_GADO, ID_CURRAL, QUANTIDADE) VALUES (9006, 9006, 9006, 4, 4), "
+          "(9016, 9006, 9016, NULL, 3), (9026, 9006, 9026, 4, 2)");
+    admin("INSERT INTO VORTA_PEC.GTA (ID_GTA, NUMERO_GTA, ID_RECEBIMENTO_GADO, ID_LOTE_ABATE) VALUES "
+          "(9006, '900006', 9016, NULL), (9016, '900016', NULL, 9006)");
+    admin("INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA_GTA (ID_HISTORICO_ANOMALIA_GTA, ID_GTA, "
+          "MOTIVO_DESCLASSIFICACAO, DESCLASSIFICADO) VALUES (9006, 9006, 'ERAS-VENC', 1), "
+          "(9016, 9016, 'ERAS-VENC', 0)");
+    registrar(9006, 7, "NR");
+    registrar(9006, 8, "NR", 1, 1);
+
+    const QString oracle = Sql::Q_PesquisaLote(), postgres = Sql::Q_PesquisaLotePostgres();
+    int comparados = 0;
+    for (const auto& [empresa, dia] :
+         {std::pair{1.0, hoje}, {2.0, hoje}, {1.0, hoje.addDays(-1)}, {1.0, hoje.addDays(5)}}) {
+        const QStringList antes = linhas(oracle, QString(), empresa, dia);
+        EXPECT_EQ(linhas(oracle, postgres, empresa, dia).join('\n').toStdString(),
+                  antes.join('\n').toStdString())
+            << empresa << ' ' << dia.toString().toStdString();
+        comparados += int(antes.size());
+    }
+    EXPECT_GE(comparados, 8); // the cases above are among the rows compared
+}

@@ -131,3 +131,48 @@ TEST_F(DialogoUsoTest, ADisqualifiedAnimalIsConfirmedInRedWithItsReasonAndMarked
         << l.toStdString();
     EXPECT_TRUE(l.contains(QStringLiteral("alerta: ANIMAL EM PER"))) << l.toStdString();
 }
+
+// After a registration the grid takes only the new row; when it missed one (another station's
+// registration committed after a newer one was shown) it reads the day again. Either way it
+// shows what the whole day's statement gives.
+TEST_F(DialogoUsoTest, TheGridOfSequencesTakesTheNewRowOrTheWholeDayWhenItMissedOne) {
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    ASSERT_TRUE(d.tela.quadroSequencias);
+    auto chaves = [](const QList<Consultas::LinhaSequenciaGerada>& g) {
+        QStringList l;
+        for (const Consultas::LinhaSequenciaGerada& s : g)
+            l << QStringLiteral("%1/%2/%3/%4/%5")
+                     .arg(s.idRegistroAbate.value_or(-1))
+                     .arg(s.sequenciaAbate.value_or(-1))
+                     .arg(s.numeroBrinco.value_or("-"), s.sigla, s.resultado.value_or("-"));
+        return l;
+    };
+    const int antes = int(d.tela.sequenciasGeradas.size());
+
+    completarAnimal("105500123400041");
+    op->f(12);
+    ASSERT_EQ(msg(), "CONFIRMADO!");
+    EXPECT_EQ(d.tela.sequenciasNovas, 1);
+    EXPECT_EQ(d.tela.sequenciasGeradas.size(), antes + 1);
+    EXPECT_EQ(chaves(d.tela.sequenciasGeradas), chaves(Consultas::Q_SequenciasGeradas(d.dataAbate(), 1)));
+
+    // A registration below the newest id shown, as a late commit of another station leaves it.
+    fresh->admin(QStringLiteral("INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, "
+                                "CODIGO_EMPRESA, ID_LOTE_ABATE, SEQUENCIA_ABATE, NUMERO_BRINCO) "
+                                "SELECT MIN(ID_REGISTRO_ABATE) - 1, CURRENT_DATE, 1, 1, 90, 'NR' "
+                                "FROM VORTA_PEC.REGISTRO_ABATE"));
+    const quint64 versao = d.tela.versaoSequencias;
+    completarAnimal("105500123400058");
+    op->f(12);
+    ASSERT_TRUE(msg().startsWith(QStringLiteral("CONFIRMADO"))) << msg().toStdString();
+    EXPECT_GT(d.tela.versaoSequencias, versao);
+    EXPECT_EQ(d.tela.sequenciasNovas, -1);
+    EXPECT_EQ(d.tela.sequenciasGeradas.size(), antes + 3);
+    EXPECT_EQ(chaves(d.tela.sequenciasGeradas), chaves(Consultas::Q_SequenciasGeradas(d.dataAbate(), 1)));
+
+    // Nothing new (a lot chosen again): the grid stays as it is.
+    const quint64 semNovas = d.tela.versaoSequencias;
+    escolherLote(0);
+    EXPECT_EQ(d.tela.versaoSequencias, semNovas);
+}
