@@ -7,6 +7,7 @@
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 #include "station/U_PontoControleRastreabilidade1.h"
+#include "SimuladorImpressora.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -216,4 +217,42 @@ TEST_F(CheckConfig, ProblemsAreNamedAndCounted) {
     EXPECT_TRUE(has("erro", "Configuração: chave desconhecida \"database/role_pasword\""))
         << lines.join('\n').toStdString();
     EXPECT_TRUE(has("ok", "Empresa 1"));
+}
+
+// A label printer is asked "~HS" as the station asks it; one that stays silent is named with what
+// that means at the line (labels unchecked, asked again only after printer/status_retry_s).
+TEST_F(CheckConfig, ALabelPrinterThatDoesNotAnswerTheStatusQueryIsNamed) {
+    struct Caso {
+        bool responde;
+        const char* marca;
+        const char* texto;
+    };
+    for (const Caso& c : {Caso{false, "aviso", "não respondeu à consulta de status (~HS) em 300 ms"},
+                          Caso{true, "ok", "respondeu à consulta de status, pronta"}}) {
+        SCOPED_TRACE(c.marca);
+        SimuladorImpressora impressora;
+        SimuladorImpressora::Config cfg;
+        cfg.respondeStatus = c.responde;
+        const int porta = impressora.iniciarTcp(cfg);
+        Settings::useFile(writeTestSettings(tmp.path(), "[printer]\nsystem_printer_pdf=" + tmp.path() +
+                                                            "/\nstatus_timeout_ms=300\nstatus_retry_s=900\n"));
+        fresh->admin(QStringLiteral("UPDATE VORTA_PEC.PARAMETROS SET PORTA_IMPRESSAO_PONTO1_COURO = "
+                                    "'tcp:127.0.0.1:%1' WHERE CODIGO_EMPRESA = 1")
+                         .arg(porta));
+        const auto r = run(fresh->connectionText("1"));
+        const QString all = lines.join('\n');
+        const QString couro = lines.filter("Impressora da etiqueta de couro").join('\n');
+        EXPECT_TRUE(has(c.marca, "Impressora da etiqueta de couro")) << all.toStdString();
+        EXPECT_TRUE(couro.contains(QString::fromUtf8(c.texto))) << couro.toStdString();
+        EXPECT_TRUE(couro.contains(QStringLiteral("impressora de rede 127.0.0.1:%1").arg(porta)))
+            << couro.toStdString();
+        if (!c.responde) {
+            EXPECT_TRUE(couro.contains("900 s depois de cada silêncio (printer/status_retry_s)"))
+                << couro.toStdString();
+            EXPECT_EQ(r.avisos, 1) << all.toStdString();
+        }
+        EXPECT_GE(impressora.consultasStatus(), c.responde ? 1 : 0);
+        Module::LibExit();
+        Module::load();
+    }
 }
