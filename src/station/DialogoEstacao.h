@@ -364,6 +364,9 @@ public:
     // while RegistrosPerdidosPendentes().
     bool ResolverRegistrosPerdidos();
     bool RegistrosPerdidosPendentes();
+    // The service timer's turn: pending, and the last look that found the database away was
+    // long enough ago (a connection attempt to a server that is gone blocks the screen).
+    bool HoraDeResolverRegistrosPerdidos();
     // A dialog of some step is open (its step is not over).
     bool emDialogo() const { return dialogosAbertos > 0; }
     // The lookup list of a field's key (typification, breed, gender, stamp, quality), else null.
@@ -504,6 +507,7 @@ private:
     // screen opened (id -> the correlation's fate was unknown).
     QList<Consultas::RegistroPerdido> registrosPerdidos;
     bool registrosPerdidosLidos = false;
+    QDateTime proximaTentativaPerdidos; // Clock time of the timer's next look (invalid: now)
     QHash<double, bool> registrosRefeitos;
     double idAtualDoRegistro() const;
     void carregarRegistrosPerdidos();

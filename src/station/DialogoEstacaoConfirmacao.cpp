@@ -1,6 +1,7 @@
 // Confirmation and slaughter registration of the station's dialogue, and its labels.
 #include "station/DialogoEstacao.h"
 
+#include "module/Clock.h"
 #include "module/Falhas.h"
 #include "module/U_Global_Library.h"
 #include "station/ConsultasAtributos.h"
@@ -346,6 +347,11 @@ bool DialogoEstacao::RegistrosPerdidosPendentes() {
     return false;
 }
 
+bool DialogoEstacao::HoraDeResolverRegistrosPerdidos() {
+    if (!RegistrosPerdidosPendentes()) return false;
+    return !proximaTentativaPerdidos.isValid() || Clock::now() >= proximaTentativaPerdidos;
+}
+
 bool DialogoEstacao::ResolverRegistrosPerdidos() {
     carregarRegistrosPerdidos();
     bool mudou = false, pendente = false;
@@ -390,6 +396,7 @@ bool DialogoEstacao::ResolverRegistrosPerdidos() {
         }
     }
     if (mudou) gravarRegistrosPerdidos();
+    proximaTentativaPerdidos = pendente ? Clock::now().addSecs(10) : QDateTime();
     // The database answers again: the call-log rows it missed meanwhile go in too.
     if (!pendente) FilaLogEcotrace::Descarrega(DBXConnection(), TFMXEcoTrace::SqlLog());
     return !pendente;

@@ -74,7 +74,7 @@ void TF_PontoControleRastreabilidade1::conectar() {
     connect(TimerEstadoServico, &QTimer::timeout, this, [this] {
         // A registration lost with the database is written as soon as it answers, before another
         // station can draw its sequence; not from inside another step's dialog.
-        if (!modelo->emDialogo() && modelo->RegistrosPerdidosPendentes())
+        if (!modelo->emDialogo() && modelo->HoraDeResolverRegistrosPerdidos())
             executar([this] {
                 if (modelo->ResolverRegistrosPerdidos()) modelo->AtualizarEstadoServico(true);
             });

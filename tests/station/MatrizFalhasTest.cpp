@@ -373,6 +373,99 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
     dialogo.reset();
 }
 
+// The station dies (killed, nothing closed) while its sender drains the outbox, a reply on its way:
+// started again, it delivers every row, in order, none lost; only the one whose reply never
+// arrived may reach the service twice, right behind itself (its fate was unknown).
+class MatrizReinicioTest : public DialogoTest {
+protected:
+    void SetUp() override {
+        DialogoTest::SetUp();
+        ligarServico();
+        settings = writeTestSettings(tmp.path(), QStringLiteral("[ecotrace]\nprazo_tentativa_ms=800\n"
+                                                                "prazo_envio_ms=3000\n"
+                                                                "espera_minima_ms=50\n"
+                                                                "espera_maxima_ms=300\n"
+                                                                "intervalo_envio_ms=100\n"));
+        Settings::useFile(settings);
+        fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET CONTINGENCIA = 1 WHERE NOME = 'ECOTRACE'");
+    }
+    int outbox(const char* situacao) const {
+        return valor(QStringLiteral("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE SITUACAO = '%1'")
+                         .arg(QLatin1String(situacao)))
+            .toInt();
+    }
+    static bool aguarda(const std::function<bool()>& f, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!f()) {
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(25);
+        }
+        return true;
+    }
+    QString settings;
+};
+
+TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeepsTheOrder) {
+    const QStringList animais{QStringLiteral("105500123400017"), QStringLiteral("105500123400025"), AnimalA,
+                              AnimalB};
+    abrir();
+    escolherLote(0);
+    sim->cai();
+    QStringList sequencias; // as the plant gave them, in order
+    for (const QString& a : animais) {
+        completarAnimal(a);
+        op->f(12);
+        ASSERT_TRUE(msg().startsWith("CONFIRMADO!")) << msg().toStdString();
+        sequencias << QString::number(
+            valor(QStringLiteral("SELECT SEQUENCIA_ABATE FROM VORTA_PEC.REGISTRO_ABATE WHERE "
+                                 "DATA_ABATE = CURRENT_DATE AND NUMERO_BRINCO = '%1'")
+                      .arg(a))
+                .toInt());
+    }
+    dialogo->FormClose();
+    dialogo.reset();
+    ASSERT_EQ(outbox("P"), 4);
+
+    // The service is back; the second row's reply is held after the service took it, and the
+    // station's process dies right then.
+    sim->volta();
+    sim->regra(R"([{"match":"operation","times":1},
+                   {"match":"operation","times":1,"reply_delay_ms":3000}])");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PCR_SETTINGS", settings);
+    env.insert("PCR_CONEXAO", fresh->connectionText());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess estacao;
+    estacao.setProcessEnvironment(env);
+    estacao.start(QStringLiteral(PCR_BINARY_DIR "/tests/station_worker"), QStringList{"envio"});
+    ASSERT_TRUE(estacao.waitForStarted(10000));
+    const bool tomou = aguarda([&] { return sim->aceitas().size() >= 2; }, 20000);
+    estacao.kill();
+    estacao.waitForFinished(10000);
+    ASSERT_TRUE(tomou) << estacao.readAllStandardError().toStdString();
+    EXPECT_EQ(outbox("E"), 1);
+
+    // Started again: the station's sender picks the rows up.
+    sim->limpaRegras();
+    abrir();
+    ASSERT_TRUE(aguarda([&] { return outbox("P") == 0; }, 20000)) << outbox("P") << " still pending";
+    EXPECT_EQ(outbox("E"), 4);
+    QStringList recebidas;
+    for (const QJsonValue& a : sim->aceitas())
+        recebidas << QString::number(
+            QJsonDocument::fromJson(a.toObject()["body"].toString().toUtf8()).object()["v_nr_sequencial"].toInt());
+    // Once each, in order; the one in flight when the station died may come twice in a row.
+    QStringList semRepeticao;
+    for (const QString& r : recebidas)
+        if (semRepeticao.isEmpty() || semRepeticao.last() != r) semRepeticao << r;
+    EXPECT_EQ(semRepeticao, sequencias) << recebidas.join(',').toStdString();
+    EXPECT_LE(recebidas.size(), 5) << recebidas.join(',').toStdString();
+    if (recebidas.size() == 5) {
+        EXPECT_EQ(recebidas[1], recebidas[2]) << recebidas.join(',').toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Falhas, MatrizFalhasTest, ::testing::ValuesIn(Casos),
                          [](const ::testing::TestParamInfo<CasoFalha>& i) {
                              return std::string(i.param.nome);
