@@ -110,7 +110,8 @@ void verificarStatusImpressora(Relatorio& rel, const QString& assunto, const QSt
         rel.ok(assunto, onde + QStringLiteral(": status não consultado (printer/status_check = false)"));
         return;
     }
-    const std::unique_ptr<PortaImpressao::DispositivoImpressora> dev = PortaImpressao::criarDispositivo(d, tempos);
+    const std::unique_ptr<PortaImpressao::DispositivoImpressora> dev =
+        PortaImpressao::criarDispositivo(d, tempos);
     if (!dev->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         rel.erro(assunto, onde + QStringLiteral(": não abriu: ") + dev->errorString());
         return;

@@ -7,8 +7,8 @@
 //    the sequences, the slaughter sequence, the classification, the row, its history, the
 //    correlation hook, commit); anything but success rolls everything back.
 #include "module/Nullable.h"
-#include "station/RegrasConfirmacao.h"
 #include "station/Registros.h"
+#include "station/RegrasConfirmacao.h"
 
 #include <QDate>
 #include <QString>
@@ -43,7 +43,7 @@ void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados);
 // transaction can be written again exactly as it was (ConsultasRegistroPerdido.h).
 struct ValorRegistro {
     QString nome;
-    QMetaType tipo;        // double, qlonglong, QString or QDate
+    QMetaType tipo;           // double, qlonglong, QString or QDate
     Nullable<QVariant> valor; // null: NULL of that type
     bool operator==(const ValorRegistro& o) const {
         return nome == o.nome && tipo == o.tipo && valor == o.valor;

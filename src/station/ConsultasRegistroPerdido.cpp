@@ -31,8 +31,8 @@ ValorRegistro valorDeJson(const QJsonObject& o) {
     ValorRegistro v;
     v.nome = o.value("nome").toString();
     const QString tipo = o.value("tipo").toString();
-    v.tipo = tipo == QLatin1String("data")    ? QMetaType::fromType<QDate>()
-             : tipo == QLatin1String("texto") ? QMetaType::fromType<QString>()
+    v.tipo = tipo == QLatin1String("data")      ? QMetaType::fromType<QDate>()
+             : tipo == QLatin1String("texto")   ? QMetaType::fromType<QString>()
              : tipo == QLatin1String("inteiro") ? QMetaType::fromType<qlonglong>()
                                                 : QMetaType::fromType<double>();
     const QJsonValue j = o.value("valor");
@@ -169,13 +169,14 @@ ResultadoRefeito RefazerRegistroPerdido(const RegistroPerdido& r, const TParamet
         // The service's key is (lot, sequence); in the date-wide numbering the sequence is the
         // company's of that date.
         const bool porLote = Regras::SequenciaPorLote(par);
-        Query q(db, porLote ? QStringLiteral("SELECT NUMERO_BRINCO FROM VORTA_PEC.REGISTRO_ABATE\n"
-                                             " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
-                                             "   AND SEQUENCIA_ABATE = :SEQUENCIA_ABATE")
-                            : QStringLiteral("SELECT NUMERO_BRINCO FROM VORTA_PEC.REGISTRO_ABATE\n"
-                                             " WHERE DATA_ABATE = :DATA_ABATE\n"
-                                             "   AND SEQUENCIA_ABATE = :SEQUENCIA_ABATE\n"
-                                             "   AND (CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA = 0)"));
+        Query q(db, porLote
+                        ? QStringLiteral("SELECT NUMERO_BRINCO FROM VORTA_PEC.REGISTRO_ABATE\n"
+                                         " WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
+                                         "   AND SEQUENCIA_ABATE = :SEQUENCIA_ABATE")
+                        : QStringLiteral("SELECT NUMERO_BRINCO FROM VORTA_PEC.REGISTRO_ABATE\n"
+                                         " WHERE DATA_ABATE = :DATA_ABATE\n"
+                                         "   AND SEQUENCIA_ABATE = :SEQUENCIA_ABATE\n"
+                                         "   AND (CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA = 0)"));
         if (porLote) {
             q.bind("ID_LOTE_ABATE", r.idLoteAbate);
         } else {
@@ -194,7 +195,8 @@ ResultadoRefeito RefazerRegistroPerdido(const RegistroPerdido& r, const TParamet
     if (r.idDIA)
         if (const Nullable<RegistroExistente> e = Q_RepeticaoDocumento(r.dataAbate, *r.idDIA)) {
             res.situacao = SituacaoRefeito::Conflito;
-            res.conflito = QStringLiteral("brinco %1 já registrado na sequência %2").arg(r.brinco, e->sequenciaAbate);
+            res.conflito =
+                QStringLiteral("brinco %1 já registrado na sequência %2").arg(r.brinco, e->sequenciaAbate);
             return res;
         }
     try {

@@ -34,7 +34,7 @@ struct RegistroPerdido {
     QDate dataAbate;
     QString brinco;
     Nullable<double> idDIA;
-    QString lote; // the lot as the screen shows it, for the messages
+    QString lote;                            // the lot as the screen shows it, for the messages
     QList<ValorRegistro> valores;            // Q_InsereRegistro's binds
     QList<Regras::LinhaHistorico> historico; // its history rows
     // The correlation's fate is unknown (no answer): it goes to the outbox with the registration.

@@ -512,7 +512,8 @@ private:
     double idAtualDoRegistro() const;
     void carregarRegistrosPerdidos();
     void gravarRegistrosPerdidos();
-    void guardarRegistroPerdido(const Consultas::ResultadoConfirmacao& r, const TResultadoCorrelacionamento& c);
+    void guardarRegistroPerdido(const Consultas::ResultadoConfirmacao& r,
+                                const TResultadoCorrelacionamento& c);
     TResultadoCorrelacionamento correlacaoDoRefeito(bool incerta) const;
     void mostrarRegistroGuardado();
     void mostrarConflitoRegistroPerdido();

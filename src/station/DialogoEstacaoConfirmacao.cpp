@@ -7,8 +7,8 @@
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasConfirmacao.h"
 #include "station/ConsultasRegistroPerdido.h"
-#include "station/RegrasLote.h"
 #include "station/RegrasConfirmacao.h"
+#include "station/RegrasLote.h"
 #include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
 #include "traceability/UFilaLogEcotrace.h"
@@ -333,11 +333,12 @@ void DialogoEstacao::guardarRegistroPerdido(const Consultas::ResultadoConfirmaca
     p.payload = c.payload;
     registrosPerdidos.append(p);
     gravarRegistrosPerdidos();
-    registrarLog(QStringLiteral("registro perdido com a conexão depois do envio ao serviço, guardado: lote %1, "
-                                "sequência %2, brinco %3 (%4)")
-                     .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco,
-                          c.incerta ? QStringLiteral("sem resposta do serviço")
-                                    : QStringLiteral("aceito pelo serviço")));
+    registrarLog(
+        QStringLiteral("registro perdido com a conexão depois do envio ao serviço, guardado: lote %1, "
+                       "sequência %2, brinco %3 (%4)")
+            .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco,
+                 c.incerta ? QStringLiteral("sem resposta do serviço")
+                           : QStringLiteral("aceito pelo serviço")));
 }
 
 bool DialogoEstacao::RegistrosPerdidosPendentes() {
@@ -364,8 +365,8 @@ bool DialogoEstacao::ResolverRegistrosPerdidos() {
         try {
             const Consultas::ResultadoRefeito res = Consultas::RefazerRegistroPerdido(p, Parametros, [&] {
                 if (p.incerta)
-                    GravaPendenteEcotrace(DBXConnection(), p.idRegistroAbate, p.codigoEmpresa, p.identificador,
-                                          p.payload, 1,
+                    GravaPendenteEcotrace(DBXConnection(), p.idRegistroAbate, p.codigoEmpresa,
+                                          p.identificador, p.payload, 1,
                                           QStringLiteral("Sem resposta do serviço; registro refeito depois "
                                                          "da queda da conexão com o banco"));
             });
@@ -427,7 +428,8 @@ void DialogoEstacao::mostrarConflitoRegistroPerdido() {
     carregarRegistrosPerdidos();
     for (const Consultas::RegistroPerdido& p : registrosPerdidos)
         if (!p.conflito.isEmpty()) {
-            mensagem(MensagemRegistroPerdidoConflito(Regras::TextoSequencia(p.sequenciaAbate)), Cor::Vermelho);
+            mensagem(MensagemRegistroPerdidoConflito(Regras::TextoSequencia(p.sequenciaAbate)),
+                     Cor::Vermelho);
             mensagemTecnica(PrefixoTecnico + p.conflito, Cor::Vermelho, 9);
         }
     AtualizarEstadoServico(true);
@@ -483,6 +485,7 @@ void DialogoEstacao::AtualizarEstadoServico(bool lerBanco) {
     if (conflitos > 0) {
         s.texto += QStringLiteral(" - %1 sem registro na planta").arg(conflitos);
         s.sinal = Tela::SinalServico::Recusado;
-        s.detalhe = QStringLiteral("Enviado ao serviço e não registrado na planta (chame a TI): ") + ultimoConflito;
+        s.detalhe =
+            QStringLiteral("Enviado ao serviço e não registrado na planta (chame a TI): ") + ultimoConflito;
     }
 }

@@ -26,7 +26,7 @@ QJsonObject paraJson(const Linha& l) {
                        {"situacao", l.situacao},
                        {"json_envio", l.jsonEnvio},
                        {"json_retorno", l.jsonRetorno.isNull() ? QJsonValue(QJsonValue::Null)
-                                                                : QJsonValue(l.jsonRetorno.toString())},
+                                                               : QJsonValue(l.jsonRetorno.toString())},
                        {"mensagem_retorno", l.mensagemRetorno}};
 }
 
@@ -115,11 +115,12 @@ int Descarrega(Database& db, const QString& sql) {
             f.write(linhas[i] + '\n');
         ok = f.commit();
     }
-    LogLocal::escreve(QStringLiteral("ecotrace"),
-                      QStringLiteral("%1 linha(s) do log gravada(s) no banco depois da falha%2%3")
-                          .arg(escritas)
-                          .arg(falha.isEmpty() ? QString() : QStringLiteral("; as demais aguardam: ") + falha)
-                          .arg(ok ? QString() : QStringLiteral(" (arquivo não atualizado: ") + Arquivo() + ')'));
+    LogLocal::escreve(
+        QStringLiteral("ecotrace"),
+        QStringLiteral("%1 linha(s) do log gravada(s) no banco depois da falha%2%3")
+            .arg(escritas)
+            .arg(falha.isEmpty() ? QString() : QStringLiteral("; as demais aguardam: ") + falha)
+            .arg(ok ? QString() : QStringLiteral(" (arquivo não atualizado: ") + Arquivo() + ')'));
     return escritas;
 }
 

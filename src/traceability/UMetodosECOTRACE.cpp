@@ -2,7 +2,6 @@
 
 #include "module/Clock.h"
 #include "module/LogLocal.h"
-#include "traceability/UFilaLogEcotrace.h"
 #include "module/Mascara.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
@@ -10,6 +9,7 @@
 #include "traceability/UCamposEcotrace.h"
 #include "traceability/UDeDadosParaJSON.h"
 #include "traceability/UFMXAutenticacao.h"
+#include "traceability/UFilaLogEcotrace.h"
 #include "traceability/UJSON.h"
 #include "traceability/UPontoSalvamento.h"
 #include "traceability/URetornoEcotrace.h"
@@ -213,8 +213,9 @@ void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetor
         linha.emplace();
         linha->idIntegracaoRecurso = id;
         linha->datahora = Clock::now().toString(QStringLiteral("dd/MM/yyyy  hh:mm:ss"));
-        linha->identificador =
-            FIntegracao == tiCodigoDeBarra ? FSeqCodBarras + FBandaCodBarras + FLoteCodBarras : FIdentificador;
+        linha->identificador = FIntegracao == tiCodigoDeBarra
+                                   ? FSeqCodBarras + FBandaCodBarras + FLoteCodBarras
+                                   : FIdentificador;
         linha->chave = id;
         linha->situacao = situacao;
         linha->jsonEnvio = envio;
@@ -245,12 +246,12 @@ void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetor
         const auto* app = dynamic_cast<const AppError*>(&e);
         // The row waits for the database (FilaLogEcotrace) instead of being lost to the call log.
         if (linha) FilaLogEcotrace::Enfileira(*linha);
-        RegistraLocal(Mascara(AEnvio), Mascara(ARetorno),
-                      situacaoLocal +
-                          QStringLiteral(" (log do banco não gravado: %1%2)")
-                              .arg(Mascara(app ? app->message() : QString::fromUtf8(e.what())),
-                                   linha ? QStringLiteral("; guardado para gravar quando o banco voltar")
-                                         : QString()));
+        RegistraLocal(
+            Mascara(AEnvio), Mascara(ARetorno),
+            situacaoLocal +
+                QStringLiteral(" (log do banco não gravado: %1%2)")
+                    .arg(Mascara(app ? app->message() : QString::fromUtf8(e.what())),
+                         linha ? QStringLiteral("; guardado para gravar quando o banco voltar") : QString()));
     } catch (...) {
         // Not an error of ours: the call goes on all the same, the warning says the row is missing.
         qWarning("RegistraLog: log row not written (unknown failure)");

@@ -1,4 +1,5 @@
 #include "entry/Module.h"
+#include "SimuladorImpressora.h"
 #include "TestDb.h"
 #include "entry/VerificaConfiguracao.h"
 #include "forms/Dialogs.h"
@@ -7,7 +8,6 @@
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 #include "station/U_PontoControleRastreabilidade1.h"
-#include "SimuladorImpressora.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -234,8 +234,9 @@ TEST_F(CheckConfig, ALabelPrinterThatDoesNotAnswerTheStatusQueryIsNamed) {
         SimuladorImpressora::Config cfg;
         cfg.respondeStatus = c.responde;
         const int porta = impressora.iniciarTcp(cfg);
-        Settings::useFile(writeTestSettings(tmp.path(), "[printer]\nsystem_printer_pdf=" + tmp.path() +
-                                                            "/\nstatus_timeout_ms=300\nstatus_retry_s=900\n"));
+        Settings::useFile(
+            writeTestSettings(tmp.path(), "[printer]\nsystem_printer_pdf=" + tmp.path() +
+                                              "/\nstatus_timeout_ms=300\nstatus_retry_s=900\n"));
         fresh->admin(QStringLiteral("UPDATE VORTA_PEC.PARAMETROS SET PORTA_IMPRESSAO_PONTO1_COURO = "
                                     "'tcp:127.0.0.1:%1' WHERE CODIGO_EMPRESA = 1")
                          .arg(porta));

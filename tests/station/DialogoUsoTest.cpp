@@ -74,7 +74,8 @@ TEST_F(DialogoUsoTest, AScanIntoAListWithoutAChoiceSaysWhatIsMissing) {
         {10, Campo::Carimbo, "Leitura ignorada! Falta escolher o CARIMBO: escolha na lista e tecle Enter."},
         {1, Campo::Tipificacao,
          "Leitura ignorada! Falta escolher a TIPIFICAÇÃO: escolha na lista e tecle Enter."},
-        {11, Campo::Qualidade, "Leitura ignorada! Falta escolher a QUALIDADE: escolha na lista e tecle Enter."},
+        {11, Campo::Qualidade,
+         "Leitura ignorada! Falta escolher a QUALIDADE: escolha na lista e tecle Enter."},
     };
     DialogoEstacao& d = abrir();
     escolherLote(0);

@@ -104,14 +104,14 @@ const CasoFalha Casos[] = {
     // The connection comes back at once: the kept registration is written within the same F12.
     {"BancoCaiDepoisDoServico", R"({"match":"operation","times":1,"reply_delay_ms":700})", false, false, 2500,
      Desfecho::Registrado, true},
-    {"BancoForaDepoisDoServico", R"({"match":"operation","times":1,"reply_delay_ms":700})", false, false, 2500,
-     Desfecho::Guardado, true, false, true},
-    {"BancoForaDepoisDoServicoOperadorSegue", R"({"match":"operation","times":1,"reply_delay_ms":700})", false,
-     false, 2500, Desfecho::Guardado, true, false, true, Depois::Segue},
+    {"BancoForaDepoisDoServico", R"({"match":"operation","times":1,"reply_delay_ms":700})", false, false,
+     2500, Desfecho::Guardado, true, false, true},
+    {"BancoForaDepoisDoServicoOperadorSegue", R"({"match":"operation","times":1,"reply_delay_ms":700})",
+     false, false, 2500, Desfecho::Guardado, true, false, true, Depois::Segue},
     {"BancoForaDepoisDoServicoOutraEstacao", R"({"match":"operation","times":1,"reply_delay_ms":700})", false,
      false, 2500, Desfecho::Guardado, true, false, true, Depois::OutraEstacao},
-    {"BancoForaSemRespostaOperadorSegue", R"({"match":"operation","times":1,"hang":true,"accept":true})", false,
-     false, 800, Desfecho::Guardado, true, false, true, Depois::Segue},
+    {"BancoForaSemRespostaOperadorSegue", R"({"match":"operation","times":1,"hang":true,"accept":true})",
+     false, false, 800, Desfecho::Guardado, true, false, true, Depois::Segue},
     {"EtiquetaFalhaDepoisDoCommit", "", false, false, 2500, Desfecho::Registrado, false, true},
     {"EtiquetaFalhaContingencia", "", true, true, 800, Desfecho::Pendente, false, true},
 };
@@ -123,18 +123,19 @@ protected:
         ligarServico();
         const CasoFalha& c = GetParam();
         settings = writeTestSettings(tmp.path(), QStringLiteral("[ecotrace]\nprazo_tentativa_ms=%1\n"
-                                                                       "prazo_envio_ms=1500\n"
-                                                                       "espera_minima_ms=50\n"
-                                                                       "espera_maxima_ms=300\n"
-                                                                       "intervalo_envio_ms=100\n")
-                                                            .arg(c.prazoMs));
+                                                                "prazo_envio_ms=1500\n"
+                                                                "espera_minima_ms=50\n"
+                                                                "espera_maxima_ms=300\n"
+                                                                "intervalo_envio_ms=100\n")
+                                                     .arg(c.prazoMs));
         Settings::useFile(settings);
         if (c.contingencia)
             fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET CONTINGENCIA = 1 WHERE NOME = 'ECOTRACE'");
     }
 
     void TearDown() override {
-        if (!banco.isEmpty()) fresh->admin(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(banco));
+        if (!banco.isEmpty())
+            fresh->admin(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(banco));
         DialogoTest::TearDown();
     }
     QString settings;
@@ -299,7 +300,8 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
         (c.desfecho == Desfecho::Guardado && c.depois == Depois::F12DeNovo)) {
         confirma(AnimalA);
         EXPECT_EQ(registrado(AnimalA), 1) << msg().toStdString() << " / " << tecnica().toStdString();
-        if (c.desfecho == Desfecho::Guardado) EXPECT_TRUE(msg().startsWith("CONFIRMADO!")) << msg().toStdString();
+        if (c.desfecho == Desfecho::Guardado)
+            EXPECT_TRUE(msg().startsWith("CONFIRMADO!")) << msg().toStdString();
     }
     if (outraEstacaoConfirma) {
         // The screen's service timer writes the kept registration as soon as the database answers.
@@ -390,8 +392,9 @@ protected:
         fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET CONTINGENCIA = 1 WHERE NOME = 'ECOTRACE'");
     }
     int outbox(const char* situacao) const {
-        return valor(QStringLiteral("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE SITUACAO = '%1'")
-                         .arg(QLatin1String(situacao)))
+        return valor(
+                   QStringLiteral("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE SITUACAO = '%1'")
+                       .arg(QLatin1String(situacao)))
             .toInt();
     }
     static bool aguarda(const std::function<bool()>& f, int ms) {
@@ -453,8 +456,9 @@ TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeeps
     EXPECT_EQ(outbox("E"), 4);
     QStringList recebidas;
     for (const QJsonValue& a : sim->aceitas())
-        recebidas << QString::number(
-            QJsonDocument::fromJson(a.toObject()["body"].toString().toUtf8()).object()["v_nr_sequencial"].toInt());
+        recebidas << QString::number(QJsonDocument::fromJson(a.toObject()["body"].toString().toUtf8())
+                                         .object()["v_nr_sequencial"]
+                                         .toInt());
     // Once each, in order; the one in flight when the station died may come twice in a row.
     QStringList semRepeticao;
     for (const QString& r : recebidas)

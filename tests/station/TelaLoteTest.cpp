@@ -97,7 +97,7 @@ TEST_F(TelaTest, AScanTypedIntoTheLotDialogIsKeptAndReadAfterItCloses) {
     });
     tecla(Qt::Key_F3);
     EXPECT_TRUE(abertoDepoisDoEnter);
-    EXPECT_EQ(linhaDepois, linhaAntes);  // the scan's keys did not move the grid
+    EXPECT_EQ(linhaDepois, linhaAntes);          // the scan's keys did not move the grid
     EXPECT_NE(brincoDurante, "105500123400041"); // nothing read while the dialog was open
     EXPECT_EQ(dialogo().RegistroAbate.idLoteAbate.value_or(0), lote);
     EXPECT_EQ(dialogo().tela.brinco, "105500123400041");
