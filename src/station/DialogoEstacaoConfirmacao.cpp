@@ -390,10 +390,21 @@ bool DialogoEstacao::ResolverRegistrosPerdidos() {
             it = registrosPerdidos.erase(it);
             mudou = true;
         } catch (const std::exception& e) {
-            // The database is still away: everything waits, in order, for the next look.
-            registrarLog(QStringLiteral("registro perdido aguarda o banco: ") + MensagemDe(e));
-            pendente = true;
-            break;
+            const auto* banco = dynamic_cast<const DbError*>(&e);
+            if ((banco && banco->connectionLost()) || DBXConnection().connectionLost()) {
+                // The database is still away: everything waits, in order, for the next look.
+                registrarLog(QStringLiteral("registro perdido aguarda o banco: ") + MensagemDe(e));
+                pendente = true;
+                break;
+            }
+            // Refused for good (not a connection): waiting would stop the station for nothing.
+            p.conflito = MensagemDe(e);
+            registrarLog(
+                QStringLiteral("registro perdido NÃO refeito (lote %1, sequência %2, brinco %3): %4; o "
+                               "serviço pode ter essa sequência, confira com a TI")
+                    .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco, p.conflito));
+            mudou = true;
+            ++it;
         }
     }
     if (mudou) gravarRegistrosPerdidos();
