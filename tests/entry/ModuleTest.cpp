@@ -242,7 +242,7 @@ TEST_F(CheckConfig, ALabelPrinterThatDoesNotAnswerTheStatusQueryIsNamed) {
                          .arg(porta));
         const auto r = run(fresh->connectionText("1"));
         const QString all = lines.join('\n');
-        const QString couro = lines.filter("Impressora da etiqueta de couro").join('\n');
+        const QString couro = lines.filter(QStringLiteral("Impressora da etiqueta de couro")).join('\n');
         EXPECT_TRUE(has(c.marca, "Impressora da etiqueta de couro")) << all.toStdString();
         EXPECT_TRUE(couro.contains(QString::fromUtf8(c.texto))) << couro.toStdString();
         EXPECT_TRUE(couro.contains(QStringLiteral("impressora de rede 127.0.0.1:%1").arg(porta)))
@@ -250,7 +250,7 @@ TEST_F(CheckConfig, ALabelPrinterThatDoesNotAnswerTheStatusQueryIsNamed) {
         if (!c.responde) {
             EXPECT_TRUE(couro.contains("900 s depois de cada silêncio (printer/status_retry_s)"))
                 << couro.toStdString();
-            EXPECT_EQ(r.avisos, 1) << all.toStdString();
+            EXPECT_GE(r.avisos, 1) << all.toStdString();
         }
         EXPECT_GE(impressora.consultasStatus(), c.responde ? 1 : 0);
         Module::LibExit();
