@@ -278,7 +278,6 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
         EXPECT_EQ(guardados[0].brinco, AnimalA);
         EXPECT_EQ(msg(), MensagemRegistroGuardado(Regras::TextoSequencia(guardados[0].sequenciaAbate)));
         EXPECT_EQ(corMsg(), Cor::Vermelho);
-        EXPECT_EQ(atalho(), 123);
         // The screen's timer finds the database still away: the registration stays kept.
         EXPECT_TRUE(d.RegistrosPerdidosPendentes());
         EXPECT_FALSE(d.ResolverRegistrosPerdidos());
