@@ -110,8 +110,8 @@ const CasoFalha Casos[] = {
      false, false, 2500, Desfecho::Guardado, true, false, true, Depois::Segue},
     {"BancoForaDepoisDoServicoOutraEstacao", R"({"match":"operation","times":1,"reply_delay_ms":700})", false,
      false, 2500, Desfecho::Guardado, true, false, true, Depois::OutraEstacao},
-    {"BancoForaSemRespostaOperadorSegue", R"({"match":"operation","times":1,"hang":true,"accept":true})",
-     false, false, 800, Desfecho::Guardado, true, false, true, Depois::Segue},
+    {"BancoForaSemRespostaOutraEstacao", R"({"match":"operation","times":1,"hang":true,"accept":true})",
+     false, false, 800, Desfecho::Guardado, true, false, true, Depois::OutraEstacao},
     {"EtiquetaFalhaDepoisDoCommit", "", false, false, 2500, Desfecho::Registrado, false, true},
     {"EtiquetaFalhaContingencia", "", true, true, 800, Desfecho::Pendente, false, true},
 };
@@ -307,6 +307,10 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
         EXPECT_TRUE(d.RegistrosPerdidosPendentes());
         EXPECT_TRUE(d.ResolverRegistrosPerdidos());
         EXPECT_EQ(registrado(AnimalA), 1);
+        // A correlation without an answer went to the outbox with it: sent again before the
+        // other station's goes, so that what the service takes is put down to the right animal.
+        ASSERT_TRUE(aguarda([&] { return outbox("P") == 0; }, 20000)) << outbox("P") << " still pending";
+        anota(QString());
         const QString linha = outraEstacao(d.RegistroAbate.idLoteAbate.value_or(0), AnimalC);
         EXPECT_TRUE(linha.startsWith("GRAVADO " + AnimalC)) << linha.toStdString();
         anota(AnimalC);
