@@ -2,6 +2,7 @@
 #include "station/DialogoEstacao.h"
 
 #include "module/Falhas.h"
+#include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasConfirmacao.h"
