@@ -299,8 +299,9 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
         (c.desfecho == Desfecho::Guardado && c.depois == Depois::F12DeNovo)) {
         confirma(AnimalA);
         EXPECT_EQ(registrado(AnimalA), 1) << msg().toStdString() << " / " << tecnica().toStdString();
-        if (c.desfecho == Desfecho::Guardado)
+        if (c.desfecho == Desfecho::Guardado) {
             EXPECT_TRUE(msg().startsWith("CONFIRMADO!")) << msg().toStdString();
+        }
     }
     if (outraEstacaoConfirma) {
         // The screen's service timer writes the kept registration as soon as the database answers.
