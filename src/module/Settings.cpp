@@ -116,6 +116,9 @@ const QList<Settings::Key>& Settings::knownKeys() {
         {"ecotrace/espera_maxima_ms", false, false, "contingência: espera máxima depois de falhas (ms)"},
         {"ecotrace/intervalo_envio_ms", false, false,
          "contingência: intervalo entre buscas de pendências (ms)"},
+        {"ecotrace/prazo_envio_ms", false, false, "contingência: prazo de um reenvio de pendência (ms)"},
+        {"ecotrace/maximo_sem_resposta", false, false,
+         "contingência: reenvios sem resposta antes de deixar a pendência para conferência"},
         {"log/folder", false, false, "pasta do log local"},
         {"log/max_kb", false, false, "tamanho de cada arquivo do log local (KB)"},
         {"log/files", false, false, "quantos arquivos do log local guardar"},
@@ -248,8 +251,9 @@ QList<Settings::Finding> Settings::check() {
     }
     for (const char* k :
          {"log/max_kb", "log/files", "ecotrace/prazo_tentativa_ms", "ecotrace/espera_minima_ms",
-          "ecotrace/espera_maxima_ms", "ecotrace/intervalo_envio_ms", "printer/status_timeout_ms",
-          "printer/connect_timeout_ms", "printer/write_timeout_ms"}) {
+          "ecotrace/espera_maxima_ms", "ecotrace/intervalo_envio_ms", "ecotrace/prazo_envio_ms",
+          "ecotrace/maximo_sem_resposta", "printer/status_timeout_ms", "printer/connect_timeout_ms",
+          "printer/write_timeout_ms"}) {
         const QString v = store()->value(QLatin1String(k)).toString();
         if (!v.isEmpty() && !positiveNumber(v))
             error(QStringLiteral("%1 \"%2\" não é um número inteiro positivo").arg(QLatin1String(k), v));

@@ -414,8 +414,7 @@ protected:
 };
 
 TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeepsTheOrder) {
-    const QStringList animais{QStringLiteral("105500123400017"), QStringLiteral("105500123400025"), AnimalA,
-                              AnimalB};
+    const QStringList animais{AnimalA, AnimalB, AnimalC};
     abrir();
     escolherLote(0);
     sim->cai();
@@ -423,7 +422,7 @@ TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeeps
     for (const QString& a : animais) {
         completarAnimal(a);
         op->f(12);
-        ASSERT_TRUE(msg().startsWith("CONFIRMADO!")) << msg().toStdString();
+        ASSERT_TRUE(msg().startsWith("CONFIRMADO!")) << a.toStdString() << ": " << msg().toStdString();
         sequencias << QString::number(
             valor(QStringLiteral("SELECT SEQUENCIA_ABATE FROM VORTA_PEC.REGISTRO_ABATE WHERE "
                                  "DATA_ABATE = CURRENT_DATE AND NUMERO_BRINCO = '%1'")
@@ -432,7 +431,7 @@ TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeeps
     }
     dialogo->FormClose();
     dialogo.reset();
-    ASSERT_EQ(outbox("P"), 4);
+    ASSERT_EQ(outbox("P"), 3);
 
     // The service is back; the second row's reply is held after the service took it, and the
     // station's process dies right then.
@@ -457,7 +456,7 @@ TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeeps
     sim->limpaRegras();
     abrir();
     ASSERT_TRUE(aguarda([&] { return outbox("P") == 0; }, 20000)) << outbox("P") << " still pending";
-    EXPECT_EQ(outbox("E"), 4);
+    EXPECT_EQ(outbox("E"), 3);
     QStringList recebidas;
     for (const QJsonValue& a : sim->aceitas())
         recebidas << QString::number(QJsonDocument::fromJson(a.toObject()["body"].toString().toUtf8())
@@ -468,8 +467,8 @@ TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeeps
     for (const QString& r : recebidas)
         if (semRepeticao.isEmpty() || semRepeticao.last() != r) semRepeticao << r;
     EXPECT_EQ(semRepeticao, sequencias) << recebidas.join(',').toStdString();
-    EXPECT_LE(recebidas.size(), 5) << recebidas.join(',').toStdString();
-    if (recebidas.size() == 5) {
+    EXPECT_LE(recebidas.size(), 4) << recebidas.join(',').toStdString();
+    if (recebidas.size() == 4) {
         EXPECT_EQ(recebidas[1], recebidas[2]) << recebidas.join(',').toStdString();
     }
 }
