@@ -46,6 +46,9 @@ void identificar(TRegistroAbate& reg, TOperacao& op, const TSiglaRastreabilidade
     reg.numeroBrinco = tag;
     reg.sexo.value = reg.DIA.sexo.value.value_or(QStringLiteral("M"));
     reg.raca = reg.DIA.Raca;
+    // Gender 1, as the demo stations pick it: the correlation's query joins the registration's
+    // gender, and without one it sends an empty lot and sequence.
+    reg.especie.idEspecieGado = 1;
     if (!reg.DIA.idDIA && !Regras::EhMarcador(tag, siglas))
         for (TAnomaliaItem* i :
              {&reg.anomalias.DIA, &reg.anomalias.sexo, &reg.anomalias.idade, &reg.anomalias.raca})

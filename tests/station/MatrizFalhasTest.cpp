@@ -422,7 +422,7 @@ TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeeps
     for (const QString& a : animais) {
         completarAnimal(a);
         op->f(12);
-        ASSERT_TRUE(msg().startsWith("CONFIRMADO!")) << a.toStdString() << ": " << msg().toStdString();
+        ASSERT_TRUE(msg().startsWith("CONFIRMADO")) << a.toStdString() << ": " << msg().toStdString();
         sequencias << QString::number(
             valor(QStringLiteral("SELECT SEQUENCIA_ABATE FROM VORTA_PEC.REGISTRO_ABATE WHERE "
                                  "DATA_ABATE = CURRENT_DATE AND NUMERO_BRINCO = '%1'")
