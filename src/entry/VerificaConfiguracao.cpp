@@ -1,7 +1,10 @@
 #include "entry/VerificaConfiguracao.h"
 
 #include "entry/Module.h"
+#include "labels/DestinoImpressao.h"
+#include "labels/DispositivosImpressora.h"
 #include "labels/PortaImpressao.h"
+#include "labels/StatusImpressora.h"
 #include "module/Clock.h"
 #include "module/ConnectionText.h"
 #include "module/LogLocal.h"
@@ -76,13 +79,77 @@ void verificarPorta(Relatorio& rel, const QString& assunto, const QString& porta
         rel.erro(assunto, QStringLiteral("porta de impressão não informada"));
         return;
     }
-    const QFileInfo fi(porta);
+    // Names mapped in the settings, queues and network or serial printers: where they go.
+    QString arquivo = porta;
+    try {
+        const TDestinoImpressao d = DestinoImpressao::resolver(porta);
+        if (d.tipo != TDestinoImpressao::Tipo::Dispositivo) {
+            rel.ok(assunto, QStringLiteral("%1 → %2").arg(porta, d.descricao()));
+            return;
+        }
+        arquivo = d.alvo;
+    } catch (const DestinoImpressao::SemDestino& e) {
+        rel.erro(assunto, e.mensagem());
+        return;
+    }
+    const QFileInfo fi(arquivo);
     const QFileInfo pasta(fi.absolutePath());
     if (fi.exists() ? fi.isWritable() : (pasta.isDir() && pasta.isWritable()))
         rel.ok(assunto, QStringLiteral("%1 (%2)").arg(porta, fi.absoluteFilePath()));
     else
         rel.erro(assunto,
                  QStringLiteral("%1: não é possível gravar em %2").arg(porta, fi.absoluteFilePath()));
+}
+
+// A printer that can answer is asked "~HS" as the station asks it before a label. A silent one
+// prints all the same, unchecked, and the station stops asking it for printer/status_retry_s
+// after each silence: said here, where someone can still look at the cable or the setting.
+void verificarStatusImpressora(Relatorio& rel, const QString& assunto, const QString& porta) {
+    TDestinoImpressao d;
+    try {
+        d = DestinoImpressao::resolver(porta);
+    } catch (const std::exception&) {
+        return; // reported where the port is checked
+    }
+    if (d.tipo == TDestinoImpressao::Tipo::ImpressoraSistema || !d.podeResponder()) return;
+    const PortaImpressao::TTemposImpressora tempos = PortaImpressao::TTemposImpressora::atuais();
+    const QString onde = QStringLiteral("%1 (%2)").arg(porta, d.descricao());
+    if (!tempos.consultarStatus) {
+        rel.ok(assunto, onde + QStringLiteral(": status não consultado (printer/status_check = false)"));
+        return;
+    }
+    const std::unique_ptr<PortaImpressao::DispositivoImpressora> dev =
+        PortaImpressao::criarDispositivo(d, tempos);
+    if (!dev->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        rel.erro(assunto, onde + QStringLiteral(": não abriu: ") + dev->errorString());
+        return;
+    }
+    if (!dev->respondeConsultas()) {
+        dev->close();
+        return;
+    }
+    const auto resposta =
+        dev->consultar(StatusImpressora::Comando, StatusImpressora::respostaCompleta, tempos.statusMs);
+    const QString falha = dev->errorString();
+    dev->close();
+    if (!resposta) {
+        rel.erro(assunto, onde + QStringLiteral(": a conexão falhou na consulta de status: ") + falha);
+        return;
+    }
+    const auto status = StatusImpressora::interpretar(*resposta);
+    if (!status) {
+        const int retry = qMax(0, Settings::value(QStringLiteral("printer/status_retry_s"), 600).toInt());
+        rel.aviso(assunto, onde + QStringLiteral(": não respondeu à consulta de status (~HS) em %1 ms; as "
+                                                 "etiquetas saem sem conferir papel e cabeça, e a estação só "
+                                                 "a consulta de novo %2 s depois de cada silêncio "
+                                                 "(printer/status_retry_s)")
+                                      .arg(tempos.statusMs)
+                                      .arg(retry));
+    } else if (!status->pronta()) {
+        rel.aviso(assunto, StatusImpressora::mensagem(porta, *status));
+    } else {
+        rel.ok(assunto, onde + QStringLiteral(": respondeu à consulta de status, pronta"));
+    }
 }
 
 void verificarLeitor(Relatorio& rel, const QString& assunto, const QString& porta) {
@@ -359,10 +426,14 @@ Module::ResultadoVerificacao Module::VerificarConfiguracao(const QByteArray& con
         verificarLeitores(rel, empresa);
         verificarPorta(rel, QStringLiteral("Impressora da etiqueta de identificação"),
                        PortaImpressao::ImpressoraSistema);
-        if (!q.isEmpty() && q.value(QStringLiteral("IMPRIMIR_ETIQUETA_COURO_P1")).toDouble() != 0)
+        verificarStatusImpressora(rel, QStringLiteral("Impressora da etiqueta de identificação"),
+                                  PortaImpressao::ImpressoraSistema);
+        if (!q.isEmpty() && q.value(QStringLiteral("IMPRIMIR_ETIQUETA_COURO_P1")).toDouble() != 0) {
             verificarPorta(rel, QStringLiteral("Impressora da etiqueta de couro"),
                            q.text(QStringLiteral("PORTA_IMPRESSAO_PONTO1_COURO")));
-        else
+            verificarStatusImpressora(rel, QStringLiteral("Impressora da etiqueta de couro"),
+                                      q.text(QStringLiteral("PORTA_IMPRESSAO_PONTO1_COURO")));
+        } else
             rel.ok(QStringLiteral("Impressora da etiqueta de couro"),
                    QStringLiteral("não imprime neste ponto"));
 

@@ -43,7 +43,46 @@ Nullable<qint64> inteiro(const Nullable<double>& v) {
 }
 } // namespace
 
+namespace {
+template <class T> ValorRegistro valor(const QString& nome, const Nullable<T>& v) {
+    return {nome, QMetaType::fromType<T>(), v ? Nullable<QVariant>(QVariant::fromValue(*v)) : std::nullopt};
+}
+ValorRegistro texto(const QString& nome, const Nullable<QString>& v) {
+    // As bindTexto: an empty text is NULL.
+    return valor(nome, v && !v->isEmpty() ? v : Nullable<QString>());
+}
+} // namespace
+
+QList<ValorRegistro> ValoresRegistro(const TRegistroAbate& reg, const DadosRegistro& dados) {
+    return {
+        valor("ID_REGISTRO_ABATE", reg.idRegistroAbate),
+        valor("DATA_ABATE", dados.dataAbate.isValid() ? Nullable<QDate>(dados.dataAbate) : std::nullopt),
+        valor("MANUAL", Nullable<qlonglong>(dados.manual)),
+        valor("CODIGO_EMPRESA", Nullable<double>(dados.codigoEmpresa)),
+        texto("NUMERO_BRINCO", reg.numeroBrinco),
+        texto("CRACHA", dados.cracha),
+        valor("ID_LOTE_ABATE", reg.idLoteAbate),
+        valor("SEQUENCIA_ABATE", reg.sequenciaAbate),
+        valor("ID_DIA", Nullable<qlonglong>(inteiro(reg.DIA.idDIA))),
+        texto("SEXO", reg.sexo.value),
+        valor("ID_IDADE", reg.idade.idFaixa),
+        valor("IDADE_MESES", Nullable<qlonglong>(inteiro(reg.idade.meses))),
+        valor("ID_RACA", Nullable<qlonglong>(inteiro(reg.raca.idRaca))),
+        texto("RESULTADO_CLASSIFICACAO", reg.resultadoClassificacao),
+        valor("ID_LINHA_ABATE", reg.idLinhaAbate),
+        valor("ID_ESPECIE", reg.especie.idEspecieGado),
+        valor("ID_RECEBIMENTO_GADO", reg.id_recebimento_gado),
+        texto("TAG_RFID", reg.tagRFID),
+        valor("ID_TIPIFICACAO", reg.Tipificacao.idTipificacao),
+        valor("ID_QUALIDADE", reg.Qualidade.idQualidade),
+    };
+}
+
 void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados) {
+    Q_InsereRegistro(ValoresRegistro(reg, dados));
+}
+
+void Q_InsereRegistro(const QList<ValorRegistro>& valores) {
     Query q(DBXConnection(),
             QStringLiteral(
                 "BEGIN\n"
@@ -59,26 +98,11 @@ void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados) {
                 ":TAG_RFID,\n"
                 "     :ID_TIPIFICACAO, :ID_QUALIDADE);\n"
                 "END;"));
-    bindNumero(q, "ID_REGISTRO_ABATE", reg.idRegistroAbate);
-    bindData(q, "DATA_ABATE", dados.dataAbate);
-    q.bind("MANUAL", dados.manual);
-    q.bind("CODIGO_EMPRESA", dados.codigoEmpresa);
-    bindTexto(q, "NUMERO_BRINCO", reg.numeroBrinco);
-    bindTexto(q, "CRACHA", dados.cracha);
-    bindNumero(q, "ID_LOTE_ABATE", reg.idLoteAbate);
-    bindNumero(q, "SEQUENCIA_ABATE", reg.sequenciaAbate);
-    q.bind("ID_DIA", inteiro(reg.DIA.idDIA));
-    bindTexto(q, "SEXO", reg.sexo.value);
-    bindNumero(q, "ID_IDADE", reg.idade.idFaixa);
-    q.bind("IDADE_MESES", inteiro(reg.idade.meses));
-    q.bind("ID_RACA", inteiro(reg.raca.idRaca));
-    bindTexto(q, "RESULTADO_CLASSIFICACAO", reg.resultadoClassificacao);
-    bindNumero(q, "ID_LINHA_ABATE", reg.idLinhaAbate);
-    bindNumero(q, "ID_ESPECIE", reg.especie.idEspecieGado);
-    bindNumero(q, "ID_RECEBIMENTO_GADO", reg.id_recebimento_gado);
-    bindTexto(q, "TAG_RFID", reg.tagRFID);
-    bindNumero(q, "ID_TIPIFICACAO", reg.Tipificacao.idTipificacao);
-    bindNumero(q, "ID_QUALIDADE", reg.Qualidade.idQualidade);
+    for (const ValorRegistro& v : valores)
+        if (v.valor)
+            q.bind(v.nome, *v.valor);
+        else
+            q.bindNull(v.nome, v.tipo);
     q.exec();
 }
 
@@ -186,8 +210,10 @@ ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& p
                 Regras::ClassificarResultado(reg, siglas);
                 if (reg.sequenciaAbate.value_or(0) == 0) CalcularSequenciaAbate(reg, par, dataAbate);
                 try {
-                    Q_InsereRegistro(reg, {dataAbate, par.defaultCompany.value_or(0),
-                                           Regras::CrachaDoRegistro(par, reg), op.brincoManual});
+                    r.valores = ValoresRegistro(reg, {dataAbate, par.defaultCompany.value_or(0),
+                                                      Regras::CrachaDoRegistro(par, reg), op.brincoManual});
+                    r.historico.clear();
+                    Q_InsereRegistro(r.valores);
                 } catch (const DbError& e) {
                     if (e.uniqueViolation()) throw ConflitoUnicidade{e.message()};
                     throw;
@@ -197,6 +223,7 @@ ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& p
                     Regras::PlanejarHistoricoAnomalias(reg, siglas, motivosManuais, [&](const QString& m) {
                         return Q_MotivoDesclassifica(m, destino);
                     });
+                r.historico = historico;
                 for (const Regras::LinhaHistorico& h : historico)
                     GravarHistoricoAnomalia(*reg.idRegistroAbate, h.resultado, h.motivo, h.ponto);
                 if (correlacionar) {

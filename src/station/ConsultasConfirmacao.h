@@ -8,10 +8,12 @@
 //    correlation hook, commit); anything but success rolls everything back.
 #include "module/Nullable.h"
 #include "station/Registros.h"
+#include "station/RegrasConfirmacao.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 namespace Consultas {
@@ -36,6 +38,19 @@ struct DadosRegistro {
     int manual = 0;           // operacaoTela.brincoManual
 };
 void Q_InsereRegistro(const TRegistroAbate& reg, const DadosRegistro& dados);
+
+// One bind of Q_InsereRegistro, typed even when null, so that a registration lost with its
+// transaction can be written again exactly as it was (ConsultasRegistroPerdido.h).
+struct ValorRegistro {
+    QString nome;
+    QMetaType tipo;           // double, qlonglong, QString or QDate
+    Nullable<QVariant> valor; // null: NULL of that type
+    bool operator==(const ValorRegistro& o) const {
+        return nome == o.nome && tipo == o.tipo && valor == o.valor;
+    }
+};
+QList<ValorRegistro> ValoresRegistro(const TRegistroAbate& reg, const DadosRegistro& dados);
+void Q_InsereRegistro(const QList<ValorRegistro>& valores);
 
 // Heads of the lot (its pen rows) and its registrations of every date.
 struct CabecasLote {
@@ -64,6 +79,10 @@ struct ResultadoConfirmacao {
     bool falhaCorrelacionamento = false;
     // Falha because the database connection dropped: nothing was written, F12 again will do.
     bool conexaoPerdida = false;
+    // What the transaction wrote (or was writing when it failed): the row's binds and its history
+    // rows, kept when the registration must be written again.
+    QList<ValorRegistro> valores;
+    QList<Regras::LinhaHistorico> historico;
 };
 
 // Step 22 as a whole: checks Q_TestaMetodo, sets LoteCorrelacionamentoEcoTrace and calls the

@@ -12,9 +12,11 @@
 #include "module/Nullable.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/ConsultasLote.h"
+#include "station/ConsultasRegistroPerdido.h"
 #include "station/Registros.h"
 #include "station/RegrasAtributos.h"
 #include "station/RegrasLeitura.h"
+#include "traceability/UCorrelacionamentoEcotrace.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -236,8 +238,15 @@ struct Temporizador {
 extern const QString MensagemRFIDJaLido; // "O Identificador RFID já foi lido neste lote!"
 // A code read when the dialogue expects no tag (the animal on screen is being completed).
 extern const QString MensagemLeituraIgnorada;
+// ... while a list is active with nothing chosen in it (atalho: the list's key): what is missing.
+QString MensagemLeituraListaSemEscolha(int atalho);
 // A registration committed whose label did not print: it stays, its label waits for the reprint.
 QString MensagemEtiquetaPendente(const QString& sequencia);
+// A registration lost with the database after the service took its correlation: kept by the
+// station, written when the database is back.
+QString MensagemRegistroGuardado(const QString& sequencia);
+// ... and one the plant can no longer take (its sequence or document registered meanwhile).
+QString MensagemRegistroPerdidoConflito(const QString& sequencia);
 // The toolbar after a correlation that could not reach the service (without contingency).
 inline const QString TextoEcotraceForaDoAr = QStringLiteral("Ecotrace: fora do ar");
 
@@ -362,6 +371,20 @@ public:
     // The service indicator: from the sender of pending correlations when it runs (no database),
     // or read from the database when lerBanco (start-up, after a registration).
     void AtualizarEstadoServico(bool lerBanco);
+    // Registrations lost with their transaction after the service took (or may have taken) their
+    // correlation (ConsultasRegistroPerdido.h): kept in the station's file and written again as
+    // soon as the database answers, before any new sequence is drawn. False while one still waits
+    // for the database. Run at start-up, by every confirmation and by the screen's service timer
+    // while RegistrosPerdidosPendentes().
+    bool ResolverRegistrosPerdidos();
+    bool RegistrosPerdidosPendentes();
+    // The service timer's turn: pending, and the last look that found the database away was
+    // long enough ago (a connection attempt to a server that is gone blocks the screen).
+    bool HoraDeResolverRegistrosPerdidos();
+    // A dialog of some step is open (its step is not over).
+    bool emDialogo() const { return dialogosAbertos > 0; }
+    // The lookup list of a field's key (typification, breed, gender, stamp, quality), else null.
+    const Tela::Lista* listaDoAtalho(int atalho) const;
     void B_UltimaEtiquetaClick();
     void B_SegundaViaClick();
     void ConfirmarSegundaVia();
@@ -497,6 +520,20 @@ private:
     void pintarAtalhosOciosos(std::initializer_list<int> codigos);
     void destacar(int codigo);
     void abrirTestaMetodo();
+    // Lost registrations: the list as in the station's file, and those written again since the
+    // screen opened (id -> the correlation's fate was unknown).
+    QList<Consultas::RegistroPerdido> registrosPerdidos;
+    bool registrosPerdidosLidos = false;
+    QDateTime proximaTentativaPerdidos; // Clock time of the timer's next look (invalid: now)
+    QHash<double, bool> registrosRefeitos;
+    double idAtualDoRegistro() const;
+    void carregarRegistrosPerdidos();
+    void gravarRegistrosPerdidos();
+    void guardarRegistroPerdido(const Consultas::ResultadoConfirmacao& r,
+                                const TResultadoCorrelacionamento& c);
+    TResultadoCorrelacionamento correlacaoDoRefeito(bool incerta) const;
+    void mostrarRegistroGuardado();
+    void mostrarConflitoRegistroPerdido();
     void iniciarTimerLimpaMensagem();
     // The lot's permit totals and its destination's checks (CarregarGta, CarregarValidacaoMotivos)
     // as a lot choice loads them; the reload after a registration reads them again only when the

@@ -1,13 +1,18 @@
 // Confirmation and slaughter registration of the station's dialogue, and its labels.
 #include "station/DialogoEstacao.h"
 
+#include "module/Clock.h"
 #include "module/Falhas.h"
 #include "module/U_Global_Library.h"
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasConfirmacao.h"
+#include "station/ConsultasRegistroPerdido.h"
 #include "station/RegrasConfirmacao.h"
+#include "station/RegrasLote.h"
 #include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
+#include "traceability/UFilaLogEcotrace.h"
+#include "traceability/UMetodosECOTRACE.h"
 
 using Tela::Cor;
 
@@ -92,7 +97,12 @@ void DialogoEstacao::btnConfirmaClick() {
     TOperacao& op = operacaoTela;
     bool atualizarGrade = false;
     auto ultimoPasso = [&] {
-        if (atualizarGrade) AcrescentarSequenciasGeradas();
+        // The grid is a view: a database still away must not hide what the confirmation did.
+        if (atualizarGrade) try {
+                AcrescentarSequenciasGeradas();
+            } catch (const std::exception& e) {
+                registrarLog(QStringLiteral("quadro de sequências não atualizado: ") + MensagemDe(e));
+            }
         // 27
         if (Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
             op.atalhoAcionado = Regras::Atalho::Brinco;
@@ -147,58 +157,13 @@ void DialogoEstacao::btnConfirmaClick() {
         throw;
     }
 
-    // 15 to 23, in one transaction.
-    const int sequenciaLote = tela.lote.toInt();
-    TResultadoCorrelacionamento correlacao;
-    auto correlacionar = [this, sequenciaLote, &correlacao]() -> Nullable<QString> {
-        // The operator sees each attempt while the station waits on the service.
-        TOpcoesCorrelacionamento opcoes;
-        opcoes.progresso = [this](const QString& texto) {
-            mensagem(texto, Cor::Branco);
-            dialogos.pintarAgora();
-        };
-        correlacao = CorrelacionaRegistroEcotrace(
-            DBXConnection(), int(empresa()), RegistroAbate.idLoteAbate.value_or(0),
-            RegistroAbate.idRegistroAbate.value_or(0), sequenciaLote, LoteCorrelacionamentoEcoTrace, opcoes);
-        if (correlacao.sucesso) return std::nullopt;
-        // The Part's caption, then what the operator does next.
-        mensagem(MensagemFalhaCorrelacionamento + '\n' + correlacao.orientacao, Cor::Vermelho);
-        operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
-        DestacarAtalhos();
-        return correlacao.mensagem;
-    };
     QStringList motivosManuais;
     for (const Tela::Motivo& m : tela.motivos)
         if (m.marcado) motivosManuais << m.sigla;
-    const Consultas::ResultadoConfirmacao r = Consultas::GravarConfirmacao(
-        reg, Parametros, op, SiglaRastreabilidade, dataAbate(), motivosManuais, correlacionar);
-    switch (r.situacao) {
-    case Consultas::ResultadoConfirmacao::Repetido:
-        mensagem(Regras::MensagemBrincoJaRegistrado(r.sequenciaRepetida), Cor::Branco);
-        op.atalhoAcionado = Regras::Atalho::Brinco;
-        DestacarAtalhos();
-        mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
-        registrarLog(QStringLiteral("confirmação recusada: ") + tela.mensagem.texto);
-        break;
-    case Consultas::ResultadoConfirmacao::Falha:
-        mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
-        registrarLog(QStringLiteral("confirmação falhou: ") + r.mensagemTecnica);
-        if (r.conexaoPerdida && !r.falhaCorrelacionamento) {
-            mensagem(OrientacaoBancoCaiu, Cor::Vermelho);
-            operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
-            DestacarAtalhos();
-        }
-        if (r.falhaCorrelacionamento && correlacao.situacao == TSituacaoCorrelacionamento::Inacessivel) {
-            // Without contingency nothing else would say the service is out: the toolbar does
-            // until a correlation goes through again.
-            tela.servico.texto = TextoEcotraceForaDoAr;
-            tela.servico.sinal = Tela::SinalServico::ForaDoAr;
-            tela.servico.detalhe = correlacao.mensagem;
-        }
-        break;
-    case Consultas::ResultadoConfirmacao::Gravado: {
-        // 24, 25: after the commit. The registration stays whatever happens here: a label that
-        // fails waits for the reprint ("Ultima Etiqueta") and the screen moves on all the same.
+
+    // 24, 25: after the commit. The registration stays whatever happens here: a label that fails
+    // waits for the reprint ("Ultima Etiqueta") and the screen moves on all the same.
+    auto concluir = [&](const TResultadoCorrelacionamento& correlacao) {
         // Taken before the next animal clears the record.
         const Regras::MensagemConfirmacao confirmado = Regras::MensagemConfirmado(reg, motivosManuais);
         const QString sequencia = QString::number(qint64(reg.sequenciaAbate.value_or(0)));
@@ -240,10 +205,255 @@ void DialogoEstacao::btnConfirmaClick() {
         }
         if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente) EnvioPendentesEcotrace::Acorda();
         if (correlacao.integracaoAtiva) AtualizarEstadoServico(true);
+    };
+    // A registration lost earlier is written before any sequence is drawn (the service may hold
+    // its sequence); when it was this very animal's, this confirmation is that registration.
+    const double idAtual = reg.idRegistroAbate.value_or(0);
+    if (!ResolverRegistrosPerdidos()) {
+        mostrarRegistroGuardado();
+        return ultimoPasso();
+    }
+    if (idAtual != 0 && registrosRefeitos.contains(idAtual)) {
+        concluir(correlacaoDoRefeito(registrosRefeitos.value(idAtual)));
+        return ultimoPasso();
+    }
+
+    // 15 to 23, in one transaction.
+    const int sequenciaLote = tela.lote.toInt();
+    TResultadoCorrelacionamento correlacao;
+    auto correlacionar = [this, sequenciaLote, &correlacao]() -> Nullable<QString> {
+        // The operator sees each attempt while the station waits on the service.
+        TOpcoesCorrelacionamento opcoes;
+        opcoes.progresso = [this](const QString& texto) {
+            mensagem(texto, Cor::Branco);
+            dialogos.pintarAgora();
+        };
+        correlacao = CorrelacionaRegistroEcotrace(
+            DBXConnection(), int(empresa()), RegistroAbate.idLoteAbate.value_or(0),
+            RegistroAbate.idRegistroAbate.value_or(0), sequenciaLote, LoteCorrelacionamentoEcoTrace, opcoes);
+        if (correlacao.sucesso) return std::nullopt;
+        // The Part's caption, then what the operator does next.
+        mensagem(MensagemFalhaCorrelacionamento + '\n' + correlacao.orientacao, Cor::Vermelho);
+        operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
+        DestacarAtalhos();
+        return correlacao.mensagem;
+    };
+    const Consultas::ResultadoConfirmacao r = Consultas::GravarConfirmacao(
+        reg, Parametros, op, SiglaRastreabilidade, dataAbate(), motivosManuais, correlacionar);
+    switch (r.situacao) {
+    case Consultas::ResultadoConfirmacao::Repetido:
+        mensagem(Regras::MensagemBrincoJaRegistrado(r.sequenciaRepetida), Cor::Branco);
+        op.atalhoAcionado = Regras::Atalho::Brinco;
+        DestacarAtalhos();
+        mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
+        registrarLog(QStringLiteral("confirmação recusada: ") + tela.mensagem.texto);
+        break;
+    case Consultas::ResultadoConfirmacao::Falha:
+        registrarLog(QStringLiteral("confirmação falhou: ") + r.mensagemTecnica);
+        if (correlacao.servicoPodeTer && !r.valores.isEmpty()) {
+            // Lost after the service took the correlation (or may have): kept, and written
+            // again at once if the database is back already.
+            guardarRegistroPerdido(r, correlacao);
+            const bool resolvido = ResolverRegistrosPerdidos();
+            if (resolvido && registrosRefeitos.contains(idAtualDoRegistro())) {
+                concluir(correlacaoDoRefeito(registrosRefeitos.value(idAtualDoRegistro())));
+                break;
+            }
+            mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
+            if (!resolvido)
+                mostrarRegistroGuardado();
+            else
+                mostrarConflitoRegistroPerdido();
+            break;
+        }
+        mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
+        if (r.conexaoPerdida && !r.falhaCorrelacionamento) {
+            mensagem(OrientacaoBancoCaiu, Cor::Vermelho);
+            operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
+            DestacarAtalhos();
+        }
+        if (r.falhaCorrelacionamento && correlacao.situacao == TSituacaoCorrelacionamento::Inacessivel) {
+            // Without contingency nothing else would say the service is out: the toolbar does
+            // until a correlation goes through again.
+            tela.servico.texto = TextoEcotraceForaDoAr;
+            tela.servico.sinal = Tela::SinalServico::ForaDoAr;
+            tela.servico.detalhe = correlacao.mensagem;
+        }
+        break;
+    case Consultas::ResultadoConfirmacao::Gravado:
+        concluir(correlacao);
         break;
     }
-    }
     ultimoPasso();
+}
+
+// ---- registrations lost with their transaction (ConsultasRegistroPerdido.h) -----------------------
+
+double DialogoEstacao::idAtualDoRegistro() const {
+    return RegistroAbate.idRegistroAbate.value_or(0);
+}
+
+void DialogoEstacao::carregarRegistrosPerdidos() {
+    if (registrosPerdidosLidos) return;
+    try {
+        registrosPerdidos = Consultas::LeRegistrosPerdidos();
+        registrosPerdidosLidos = true;
+    } catch (const std::exception& e) {
+        // Kept on disk for someone to look at; the station goes on without it.
+        registrarLog(MensagemDe(e));
+        registrosPerdidosLidos = true;
+    }
+}
+
+void DialogoEstacao::gravarRegistrosPerdidos() {
+    try {
+        Consultas::GravaRegistrosPerdidos(registrosPerdidos);
+    } catch (const std::exception& e) {
+        // Still held in memory until written again.
+        registrarLog(MensagemDe(e));
+    }
+}
+
+void DialogoEstacao::guardarRegistroPerdido(const Consultas::ResultadoConfirmacao& r,
+                                            const TResultadoCorrelacionamento& c) {
+    carregarRegistrosPerdidos();
+    Consultas::RegistroPerdido p;
+    p.idRegistroAbate = RegistroAbate.idRegistroAbate.value_or(0);
+    p.idLoteAbate = RegistroAbate.idLoteAbate.value_or(0);
+    p.sequenciaAbate = RegistroAbate.sequenciaAbate.value_or(0);
+    p.dataAbate = dataAbate();
+    p.brinco = RegistroAbate.numeroBrinco.value_or(QString());
+    p.idDIA = RegistroAbate.DIA.idDIA;
+    p.lote = tela.lote;
+    p.valores = r.valores;
+    p.historico = r.historico;
+    p.incerta = c.incerta;
+    p.codigoEmpresa = int(empresa());
+    p.identificador = c.identificador;
+    p.payload = c.payload;
+    registrosPerdidos.append(p);
+    gravarRegistrosPerdidos();
+    registrarLog(
+        QStringLiteral("registro perdido com a conexão depois do envio ao serviço, guardado: lote %1, "
+                       "sequência %2, brinco %3 (%4)")
+            .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco,
+                 c.incerta ? QStringLiteral("sem resposta do serviço")
+                           : QStringLiteral("aceito pelo serviço")));
+}
+
+bool DialogoEstacao::RegistrosPerdidosPendentes() {
+    carregarRegistrosPerdidos();
+    for (const Consultas::RegistroPerdido& p : registrosPerdidos)
+        if (p.conflito.isEmpty()) return true;
+    return false;
+}
+
+bool DialogoEstacao::HoraDeResolverRegistrosPerdidos() {
+    if (!RegistrosPerdidosPendentes()) return false;
+    return !proximaTentativaPerdidos.isValid() || Clock::now() >= proximaTentativaPerdidos;
+}
+
+bool DialogoEstacao::ResolverRegistrosPerdidos() {
+    carregarRegistrosPerdidos();
+    bool mudou = false, pendente = false;
+    for (auto it = registrosPerdidos.begin(); it != registrosPerdidos.end();) {
+        Consultas::RegistroPerdido& p = *it;
+        if (!p.conflito.isEmpty()) {
+            ++it;
+            continue;
+        }
+        try {
+            const Consultas::ResultadoRefeito res = Consultas::RefazerRegistroPerdido(p, Parametros, [&] {
+                if (p.incerta)
+                    GravaPendenteEcotrace(DBXConnection(), p.idRegistroAbate, p.codigoEmpresa,
+                                          p.identificador, p.payload, 1,
+                                          QStringLiteral("Sem resposta do serviço; registro refeito depois "
+                                                         "da queda da conexão com o banco"));
+            });
+            const QString qual = QStringLiteral("lote %1, sequência %2, brinco %3")
+                                     .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco);
+            if (res.situacao == Consultas::SituacaoRefeito::Conflito) {
+                p.conflito = res.conflito;
+                registrarLog(QStringLiteral("registro perdido NÃO refeito (%1): %2; o serviço pode ter essa "
+                                            "sequência, confira com a TI")
+                                 .arg(qual, res.conflito));
+                mudou = true;
+                ++it;
+                continue;
+            }
+            registrarLog((res.situacao == Consultas::SituacaoRefeito::Gravado
+                              ? QStringLiteral("registro perdido refeito: ")
+                              : QStringLiteral("registro perdido já estava gravado: ")) +
+                         qual);
+            registrosRefeitos.insert(p.idRegistroAbate, p.incerta);
+            if (p.incerta) EnvioPendentesEcotrace::Acorda();
+            it = registrosPerdidos.erase(it);
+            mudou = true;
+        } catch (const std::exception& e) {
+            const auto* banco = dynamic_cast<const DbError*>(&e);
+            if ((banco && banco->connectionLost()) || DBXConnection().connectionLost()) {
+                // The database is still away: everything waits, in order, for the next look.
+                registrarLog(QStringLiteral("registro perdido aguarda o banco: ") + MensagemDe(e));
+                pendente = true;
+                break;
+            }
+            // Refused for good (not a connection): waiting would stop the station for nothing.
+            p.conflito = MensagemDe(e);
+            registrarLog(
+                QStringLiteral("registro perdido NÃO refeito (lote %1, sequência %2, brinco %3): %4; o "
+                               "serviço pode ter essa sequência, confira com a TI")
+                    .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco, p.conflito));
+            mudou = true;
+            ++it;
+        }
+    }
+    if (mudou) gravarRegistrosPerdidos();
+    proximaTentativaPerdidos = pendente ? Clock::now().addSecs(10) : QDateTime();
+    // The database answers again: the call-log rows it missed meanwhile go in too.
+    if (!pendente) FilaLogEcotrace::Descarrega(DBXConnection(), TFMXEcoTrace::SqlLog());
+    return !pendente;
+}
+
+TResultadoCorrelacionamento DialogoEstacao::correlacaoDoRefeito(bool incerta) const {
+    TResultadoCorrelacionamento c;
+    c.integracaoAtiva = true;
+    c.situacao = incerta ? TSituacaoCorrelacionamento::Pendente : TSituacaoCorrelacionamento::Enviada;
+    if (incerta) c.orientacao = OrientacaoIncerta;
+    return c;
+}
+
+void DialogoEstacao::mostrarRegistroGuardado() {
+    carregarRegistrosPerdidos();
+    QString seq;
+    for (const Consultas::RegistroPerdido& p : registrosPerdidos)
+        if (p.conflito.isEmpty()) {
+            seq = Regras::TextoSequencia(p.sequenciaAbate);
+            break;
+        }
+    mensagem(MensagemRegistroGuardado(seq), Cor::Vermelho);
+    operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
+    DestacarAtalhos();
+}
+
+void DialogoEstacao::mostrarConflitoRegistroPerdido() {
+    carregarRegistrosPerdidos();
+    for (const Consultas::RegistroPerdido& p : registrosPerdidos)
+        if (!p.conflito.isEmpty()) {
+            mensagem(MensagemRegistroPerdidoConflito(Regras::TextoSequencia(p.sequenciaAbate)),
+                     Cor::Vermelho);
+            mensagemTecnica(PrefixoTecnico + p.conflito, Cor::Vermelho, 9);
+        }
+    AtualizarEstadoServico(true);
+}
+
+QString MensagemRegistroGuardado(const QString& sequencia) {
+    return QStringLiteral("Banco fora do ar! Sequência %1 guardada na estação").arg(sequencia) +
+           QStringLiteral("\nAnimal registrado quando o banco voltar: tecle F12 de novo");
+}
+
+QString MensagemRegistroPerdidoConflito(const QString& sequencia) {
+    return QStringLiteral("Sequência %1 enviada ao Ecotrace e NÃO registrada").arg(sequencia) +
+           QStringLiteral("\nTomada por outro registro: chame a TI");
 }
 
 QString MensagemEtiquetaPendente(const QString& sequencia) {
@@ -273,4 +483,20 @@ void DialogoEstacao::AtualizarEstadoServico(bool lerBanco) {
     s.detalhe = e.recusadas > 0     ? QStringLiteral("Recusado pelo serviço: ") + e.ultimaRecusa
                 : e.semResposta > 0 ? QStringLiteral("Enviado sem resposta do serviço: confira se o recebeu")
                                     : e.ultimaFalha;
+    // Registrations the service may hold and the plant cannot take: shown until someone deals
+    // with them (the station's file, registros-perdidos.json).
+    int conflitos = 0;
+    QString ultimoConflito;
+    for (const Consultas::RegistroPerdido& p : registrosPerdidos)
+        if (!p.conflito.isEmpty()) {
+            ++conflitos;
+            ultimoConflito = QStringLiteral("Lote %1, sequência %2: %3")
+                                 .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.conflito);
+        }
+    if (conflitos > 0) {
+        s.texto += QStringLiteral(" - %1 sem registro na planta").arg(conflitos);
+        s.sinal = Tela::SinalServico::Recusado;
+        s.detalhe =
+            QStringLiteral("Enviado ao serviço e não registrado na planta (chame a TI): ") + ultimoConflito;
+    }
 }

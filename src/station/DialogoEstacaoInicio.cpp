@@ -10,6 +10,8 @@
 #include "station/ConsultasInicio.h"
 #include "station/RegrasConfirmacao.h"
 #include "traceability/UContingenciaEcotrace.h"
+#include "traceability/UFilaLogEcotrace.h"
+#include "traceability/UMetodosECOTRACE.h"
 
 using Regras::Igual;
 using Tela::ArranjoGeneroCarimbo;
@@ -115,6 +117,11 @@ void DialogoEstacao::FormShow() {
     if (!testaMetodoAberto) abrirTestaMetodo();
     // Correlations left pending by an outage go out from here on; the indicator shows them.
     EnvioPendentesEcotrace::Inicia();
+    // A registration lost when the station last ran goes in before the first sequence is drawn.
+    carregarRegistrosPerdidos();
+    if (!registrosPerdidos.isEmpty()) ResolverRegistrosPerdidos();
+    // Call-log rows an outage kept back reach the plant's log.
+    FilaLogEcotrace::Descarrega(DBXConnection(), TFMXEcoTrace::SqlLog());
     AtualizarEstadoServico(true);
 }
 

@@ -388,8 +388,12 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
         } else {
             // Dropped, as before, but never silently: the operator would take the reader's beep
             // for a new animal while F12 registers the one still on screen.
-            mensagem(op.selecionouLoteAbate ? MensagemLeituraIgnorada
-                                            : QStringLiteral("Selecione o Lote para informar o Brinco!"),
+            // A list active with nothing chosen in it: "Confirme com F12" would send the operator
+            // to a refusal; what is missing is the choice.
+            const Tela::Lista* lista = listaDoAtalho(op.atalhoAcionado);
+            mensagem(!op.selecionouLoteAbate     ? QStringLiteral("Selecione o Lote para informar o Brinco!")
+                     : lista && lista->atual < 0 ? MensagemLeituraListaSemEscolha(op.atalhoAcionado)
+                                                 : MensagemLeituraIgnorada,
                      Cor::Vermelho);
         }
         break;
@@ -401,6 +405,47 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
     tela.mensagem.cor = cor;
     AtualizarCoresDesclassificacao();
     HabilitarConfirma();
+}
+
+const Tela::Lista* DialogoEstacao::listaDoAtalho(int atalho) const {
+    switch (atalho) {
+    case A::Tipificacao:
+        return &tela.tipificacao;
+    case A::Raca:
+        return &tela.raca;
+    case A::Genero:
+        return &tela.genero;
+    case A::Carimbo:
+        return &tela.carimbo;
+    case A::Qualidade:
+        return &tela.qualidade;
+    default:
+        return nullptr;
+    }
+}
+
+QString MensagemLeituraListaSemEscolha(int atalho) {
+    QString falta;
+    switch (atalho) {
+    case A::Tipificacao:
+        falta = QStringLiteral("a TIPIFICAÇÃO");
+        break;
+    case A::Raca:
+        falta = QStringLiteral("a RAÇA");
+        break;
+    case A::Genero:
+        falta = QStringLiteral("o GÊNERO");
+        break;
+    case A::Carimbo:
+        falta = QStringLiteral("o CARIMBO");
+        break;
+    case A::Qualidade:
+        falta = QStringLiteral("a QUALIDADE");
+        break;
+    default:
+        return MensagemLeituraIgnorada;
+    }
+    return QStringLiteral("Leitura ignorada! Falta escolher %1: escolha na lista e tecle Enter.").arg(falta);
 }
 
 // --- form-level keys ---

@@ -56,10 +56,14 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress || e == visto) return false;
+        if (e->type() != QEvent::KeyPress) return false;
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->window() != janela) return false;
-        visto = e; // a key the focused widget ignores goes on to its parents: fed once
+        // A key the focused widget ignores goes on to its parents: it is fed only where it
+        // arrives. (Telling it by the event's address does not work: key events are made on the
+        // stack, one after another at the same address, so every key after the first went by.)
+        QWidget* foco = janela->focusWidget();
+        if (w != (foco ? foco : janela)) return false;
         const auto* k = static_cast<QKeyEvent*>(e);
         return d.TeclaEmDialogo(k->key(), k->text());
     }
@@ -67,7 +71,6 @@ protected:
 private:
     QWidget* janela;
     DialogoEstacao& d;
-    QEvent* visto = nullptr;
 };
 } // namespace
 

@@ -72,6 +72,12 @@ void TF_PontoControleRastreabilidade1::conectar() {
             [this] { executar([this] { modelo->verificarTemporizadores(); }); });
     // The indicator only: safe even while a dialog of another step is open.
     connect(TimerEstadoServico, &QTimer::timeout, this, [this] {
+        // A registration lost with the database is written as soon as it answers, before another
+        // station can draw its sequence; not from inside another step's dialog.
+        if (!modelo->emDialogo() && modelo->HoraDeResolverRegistrosPerdidos())
+            executar([this] {
+                if (modelo->ResolverRegistrosPerdidos()) modelo->AtualizarEstadoServico(true);
+            });
         modelo->AtualizarEstadoServico(false);
         renderizarServico();
     });

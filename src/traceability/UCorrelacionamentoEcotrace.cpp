@@ -184,6 +184,9 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
         }
         const bool enviado =
             EnviaCorrelacionamentoEcotrace(db, codigoEmpresa, idLoteAbate, idRegistroAbate, opcoes, &envio);
+        r.identificador = envio.identificador;
+        r.payload = envio.payload;
+        r.servicoPodeTer = enviado;
         if (!enviado && contingencia && !envio.payload.isEmpty()) {
             // Not sendable now (resource not registered): in contingency the trace is kept, not dropped.
             pendente(0, QStringLiteral("Correlacionamento não enviado: recurso não cadastrado."));
@@ -197,6 +200,9 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
         // for this one, so the registration stays, its correlation in the outbox to be sent
         // again until the service answers (contingency or not).
         const bool incerta = e.tipo() == TTipoFalha::Incerta;
+        r.identificador = envio.identificador;
+        r.payload = envio.payload;
+        r.servicoPodeTer = r.incerta = incerta && !envio.payload.isEmpty();
         if ((incerta || (e.tipo() == TTipoFalha::Inacessivel && contingencia)) && !envio.payload.isEmpty()) {
             try {
                 if (incerta)

@@ -63,6 +63,13 @@ struct TResultadoCorrelacionamento {
     QString mensagem; // the failure's text (for "Mensagem Técnica: "), the service's own on a refusal
     TSituacaoCorrelacionamento situacao = TSituacaoCorrelacionamento::Desligada;
     QString orientacao; // what the operator does next (empty when nothing needs doing)
+    // The service took the correlation or may have (a request went out unanswered): should the
+    // registration be lost after this (the database dropping before the commit), the service may
+    // hold its (lot, sequence) all the same.
+    bool servicoPodeTer = false;
+    bool incerta = false;  // ... without an answer: its fate is unknown
+    QString identificador; // what was sent, for sending it again
+    QString payload;
 };
 
 // The confirmation's correlation step: checks the switch, sets

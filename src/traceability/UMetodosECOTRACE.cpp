@@ -9,6 +9,7 @@
 #include "traceability/UCamposEcotrace.h"
 #include "traceability/UDeDadosParaJSON.h"
 #include "traceability/UFMXAutenticacao.h"
+#include "traceability/UFilaLogEcotrace.h"
 #include "traceability/UJSON.h"
 #include "traceability/UPontoSalvamento.h"
 #include "traceability/URetornoEcotrace.h"
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
+#include <optional>
 
 using namespace RetornoEcotrace;
 
@@ -164,6 +166,7 @@ void TFMXEcoTrace::RegistraLocal(const QString& AEnvio, const QString& ARetorno,
 
 void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetorno) {
     QString situacaoLocal = QStringLiteral("sem resposta para registrar");
+    std::optional<FilaLogEcotrace::Linha> linha; // the row, once built
     try {
         if (ARetorno.trimmed().isEmpty()) {
             RegistraLocal(AEnvio, ARetorno, situacaoLocal);
@@ -207,12 +210,23 @@ void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetor
         }
 
         const int id = FRecursoAPI ? FRecursoAPI->ULTIMOIDINTEGRACAO() : 0;
+        linha.emplace();
+        linha->idIntegracaoRecurso = id;
+        linha->datahora = Clock::now().toString(QStringLiteral("dd/MM/yyyy  hh:mm:ss"));
+        linha->identificador = FIntegracao == tiCodigoDeBarra
+                                   ? FSeqCodBarras + FBandaCodBarras + FLoteCodBarras
+                                   : FIdentificador;
+        linha->chave = id;
+        linha->situacao = situacao;
+        linha->jsonEnvio = envio;
+        if (json) linha->jsonRetorno = retorno;
+        linha->mensagemRetorno = mensagem;
+        // Rows an outage kept from the call log go first, in order.
+        FilaLogEcotrace::Descarrega(*db, SqlLog());
         Query q(*db, SqlLog());
         q.bind(QStringLiteral("id_integracao_recurso"), id);
-        q.bind(QStringLiteral("datahora"), Clock::now().toString(QStringLiteral("dd/MM/yyyy  hh:mm:ss")));
-        q.bind(QStringLiteral("identificador"), FIntegracao == tiCodigoDeBarra
-                                                    ? FSeqCodBarras + FBandaCodBarras + FLoteCodBarras
-                                                    : FIdentificador);
+        q.bind(QStringLiteral("datahora"), linha->datahora);
+        q.bind(QStringLiteral("identificador"), linha->identificador);
         q.bind(QStringLiteral("chave"), id);
         q.bind(QStringLiteral("situacao"), situacao);
         q.bind(QStringLiteral("json_envio"), envio);
@@ -230,9 +244,14 @@ void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetor
     } catch (const std::exception& e) {
         // The log never fails the call it records; the local log says the row is missing.
         const auto* app = dynamic_cast<const AppError*>(&e);
-        RegistraLocal(Mascara(AEnvio), Mascara(ARetorno),
-                      situacaoLocal + QStringLiteral(" (log do banco não gravado: %1)")
-                                          .arg(Mascara(app ? app->message() : QString::fromUtf8(e.what()))));
+        // The row waits for the database (FilaLogEcotrace) instead of being lost to the call log.
+        if (linha) FilaLogEcotrace::Enfileira(*linha);
+        RegistraLocal(
+            Mascara(AEnvio), Mascara(ARetorno),
+            situacaoLocal +
+                QStringLiteral(" (log do banco não gravado: %1%2)")
+                    .arg(Mascara(app ? app->message() : QString::fromUtf8(e.what())),
+                         linha ? QStringLiteral("; guardado para gravar quando o banco voltar") : QString()));
     } catch (...) {
         // Not an error of ours: the call goes on all the same, the warning says the row is missing.
         qWarning("RegistraLog: log row not written (unknown failure)");

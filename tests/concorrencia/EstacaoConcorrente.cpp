@@ -6,6 +6,9 @@
 //   FALHA <tag> <technical message>
 //
 //   station_worker <lot id> <lote|global> <tag>...
+//   station_worker envio
+// The second form is a station's sender of pending correlations alone: it prints "ENVIANDO" once
+// started and runs until it is killed (at most 60 s), so a test can kill a station mid-drain.
 // Environment: PCR_SETTINGS (module settings), PCR_CONEXAO (the host's connection text).
 #include "entry/Module.h"
 #include "module/U_Global_Library.h"
@@ -15,7 +18,10 @@
 #include "station/ConsultasIdentificacao.h"
 #include "station/ConsultasLote.h"
 #include "station/RegrasLeitura.h"
+#include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
+
+#include <QThread>
 
 #include <cstdio>
 
@@ -40,6 +46,9 @@ void identificar(TRegistroAbate& reg, TOperacao& op, const TSiglaRastreabilidade
     reg.numeroBrinco = tag;
     reg.sexo.value = reg.DIA.sexo.value.value_or(QStringLiteral("M"));
     reg.raca = reg.DIA.Raca;
+    // Gender 1, as the demo stations pick it: the correlation's query joins the registration's
+    // gender, and without one it sends an empty lot and sequence.
+    reg.especie.idEspecieGado = 1;
     if (!reg.DIA.idDIA && !Regras::EhMarcador(tag, siglas))
         for (TAnomaliaItem* i :
              {&reg.anomalias.DIA, &reg.anomalias.sexo, &reg.anomalias.idade, &reg.anomalias.raca})
@@ -54,7 +63,28 @@ void linha(const QString& t) {
 
 } // namespace
 
+int envio() {
+    Module::load();
+    Module::DBSyncXE(qgetenv("PCR_CONEXAO"));
+    TEnvioPendentesEcotrace envio(TEnvioPendentesEcotrace::ConfiguracaoDaSessao());
+    envio.Inicia();
+    linha(QStringLiteral("ENVIANDO"));
+    for (int i = 0; i < 600; ++i)
+        QThread::msleep(100);
+    envio.Para();
+    Module::LibExit();
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && QByteArray(argv[1]) == "envio") {
+        try {
+            return envio();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    }
     if (argc < 4) {
         std::fprintf(stderr, "usage: station_worker <lot id> <lote|global> <tag>...\n");
         return 2;

@@ -1,5 +1,6 @@
 #include "entry/Module.h"
 #include "Simulador.h"
+#include "SimuladorImpressora.h"
 #include "TestDb.h"
 #include "entry/VerificaConfiguracao.h"
 #include "forms/Dialogs.h"
@@ -343,4 +344,43 @@ TEST_F(CheckConfig, NamesTheInstalledVersion) {
     run(fresh->connectionText("1"));
     EXPECT_EQ(VersaoModulo(), QStringLiteral(PCR_VERSAO_PROJETO));
     EXPECT_TRUE(has("ok", QStringLiteral("Versão: ") + PCR_VERSAO_PROJETO)) << lines.join('\n').toStdString();
+}
+
+// A label printer is asked "~HS" as the station asks it; one that stays silent is named with what
+// that means at the line (labels unchecked, asked again only after printer/status_retry_s).
+TEST_F(CheckConfig, ALabelPrinterThatDoesNotAnswerTheStatusQueryIsNamed) {
+    struct Caso {
+        bool responde;
+        const char* marca;
+        const char* texto;
+    };
+    for (const Caso& c : {Caso{false, "aviso", "não respondeu à consulta de status (~HS) em 300 ms"},
+                          Caso{true, "ok", "respondeu à consulta de status, pronta"}}) {
+        SCOPED_TRACE(c.marca);
+        SimuladorImpressora impressora;
+        SimuladorImpressora::Config cfg;
+        cfg.respondeStatus = c.responde;
+        const int porta = impressora.iniciarTcp(cfg);
+        Settings::useFile(
+            writeTestSettings(tmp.path(), "[printer]\nsystem_printer_pdf=" + tmp.path() +
+                                              "/\nstatus_timeout_ms=300\nstatus_retry_s=900\n"));
+        fresh->admin(QStringLiteral("UPDATE VORTA_PEC.PARAMETROS SET PORTA_IMPRESSAO_PONTO1_COURO = "
+                                    "'tcp:127.0.0.1:%1' WHERE CODIGO_EMPRESA = 1")
+                         .arg(porta));
+        const auto r = run(fresh->connectionText("1"));
+        const QString all = lines.join('\n');
+        const QString couro = lines.filter(QStringLiteral("Impressora da etiqueta de couro")).join('\n');
+        EXPECT_TRUE(has(c.marca, "Impressora da etiqueta de couro")) << all.toStdString();
+        EXPECT_TRUE(couro.contains(QString::fromUtf8(c.texto))) << couro.toStdString();
+        EXPECT_TRUE(couro.contains(QStringLiteral("impressora de rede 127.0.0.1:%1").arg(porta)))
+            << couro.toStdString();
+        if (!c.responde) {
+            EXPECT_TRUE(couro.contains("900 s depois de cada silêncio (printer/status_retry_s)"))
+                << couro.toStdString();
+            EXPECT_GE(r.avisos, 1) << all.toStdString();
+        }
+        EXPECT_GE(impressora.consultasStatus(), c.responde ? 1 : 0);
+        Module::LibExit();
+        Module::load();
+    }
 }

@@ -9,6 +9,7 @@
 #include "station/ConsultasLote.h"
 #include "station/DialogoEstacao.h"
 
+#include <QFile>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -160,10 +161,16 @@ protected:
     std::unique_ptr<DialogoEstacao> dialogo;
     std::unique_ptr<Operador> op;
 
+    void SetUp() override {
+        PlantaDemoTest::SetUp();
+        // Registrations another test's station lost belong to that test's plant.
+        QFile::remove(Consultas::ArquivoRegistrosPerdidos());
+    }
     void TearDown() override {
         if (dialogo) dialogo->FormClose();
         op.reset();
         dialogo.reset();
+        QFile::remove(Consultas::ArquivoRegistrosPerdidos());
         PlantaDemoTest::TearDown();
     }
     DialogoEstacao& abrir() {

@@ -61,6 +61,45 @@ TEST_F(DialogoUsoTest, AScanIsTakenInAnyFocusStateAndNeverDroppedWithoutSayingWh
         << l.toStdString();
 }
 
+// A tag scanned while a list is active with nothing chosen in it says what is missing, not
+// "Confirme com F12", which would only lead to a refusal.
+TEST_F(DialogoUsoTest, AScanIntoAListWithoutAChoiceSaysWhatIsMissing) {
+    struct Caso {
+        int tecla; // F-key of the list
+        Campo campo;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {9, Campo::Genero, "Leitura ignorada! Falta escolher o GÊNERO: escolha na lista e tecle Enter."},
+        {10, Campo::Carimbo, "Leitura ignorada! Falta escolher o CARIMBO: escolha na lista e tecle Enter."},
+        {1, Campo::Tipificacao,
+         "Leitura ignorada! Falta escolher a TIPIFICAÇÃO: escolha na lista e tecle Enter."},
+        {11, Campo::Qualidade,
+         "Leitura ignorada! Falta escolher a QUALIDADE: escolha na lista e tecle Enter."},
+    };
+    DialogoEstacao& d = abrir();
+    escolherLote(0);
+    op->leitorTeclado("105500123400041");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.tecla);
+        op->f(c.tecla);
+        ASSERT_EQ(d.tela.foco, c.campo);
+        const Tela::Lista* lista = d.listaDoAtalho(d.operacaoTela.atalhoAcionado);
+        ASSERT_NE(lista, nullptr);
+        ASSERT_LT(lista->atual, 0);
+        op->leitorTeclado("105500123400058");
+        EXPECT_EQ(msg(), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(d.tela.mensagem.cor, Cor::Vermelho);
+        EXPECT_EQ(d.tela.brinco, "105500123400041");
+    }
+    // With a choice shown, the scan is only not this animal's.
+    op->f(9);
+    op->baixo();
+    ASSERT_GE(d.tela.genero.atual, 0);
+    op->leitorTeclado("105500123400058");
+    EXPECT_EQ(msg(), MensagemLeituraIgnorada);
+}
+
 // In a list an "X" may start the operator's search: a person's keys search and Enter picks the row,
 // the same keys at a reader's speed are a scan that leaves the list's row and search as they were.
 TEST_F(DialogoUsoTest, AScanInAListIsAScanWhileAPersonsXStillSearches) {

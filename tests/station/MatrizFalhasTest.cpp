@@ -6,6 +6,11 @@
 // is held by the plant under that lot and sequence, by the animal that was being confirmed when
 // the service took it (no phantom, no sequence under two animals), and every registration reached
 // the service.
+//
+// When the database drops after the service took the correlation, the registration is lost with
+// its transaction while the service holds its (lot, sequence): the station keeps it in its own file
+// and writes it again as soon as the database answers, before any other sequence is drawn, so the
+// operator may move on to the next animal and another station may confirm on the same lot.
 #include "DialogoSuporte.h"
 #include "module/U_Global_Library.h"
 #include "traceability/UContingenciaEcotrace.h"
@@ -14,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QThread>
 #include <atomic>
@@ -32,8 +39,19 @@ enum class Desfecho {
     Verificacao,   // committed, correlation sent without an answer: pending for another send
     Pendente,      // committed in contingency, correlation waiting for the service
     NaoRegistrado, // rolled back: nothing reached the service; F12 again once the fault is over
-    BancoCaiu      // the connection dropped after the service took it: F12 again
+    BancoCaiu,     // the connection dropped before anything reached the service: F12 again
+    Guardado       // the database away after the service took it: kept by the station
 };
+
+// What the operator does once the fault is over, when the first animal is not registered.
+enum class Depois {
+    F12DeNovo,   // the same animal again
+    Segue,       // the next animal, without F12 on the first
+    OutraEstacao // the screen's timer writes the kept registration, another station confirms an
+                 // animal of the same lot, then the next animal here
+};
+
+const QString AnimalC = QStringLiteral("105500123400066"); // the other station's
 
 struct CasoFalha {
     const char* nome;
@@ -44,6 +62,8 @@ struct CasoFalha {
     Desfecho desfecho;
     bool matarBanco = false;    // the station's connection is killed once the service took the correlation
     bool falhaEtiqueta = false; // the identification label fails after the commit
+    bool bancoFora = false;     // ... and no connection is taken until the fault is over
+    Depois depois = Depois::F12DeNovo;
 };
 
 void PrintTo(const CasoFalha& c, std::ostream* os) {
@@ -81,8 +101,17 @@ const CasoFalha Casos[] = {
      Desfecho::NaoRegistrado},
     {"RecusaContingencia", R"({"match":"operation","refuse":"Lote não encontrado"})", false, true, 800,
      Desfecho::NaoRegistrado},
+    // The connection comes back at once: the kept registration is written within the same F12.
     {"BancoCaiDepoisDoServico", R"({"match":"operation","times":1,"reply_delay_ms":700})", false, false, 2500,
-     Desfecho::BancoCaiu, true},
+     Desfecho::Registrado, true},
+    {"BancoForaDepoisDoServico", R"({"match":"operation","times":1,"reply_delay_ms":700})", false, false,
+     2500, Desfecho::Guardado, true, false, true},
+    {"BancoForaDepoisDoServicoOperadorSegue", R"({"match":"operation","times":1,"reply_delay_ms":700})",
+     false, false, 2500, Desfecho::Guardado, true, false, true, Depois::Segue},
+    {"BancoForaDepoisDoServicoOutraEstacao", R"({"match":"operation","times":1,"reply_delay_ms":700})", false,
+     false, 2500, Desfecho::Guardado, true, false, true, Depois::OutraEstacao},
+    {"BancoForaSemRespostaOutraEstacao", R"({"match":"operation","times":1,"hang":true,"accept":true})",
+     false, false, 800, Desfecho::Guardado, true, false, true, Depois::OutraEstacao},
     {"EtiquetaFalhaDepoisDoCommit", "", false, false, 2500, Desfecho::Registrado, false, true},
     {"EtiquetaFalhaContingencia", "", true, true, 800, Desfecho::Pendente, false, true},
 };
@@ -93,14 +122,42 @@ protected:
         DialogoTest::SetUp();
         ligarServico();
         const CasoFalha& c = GetParam();
-        Settings::useFile(writeTestSettings(tmp.path(), QStringLiteral("[ecotrace]\nprazo_tentativa_ms=%1\n"
-                                                                       "prazo_envio_ms=1500\n"
-                                                                       "espera_minima_ms=50\n"
-                                                                       "espera_maxima_ms=300\n"
-                                                                       "intervalo_envio_ms=100\n")
-                                                            .arg(c.prazoMs)));
+        settings = writeTestSettings(tmp.path(), QStringLiteral("[ecotrace]\nprazo_tentativa_ms=%1\n"
+                                                                "prazo_envio_ms=1500\n"
+                                                                "espera_minima_ms=50\n"
+                                                                "espera_maxima_ms=300\n"
+                                                                "intervalo_envio_ms=100\n")
+                                                     .arg(c.prazoMs));
+        Settings::useFile(settings);
         if (c.contingencia)
             fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET CONTINGENCIA = 1 WHERE NOME = 'ECOTRACE'");
+    }
+
+    void TearDown() override {
+        if (!banco.isEmpty())
+            fresh->admin(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(banco));
+        DialogoTest::TearDown();
+    }
+    QString settings;
+    QString banco; // the database's name while it refuses new connections
+
+    // Another station: its own process and connection, one animal of the lot (ConcorrenciaTest).
+    QString outraEstacao(double lote, const QString& brinco) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PCR_SETTINGS", settings);
+        env.insert("PCR_CONEXAO", fresh->connectionText());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(PCR_BINARY_DIR "/tests/station_worker"),
+                QStringList{QString::number(lote), QStringLiteral("global"), brinco});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            ADD_FAILURE() << "the other station did not finish";
+        }
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
 
     struct Aceita {
@@ -162,13 +219,22 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
     std::atomic<bool> fim{false};
     std::thread matador;
     if (c.matarBanco) {
-        Query q(DBXConnection(), QStringLiteral("SELECT pg_backend_pid() AS PID FROM DUAL"));
+        Query q(DBXConnection(),
+                QStringLiteral("SELECT pg_backend_pid() AS PID, current_database() AS BANCO FROM DUAL"));
         q.exec();
         const int pid = int(q.number("PID"));
-        matador = std::thread([&, pid] {
+        const QString nomeBanco = q.text("BANCO");
+        matador = std::thread([&, pid, nomeBanco] {
             while (!fim && sim->aceitas().isEmpty())
                 QThread::msleep(20);
-            if (!fim) fresh->admin(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+            if (fim) return;
+            if (c.bancoFora) {
+                // The station's connections are refused until the fault is over (the superuser's
+                // checks are not).
+                banco = nomeBanco;
+                fresh->admin(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT 0").arg(nomeBanco));
+            }
+            fresh->admin(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
         });
     }
     confirma(AnimalA);
@@ -205,15 +271,50 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
         EXPECT_EQ(registrado(AnimalA), 0);
         EXPECT_EQ(msg(), OrientacaoBancoCaiu);
         break;
+    case Desfecho::Guardado: {
+        EXPECT_EQ(registrado(AnimalA), 0);
+        const QList<Consultas::RegistroPerdido> guardados = Consultas::LeRegistrosPerdidos();
+        ASSERT_EQ(guardados.size(), 1) << msg().toStdString() << " / " << tecnica().toStdString();
+        EXPECT_EQ(guardados[0].brinco, AnimalA);
+        EXPECT_EQ(msg(), MensagemRegistroGuardado(Regras::TextoSequencia(guardados[0].sequenciaAbate)));
+        EXPECT_EQ(corMsg(), Cor::Vermelho);
+        // The screen's timer finds the database still away: the registration stays kept.
+        EXPECT_TRUE(d.RegistrosPerdidosPendentes());
+        EXPECT_FALSE(d.ResolverRegistrosPerdidos());
+        EXPECT_EQ(Consultas::LeRegistrosPerdidos().size(), 1);
+        break;
+    }
     }
 
     // The fault is over; the operator does what the screen said.
     sim->limpaRegras();
     if (c.cai) sim->volta();
+    if (!banco.isEmpty()) {
+        fresh->admin(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(banco));
+        banco.clear();
+    }
     etiquetas.falha.clear();
-    if (c.desfecho == Desfecho::NaoRegistrado || c.desfecho == Desfecho::BancoCaiu) {
+    const bool outraEstacaoConfirma = c.depois == Depois::OutraEstacao;
+    if (c.desfecho == Desfecho::NaoRegistrado || c.desfecho == Desfecho::BancoCaiu ||
+        (c.desfecho == Desfecho::Guardado && c.depois == Depois::F12DeNovo)) {
         confirma(AnimalA);
         EXPECT_EQ(registrado(AnimalA), 1) << msg().toStdString() << " / " << tecnica().toStdString();
+        if (c.desfecho == Desfecho::Guardado) {
+            EXPECT_TRUE(msg().startsWith("CONFIRMADO!")) << msg().toStdString();
+        }
+    }
+    if (outraEstacaoConfirma) {
+        // The screen's service timer writes the kept registration as soon as the database answers.
+        EXPECT_TRUE(d.RegistrosPerdidosPendentes());
+        EXPECT_TRUE(d.ResolverRegistrosPerdidos());
+        EXPECT_EQ(registrado(AnimalA), 1);
+        // A correlation without an answer went to the outbox with it: sent again before the
+        // other station's goes, so that what the service takes is put down to the right animal.
+        ASSERT_TRUE(aguarda([&] { return outbox("P") == 0; }, 20000)) << outbox("P") << " still pending";
+        anota(QString());
+        const QString linha = outraEstacao(d.RegistroAbate.idLoteAbate.value_or(0), AnimalC);
+        EXPECT_TRUE(linha.startsWith("GRAVADO " + AnimalC)) << linha.toStdString();
+        anota(AnimalC);
     }
     if (c.falhaEtiqueta) {
         // The carcass in front of the operator gets its label from "Ultima Etiqueta".
@@ -228,6 +329,9 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
     completarAnimal(AnimalB);
     confirma(AnimalB);
     EXPECT_EQ(registrado(AnimalB), 1) << msg().toStdString() << " / " << tecnica().toStdString();
+    // Moving on wrote the first animal's registration before the second drew its sequence.
+    EXPECT_EQ(registrado(AnimalA), 1);
+    EXPECT_TRUE(Consultas::LeRegistrosPerdidos().isEmpty());
 
     // The outbox drains (the sender runs while rows wait, contingency or not).
     ASSERT_TRUE(aguarda([&] { return outbox("P") == 0; }, 20000)) << outbox("P") << " still pending";
@@ -250,8 +354,8 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
     // The demo plant's own registrations of the day are there too; the two animals must be.
     int nossos = 0;
     for (const QStringList& animais : planta)
-        nossos += int(animais.count(AnimalA) + animais.count(AnimalB));
-    ASSERT_EQ(nossos, 2);
+        nossos += int(animais.count(AnimalA) + animais.count(AnimalB) + animais.count(AnimalC));
+    ASSERT_EQ(nossos, outraEstacaoConfirma ? 3 : 2);
     QSet<QPair<QString, int>> noServico;
     for (const Aceita& a : aceitas) {
         const QPair<QString, int> chave{a.lote, a.sequencia};
@@ -267,12 +371,106 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
     }
     // Nothing lost: both registrations reached the service.
     for (auto it = planta.begin(); it != planta.end(); ++it)
-        if (it.value().contains(AnimalA) || it.value().contains(AnimalB)) {
+        if (it.value().contains(AnimalA) || it.value().contains(AnimalB) || it.value().contains(AnimalC)) {
             EXPECT_TRUE(noServico.contains(it.key()))
                 << it.value().join(',').toStdString() << " never reached it";
         }
     d.FormClose();
     dialogo.reset();
+}
+
+// The station dies (killed, nothing closed) while its sender drains the outbox, a reply on its way:
+// started again, it delivers every row, in order, none lost; only the one whose reply never
+// arrived may reach the service twice, right behind itself (its fate was unknown).
+class MatrizReinicioTest : public DialogoTest {
+protected:
+    void SetUp() override {
+        DialogoTest::SetUp();
+        ligarServico();
+        settings = writeTestSettings(tmp.path(), QStringLiteral("[ecotrace]\nprazo_tentativa_ms=800\n"
+                                                                "prazo_envio_ms=3000\n"
+                                                                "espera_minima_ms=50\n"
+                                                                "espera_maxima_ms=300\n"
+                                                                "intervalo_envio_ms=100\n"));
+        Settings::useFile(settings);
+        fresh->admin("UPDATE VORTA_MAT.INTEGRACAO_API SET CONTINGENCIA = 1 WHERE NOME = 'ECOTRACE'");
+    }
+    int outbox(const char* situacao) const {
+        return valor(
+                   QStringLiteral("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE SITUACAO = '%1'")
+                       .arg(QLatin1String(situacao)))
+            .toInt();
+    }
+    static bool aguarda(const std::function<bool()>& f, int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (!f()) {
+            if (t.elapsed() > ms) return false;
+            QThread::msleep(25);
+        }
+        return true;
+    }
+    QString settings;
+};
+
+TEST_F(MatrizReinicioTest, StationKilledWhileTheSenderDrainsLosesNothingAndKeepsTheOrder) {
+    const QStringList animais{AnimalA, AnimalB, AnimalC};
+    abrir();
+    escolherLote(0);
+    sim->cai();
+    QStringList sequencias; // as the plant gave them, in order
+    for (const QString& a : animais) {
+        completarAnimal(a);
+        op->f(12);
+        ASSERT_TRUE(msg().startsWith("CONFIRMADO")) << a.toStdString() << ": " << msg().toStdString();
+        sequencias << QString::number(
+            valor(QStringLiteral("SELECT SEQUENCIA_ABATE FROM VORTA_PEC.REGISTRO_ABATE WHERE "
+                                 "DATA_ABATE = CURRENT_DATE AND NUMERO_BRINCO = '%1'")
+                      .arg(a))
+                .toInt());
+    }
+    dialogo->FormClose();
+    dialogo.reset();
+    ASSERT_EQ(outbox("P"), 3);
+
+    // The service is back; the second row's reply is held after the service took it, and the
+    // station's process dies right then.
+    sim->volta();
+    sim->regra(R"([{"match":"operation","times":1},
+                   {"match":"operation","times":1,"reply_delay_ms":3000}])");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PCR_SETTINGS", settings);
+    env.insert("PCR_CONEXAO", fresh->connectionText());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess estacao;
+    estacao.setProcessEnvironment(env);
+    estacao.start(QStringLiteral(PCR_BINARY_DIR "/tests/station_worker"), QStringList{"envio"});
+    ASSERT_TRUE(estacao.waitForStarted(10000));
+    const bool tomou = aguarda([&] { return sim->aceitas().size() >= 2; }, 20000);
+    estacao.kill();
+    estacao.waitForFinished(10000);
+    ASSERT_TRUE(tomou) << estacao.readAllStandardError().toStdString();
+    EXPECT_EQ(outbox("E"), 1);
+
+    // Started again: the station's sender picks the rows up.
+    sim->limpaRegras();
+    abrir();
+    ASSERT_TRUE(aguarda([&] { return outbox("P") == 0; }, 20000)) << outbox("P") << " still pending";
+    EXPECT_EQ(outbox("E"), 3);
+    QStringList recebidas;
+    for (const QJsonValue& a : sim->aceitas())
+        recebidas << QString::number(QJsonDocument::fromJson(a.toObject()["body"].toString().toUtf8())
+                                         .object()["v_nr_sequencial"]
+                                         .toInt());
+    // Once each, in order; the one in flight when the station died may come twice in a row.
+    QStringList semRepeticao;
+    for (const QString& r : recebidas)
+        if (semRepeticao.isEmpty() || semRepeticao.last() != r) semRepeticao << r;
+    EXPECT_EQ(semRepeticao, sequencias) << recebidas.join(',').toStdString();
+    EXPECT_LE(recebidas.size(), 4) << recebidas.join(',').toStdString();
+    if (recebidas.size() == 4) {
+        EXPECT_EQ(recebidas[1], recebidas[2]) << recebidas.join(',').toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Falhas, MatrizFalhasTest, ::testing::ValuesIn(Casos),

@@ -66,3 +66,41 @@ TEST_F(TelaTest, LotDialogListsTheDaysLotsAndCancelKeepsTheLotChosenBefore) {
     EXPECT_EQ(dialogo().RegistroAbate.idLoteAbate.value_or(0), 2);
     EXPECT_EQ(texto("lblDescricaoLote"), "2");
 }
+
+// A keyboard-type reader's scan typed while the lot dialog has the focus: the screen takes it from
+// the dialog (its Enter does not choose a lot nor close the dialog) and, once the dialog is closed,
+// the tag is read as any other.
+TEST_F(TelaTest, AScanTypedIntoTheLotDialogIsKeptAndReadAfterItCloses) {
+    abrir();
+    escolherLote(0);
+    ASSERT_TRUE(dialogo().operacaoTela.selecionouLoteAbate);
+    const double lote = dialogo().RegistroAbate.idLoteAbate.value_or(0);
+
+    bool abertoDepoisDoEnter = false;
+    int linhaAntes = -2, linhaDepois = -3;
+    QString brincoDurante;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TF_PontoControlePesquisaLote*>(QApplication::activeModalWidget());
+        if (!d) return;
+        d->irParaLinha(2);
+        QWidget* foco = d->focusWidget() ? d->focusWidget() : d;
+        linhaAntes = d->gridLotes->currentRow();
+        for (QChar c : QStringLiteral("X105500123400041"))
+            QTest::keyClick(foco, c.toLatin1());
+        QTest::keyClick(foco, Qt::Key_Return);
+        QApplication::processEvents();
+        abertoDepoisDoEnter = d->isVisible() && QApplication::activeModalWidget() == d;
+        linhaDepois = d->gridLotes->currentRow();
+        brincoDurante = dialogo().tela.brinco;
+        // The operator leaves the dialog without choosing.
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+    });
+    tecla(Qt::Key_F3);
+    EXPECT_TRUE(abertoDepoisDoEnter);
+    EXPECT_EQ(linhaDepois, linhaAntes);          // the scan's keys did not move the grid
+    EXPECT_NE(brincoDurante, "105500123400041"); // nothing read while the dialog was open
+    EXPECT_EQ(dialogo().RegistroAbate.idLoteAbate.value_or(0), lote);
+    EXPECT_EQ(dialogo().tela.brinco, "105500123400041");
+    EXPECT_EQ(msg(), "Brinco OK");
+    EXPECT_EQ(texto("edtBrinco"), "105500123400041");
+}

@@ -4,6 +4,9 @@
 #include "traceability/UCorrelacionamentoEcotrace.h"
 #include "traceability/UFMXAutenticacao.h"
 #include "traceability/UFMXRecursosAPI.h"
+#include "traceability/UFilaLogEcotrace.h"
+
+#include <QFile>
 
 namespace {
 
@@ -231,6 +234,63 @@ TEST_F(EcotraceTest, BlankReplyIsNotLoggedAndAFailingLogLeavesTheTransactionUsab
         fresh->adminValue("SELECT count(*) FROM vorta_mat.integracao_api WHERE id_integracao_api IN (50, 51)")
             .toInt(),
         2);
+}
+
+// Rows of attempts made while the database was away wait in the station's folder and reach the
+// call log, in order and with their attempts' own times, with the next row written once it is back.
+TEST_F(EcotraceTest, RowsTheDatabaseMissedReachTheCallLogWhenItIsBack) {
+    QFile::remove(FilaLogEcotrace::Arquivo());
+    TFMXEcoTrace& cli = novoCliente();
+    cli.RecursoAPI()->EnviaCorrelacionamentoAbate();
+    cli.SetIdentificador("Lote 1001-1 - Sequêncial 3");
+    cli.GravaLogEcotrace("{\"a\":0}", R"({"success":true,"msg":"ok"})");
+    const QString banco = fresh->adminValue("SELECT current_database()").toString();
+
+    // The database goes away: every connection dropped, none taken again.
+    fresh->admin(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT 0").arg(banco));
+    fresh->killSessions();
+    cli.GravaLogEcotrace("{\"a\":1}", R"({"success":true,"msg":"ok"})");
+    Clock::setNow([] { return QDateTime(QDate(2024, 5, 5), QTime(14, 30, 20)); });
+    cli.GravaLogEcotrace("{\"a\":2}", R"({"success":false,"msg":"Lote inexistente"})");
+    EXPECT_EQ(FilaLogEcotrace::Pendentes(), 2);
+    fresh->admin(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT -1").arg(banco));
+    EXPECT_EQ(fresh->adminValue("SELECT count(*) FROM vorta_mat.integracao_log").toInt(), 1);
+
+    // Back: the next row takes the waiting ones in before it.
+    Clock::setNow([] { return QDateTime(QDate(2024, 5, 5), QTime(14, 31, 0)); });
+    cli.GravaLogEcotrace("{\"a\":3}", R"({"success":true,"msg":"ok"})");
+    const auto l = logs();
+    ASSERT_EQ(l.size(), 4u);
+    const QStringList envios{l[0].jsonEnvio, l[1].jsonEnvio, l[2].jsonEnvio, l[3].jsonEnvio};
+    EXPECT_EQ(envios, (QStringList{"{\"a\":0}", "{\"a\":1}", "{\"a\":2}", "{\"a\":3}"}));
+    EXPECT_EQ(l[1].dataHora, "05/05/2024  14:30:15");
+    EXPECT_EQ(l[2].dataHora, "05/05/2024  14:30:20");
+    EXPECT_EQ(l[2].situacao, "Falha na Execução");
+    EXPECT_EQ(l[2].mensagem, "Lote inexistente");
+    EXPECT_EQ(l[2].identificador, "Lote 1001-1 - Sequêncial 3");
+    EXPECT_EQ(l[3].dataHora, "05/05/2024  14:31:00");
+    EXPECT_EQ(FilaLogEcotrace::Pendentes(), 0);
+    EXPECT_FALSE(QFile::exists(FilaLogEcotrace::Arquivo()));
+}
+
+// Inside a transaction the waiting rows stay waiting: its rollback would take them along.
+TEST_F(EcotraceTest, WaitingRowsAreNotWrittenInsideATransaction) {
+    QFile::remove(FilaLogEcotrace::Arquivo());
+    FilaLogEcotrace::Linha linha;
+    linha.idIntegracaoRecurso = 1;
+    linha.datahora = "05/05/2024  14:30:15";
+    linha.identificador = "x";
+    linha.situacao = "Executada";
+    linha.jsonEnvio = "{}";
+    linha.mensagemRetorno = "ok";
+    FilaLogEcotrace::Enfileira(linha);
+    db().beginTransaction();
+    EXPECT_EQ(FilaLogEcotrace::Descarrega(db(), TFMXEcoTrace::SqlLog()), 0);
+    db().rollback();
+    EXPECT_EQ(FilaLogEcotrace::Pendentes(), 1);
+    EXPECT_EQ(FilaLogEcotrace::Descarrega(db(), TFMXEcoTrace::SqlLog()), 1);
+    EXPECT_EQ(logs().size(), 1u);
+    EXPECT_EQ(FilaLogEcotrace::Pendentes(), 0);
 }
 
 TEST_F(EcotraceTest, UnboundClientLogsNothingAndFailsClearly) {
