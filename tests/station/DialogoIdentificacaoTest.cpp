@@ -213,7 +213,9 @@ TEST_F(DialogoTest, TagsWithoutDocumentInTheLotAreToldApart) {
         EXPECT_EQ(corMsg(), c.cor);
         EXPECT_EQ(d.operacaoTela.leuBrinco, c.aceito);
         EXPECT_EQ(d.tela.confirmaHabilitado, c.aceito);
-        if (c.cor == Tela::Cor::Ambar) EXPECT_FALSE(tecnica().isEmpty());
+        if (c.cor == Tela::Cor::Ambar) {
+            EXPECT_FALSE(tecnica().isEmpty());
+        }
         if (!c.aceito) {
             // Nothing is disqualified (no red field); the tag is asked for again; the confirm
             // code and F12 write nothing, print nothing.

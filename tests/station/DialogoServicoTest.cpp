@@ -1,6 +1,7 @@
 // The confirmation while the traceability service misbehaves, on the dialogue model: progress
 // on the message line during the calls, what the operator reads when it fails, a refusal sent
 // with HTTP 200, and contingency mode keeping the line running.
+#include "Aguarda.h"
 #include "DialogoSuporte.h"
 #include "Simulador.h"
 #include "traceability/UCamposEcotrace.h"
@@ -23,15 +24,6 @@ protected:
         ligarServico();
     }
     int logs() const { return valor("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_LOG").toInt(); }
-    static bool aguarda(const std::function<bool()>& f) {
-        QElapsedTimer t;
-        t.start();
-        while (!f()) {
-            if (t.elapsed() > 30000) return false;
-            QThread::msleep(25);
-        }
-        return true;
-    }
 };
 
 // The service answering with errors: three attempts, nothing stays, the toolbar says it is out.

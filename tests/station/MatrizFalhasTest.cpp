@@ -11,6 +11,7 @@
 // its transaction while the service holds its (lot, sequence): the station keeps it in its own file
 // and writes it again as soon as the database answers, before any other sequence is drawn, so the
 // operator may move on to the next animal and another station may confirm on the same lot.
+#include "Aguarda.h"
 #include "DialogoSuporte.h"
 #include "module/U_Global_Library.h"
 #include "traceability/UContingenciaEcotrace.h"
@@ -191,15 +192,6 @@ protected:
                                     "WHERE POSITION(SITUACAO IN '%1') > 0")
                          .arg(QLatin1String(situacoes)))
             .toInt();
-    }
-    static bool aguarda(const std::function<bool()>& f, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!f()) {
-            if (t.elapsed() > ms) return false;
-            QThread::msleep(25);
-        }
-        return true;
     }
 };
 
@@ -400,15 +392,6 @@ protected:
                    QStringLiteral("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE SITUACAO = '%1'")
                        .arg(QLatin1String(situacao)))
             .toInt();
-    }
-    static bool aguarda(const std::function<bool()>& f, int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (!f()) {
-            if (t.elapsed() > ms) return false;
-            QThread::msleep(25);
-        }
-        return true;
     }
     QString settings;
 };

@@ -1,6 +1,7 @@
 // Contingency mode: registrations commit while the service cannot be reached,
 // their correlations wait in the outbox and a sender delivers them in order,
 // once each, across restarts and stations.
+#include "Aguarda.h"
 #include "EcotraceFixture.h"
 #include "module/Settings.h"
 #include "traceability/UContingenciaEcotrace.h"
@@ -51,16 +52,6 @@ protected:
         c.intervaloMs = 100;
         c.prazoTentativaMs = 2000;
         return std::make_unique<TEnvioPendentesEcotrace>(c);
-    }
-    // Waits (at most ms) until the condition holds.
-    static bool aguarda(const std::function<bool()>& f, int ms = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!f()) {
-            if (t.elapsed() > ms) return false;
-            QThread::msleep(25);
-        }
-        return true;
     }
     // v_nr_sequencial of every correlation the service accepted, in the order it accepted them.
     std::vector<int> sequenciasAceitas() {
