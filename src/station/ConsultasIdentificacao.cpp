@@ -299,7 +299,10 @@ Nullable<Regras::BrincoOutroLote> Q_BrincoOutroLote(const QDate& dataAbate, doub
     // condition, which Oracle refuses in places.
     Query q(
         DBXConnection(),
-        QStringLiteral("SELECT L.NUMERO_LOTE, L.SEQUENCIA,\n"
+        // The first lot in order, numbered rather than cut with FETCH FIRST (Oracle 12c).
+        QStringLiteral("SELECT NUMERO_LOTE, SEQUENCIA, ABATIDO FROM (\n"
+                       "SELECT L.NUMERO_LOTE, L.SEQUENCIA,\n"
+                       "       ROW_NUMBER() OVER (ORDER BY L.SEQUENCIA, L.NUMERO_LOTE) RN,\n"
                        "       CASE WHEN EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE R\n"
                        "                          WHERE R.DATA_ABATE = :DATA_ABATE\n"
                        "                            AND R.ID_DIA IN (SELECT DB.ID_DIA FROM (") +
@@ -324,8 +327,7 @@ Nullable<Regras::BrincoOutroLote> Q_BrincoOutroLote(const QDate& dataAbate, doub
                 "I.ID_ITEM_RECEBIMENTO_GADO\n"
                 "                               WHERE I.ID_RECEBIMENTO_GADO = G.ID_RECEBIMENTO_GADO\n"
                 "                                 AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE))\n"
-                " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE\n"
-                " FETCH FIRST 1 ROWS ONLY"));
+                ") X WHERE RN = 1"));
     q.bind("BRINCO", tag.trimmed());
     bindData(q, "DATA_ABATE", dataAbate);
     q.bind("EMPRESA", empresa);
@@ -336,17 +338,20 @@ Nullable<Regras::BrincoOutroLote> Q_BrincoOutroLote(const QDate& dataAbate, doub
 }
 
 Nullable<Regras::BrincoOutroDia> Q_BrincoOutroDia(const QDate& dataAbate, const QString& tag) {
-    Query q(DBXConnection(),
-            QStringLiteral("SELECT R.DATA_ABATE, L.NUMERO_LOTE, R.SEQUENCIA_ABATE\n"
-                           "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
-                           "  LEFT JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
-                           " WHERE R.DATA_ABATE <> :DATA_ABATE\n"
-                           "   AND (R.NUMERO_BRINCO = :BRINCO\n"
-                           "        OR R.ID_DIA IN (SELECT DB.ID_DIA FROM (") +
-                documentosDoBrinco +
-                QStringLiteral(") DB))\n"
-                               " ORDER BY R.DATA_ABATE DESC, R.SEQUENCIA_ABATE DESC\n"
-                               " FETCH FIRST 1 ROWS ONLY"));
+    Query q(
+        DBXConnection(),
+        // The latest registration, numbered rather than cut with FETCH FIRST (Oracle 12c).
+        QStringLiteral("SELECT DATA_ABATE, NUMERO_LOTE, SEQUENCIA_ABATE FROM (\n"
+                       "SELECT R.DATA_ABATE, L.NUMERO_LOTE, R.SEQUENCIA_ABATE,\n"
+                       "       ROW_NUMBER() OVER (ORDER BY R.DATA_ABATE DESC, R.SEQUENCIA_ABATE DESC) RN\n"
+                       "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
+                       "  LEFT JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
+                       " WHERE R.DATA_ABATE <> :DATA_ABATE\n"
+                       "   AND (R.NUMERO_BRINCO = :BRINCO\n"
+                       "        OR R.ID_DIA IN (SELECT DB.ID_DIA FROM (") +
+            documentosDoBrinco +
+            QStringLiteral(") DB))\n"
+                           ") X WHERE RN = 1"));
     q.bind("BRINCO", tag.trimmed());
     bindData(q, "DATA_ABATE", dataAbate);
     q.exec();
