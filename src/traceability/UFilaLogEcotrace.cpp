@@ -74,6 +74,22 @@ int Pendentes() {
     return int(linhasDoArquivo().size());
 }
 
+void Grava(Database& db, const QString& sql, const Linha& l) {
+    Query q(db, sql);
+    q.bind(QStringLiteral("id_integracao_recurso"), l.idIntegracaoRecurso);
+    q.bind(QStringLiteral("datahora"), l.datahora);
+    q.bind(QStringLiteral("identificador"), l.identificador);
+    q.bind(QStringLiteral("chave"), l.chave);
+    q.bind(QStringLiteral("situacao"), l.situacao);
+    q.bind(QStringLiteral("json_envio"), l.jsonEnvio);
+    if (l.jsonRetorno.isNull())
+        q.bindNull(QStringLiteral("json_retorno"));
+    else
+        q.bind(QStringLiteral("json_retorno"), l.jsonRetorno.toString());
+    q.bind(QStringLiteral("mensagem_retorno"), l.mensagemRetorno);
+    q.exec();
+}
+
 int Descarrega(Database& db, const QString& sql) {
     std::lock_guard<std::mutex> g(trava());
     if (!QFile::exists(Arquivo())) return 0;
@@ -85,19 +101,7 @@ int Descarrega(Database& db, const QString& sql) {
     for (const QByteArray& texto : linhas) {
         const Linha l = deJson(QJsonDocument::fromJson(texto).object());
         try {
-            Query q(db, sql);
-            q.bind(QStringLiteral("id_integracao_recurso"), l.idIntegracaoRecurso);
-            q.bind(QStringLiteral("datahora"), l.datahora);
-            q.bind(QStringLiteral("identificador"), l.identificador);
-            q.bind(QStringLiteral("chave"), l.chave);
-            q.bind(QStringLiteral("situacao"), l.situacao);
-            q.bind(QStringLiteral("json_envio"), l.jsonEnvio);
-            if (l.jsonRetorno.isNull())
-                q.bindNull(QStringLiteral("json_retorno"));
-            else
-                q.bind(QStringLiteral("json_retorno"), l.jsonRetorno.toString());
-            q.bind(QStringLiteral("mensagem_retorno"), l.mensagemRetorno);
-            q.exec();
+            Grava(db, sql, l);
             ++escritas;
         } catch (const std::exception& e) {
             falha = QString::fromUtf8(e.what());

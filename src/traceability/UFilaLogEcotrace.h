@@ -19,6 +19,8 @@ struct Linha {
     int chave = 0;
 };
 
+// Writes one row through `sql` (the log statement) on db, binding it by name; raises on failure.
+void Grava(Database& db, const QString& sql, const Linha& l);
 // ecotrace-log-pendente.jsonl in LogLocal::pasta().
 QString Arquivo();
 // Appends a row. Never raises (a failure is written to the local log).

@@ -223,22 +223,10 @@ void TFMXEcoTrace::GravaLogEcotrace(const QString& AEnvio, const QString& ARetor
         linha->mensagemRetorno = mensagem;
         // Rows an outage kept from the call log go first, in order.
         FilaLogEcotrace::Descarrega(*db, SqlLog());
-        Query q(*db, SqlLog());
-        q.bind(QStringLiteral("id_integracao_recurso"), id);
-        q.bind(QStringLiteral("datahora"), linha->datahora);
-        q.bind(QStringLiteral("identificador"), linha->identificador);
-        q.bind(QStringLiteral("chave"), id);
-        q.bind(QStringLiteral("situacao"), situacao);
-        q.bind(QStringLiteral("json_envio"), envio);
-        if (json)
-            q.bind(QStringLiteral("json_retorno"), retorno);
-        else
-            q.bindNull(QStringLiteral("json_retorno"));
-        q.bind(QStringLiteral("mensagem_retorno"), mensagem);
         // On PostgreSQL a failed statement spoils the open transaction: fence the
         // log row so that its failure leaves the caller's work intact.
         TPontoSalvamento sp(*db);
-        q.exec();
+        FilaLogEcotrace::Grava(*db, SqlLog(), *linha);
         sp.libera();
         RegistraLocal(envio, retorno, situacao);
     } catch (const std::exception& e) {
