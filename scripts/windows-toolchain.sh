@@ -194,15 +194,26 @@ QT_FEATURES=(
 build_qtbase() {
   fetch_source qt6-base "$QT_HOST_VERSION"
   local b="$BLD/qtbase"
-  rm -rf "$b" && mkdir -p "$b"
+  # A build stopped half-way (it is the longest piece) carries on where it was.
+  if [ -f "$b/.configured" ] && [ -f "$b/build.ninja" ]; then
+    log "qtbase: carrying on the build in $b"
+  else
+    rm -rf "$b" && mkdir -p "$b"
+    configure_qtbase "$b"
+    touch "$b/.configured"
+  fi
+  cmake --build "$b" -j"$JOBS"
+  cmake --install "$b"
+}
+
+configure_qtbase() {
+  local b="$1"
   (cd "$b" && "$SRCDIR/configure" -prefix "$PREFIX" -xplatform win32-g++ -qt-host-path /usr \
     -release -shared -nomake examples -nomake tests "${QT_FEATURES[@]}" \
     -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN_FILE" \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DPostgreSQL_ROOT="$PREFIX" -DPostgreSQL_INCLUDE_DIR="$PREFIX/include" \
     -DPostgreSQL_LIBRARY="$PREFIX/lib/libpq.a")
-  cmake --build "$b" -j"$JOBS"
-  cmake --install "$b"
 }
 
 build_qtserialport() {
