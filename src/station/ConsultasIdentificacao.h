@@ -8,6 +8,7 @@
 //    Q_VerificaIdentificadorRFIDLote.
 #include "module/Nullable.h"
 #include "station/Registros.h"
+#include "station/RegrasIdentificacao.h"
 #include "station/RegrasLeitura.h"
 
 #include <QDate>
@@ -21,15 +22,7 @@ Nullable<Regras::LinhaSisbov> Q_SISBOV(const QDate& dataAbate, double empresa, c
 Nullable<QString> Q_SISBOVLote(double idLote, const QString& sisbov);
 Regras::BuscasNumeroCurto BuscasNumeroCurto(const QDate& dataAbate, double empresa, double idLote);
 
-// The document of a tag within the lot (number ending with the tag, or characters 10–15 equal
-// to it); the exact number first when several match.
-struct LinhaDia {
-    Nullable<double> idDia;
-    Nullable<QString> sexo;
-    Nullable<double> idadeMeses; // IDADE_MESES, or whole months since birth
-    Nullable<double> idRaca;
-    Nullable<QString> descricaoRaca;
-};
+using Regras::LinhaDia;
 Nullable<LinhaDia> Q_VerificaDia(double idLote, const QString& tag);
 // ValidarBrinco step 5: the document's values into reg.DIA (all null without a document).
 void AplicarDocumento(TRegistroAbate& reg, const Nullable<LinhaDia>& dia);
@@ -43,24 +36,11 @@ bool Q_RegistroAbateBrinco(const QDate& dataAbate, const QString& numeroBrinco, 
 
 // Pre-slaughter anomalies of the document that disqualify for the destination, one row per
 // distinct motive and result.
-struct LinhaDesclassificacao {
-    QString motivo;
-    QString resultadoClassificacao;
-    int qtdeLinhas = 0; // history rows found
-    QString descricao;  // descriptions of every row joined with commas, at most 100 characters
-    QString motivosAb;  // motives joined with commas, at most 40 characters
-};
+using Regras::LinhaDesclassificacao;
 QList<LinhaDesclassificacao> Q_Desclassificacao(double idLote, double idDia, const QString& siglaDestino);
 
 // The pen registration of the animal before slaughter.
-struct LinhaDiaCurral {
-    Nullable<QString> sexo;
-    Nullable<double> idIdade;
-    Nullable<double> codigoIdade;
-    Nullable<double> idadeMeses;
-    Nullable<double> idRaca;
-    Nullable<QString> descricaoRaca;
-};
+using Regras::LinhaDiaCurral;
 Nullable<LinhaDiaCurral> Q_VerificaDiaCurral(double idLote, const QString& tag);
 
 // True when the badge was already used on the slaughter date.

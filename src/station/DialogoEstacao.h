@@ -15,6 +15,7 @@
 #include "station/ConsultasRegistroPerdido.h"
 #include "station/Registros.h"
 #include "station/RegrasAtributos.h"
+#include "station/RegrasIdentificacao.h"
 #include "station/RegrasLeitura.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
 
@@ -341,6 +342,9 @@ public:
     Nullable<QString> NormalizarCodigoLido(const QString& codigo);
     void ValidarDigitacao();
     void ValidarBrinco(const QString& brinco);
+    // The lookups of the identification, for the tag read in the current lot.
+    Regras::RespostasIdentificacao respostasIdentificacao(const QString& brinco);
+    void AplicarIdentificacao(const QString& brinco, const Regras::DecisaoIdentificacao& d);
     void ValidarCracha(const QString& cracha);
     void ProcessarLeituraRFID(const QString& pacote);
     bool VerificarRFIDLote();

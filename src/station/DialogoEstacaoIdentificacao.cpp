@@ -3,6 +3,7 @@
 
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasIdentificacao.h"
+#include "station/RegrasIdentificacao.h"
 #include "station/RegrasLote.h"
 
 using Tela::Cor;
@@ -10,10 +11,6 @@ using Tela::Cor;
 namespace {
 QString numeroTexto(const Nullable<double>& v) {
     return v ? QString::number(*v, 'f', 0) : QString();
-}
-// A null and a value differ; two nulls are equal.
-template <class T> bool difere(const Nullable<T>& a, const Nullable<T>& b) {
-    return a != b;
 }
 } // namespace
 
@@ -52,66 +49,74 @@ void DialogoEstacao::ValidarDigitacao() {
     }
 }
 
+Regras::RespostasIdentificacao DialogoEstacao::respostasIdentificacao(const QString& brinco) {
+    const double lote = RegistroAbate.idLoteAbate.value_or(0);
+    const QDate data = dataAbate();
+    Regras::RespostasIdentificacao r;
+    r.documento = [=] { return Consultas::Q_VerificaDia(lote, brinco); };
+    r.faixaPorMeses = [](double meses) -> Nullable<Regras::FaixaIdade> {
+        if (const Nullable<Consultas::LinhaIdade> i = Consultas::IdadePorMeses(meses))
+            return Regras::FaixaIdade{i->idIdade, i->codigoIdade};
+        return std::nullopt;
+    };
+    r.documentoRegistrado = [=](double idDia) { return Consultas::Q_RegistroAbateDia(data, idDia); };
+    r.desclassificacoes = [this, lote](double idDia) {
+        return Consultas::Q_Desclassificacao(lote, idDia,
+                                             RegistroAbate.destino.siglaDestinoAbate.value_or(QString()));
+    };
+    r.brincoRegistrado = [this, data, brinco, lote] {
+        return Consultas::Q_RegistroAbateBrinco(data, brinco, lote, SiglaRastreabilidade);
+    };
+    r.outroLote = [this, data, brinco, lote] {
+        return Consultas::Q_BrincoOutroLote(data, empresa(), lote, brinco);
+    };
+    r.outroDia = [=] { return Consultas::Q_BrincoOutroDia(data, brinco); };
+    r.curral = [=] { return Consultas::Q_VerificaDiaCurral(lote, brinco); };
+    return r;
+}
+
 void DialogoEstacao::ValidarBrinco(const QString& brinco) {
-    TRegistroAbate& reg = RegistroAbate;
-    TOperacao& op = operacaoTela;
-    // 1
     LimparDadosAnimal();
     tela.aguardandoBrinco = false;
-    const QString tag = brinco.trimmed();
-    auto fim = [this] {
-        // 12
-        AtualizarCoresDesclassificacao();
-        HabilitarConfirma();
-        BuscarLinhaAbate();
+    const Regras::DecisaoIdentificacao d = Regras::DecidirIdentificacao(
+        {brinco, operacaoTela.selecionouLoteAbate, Regras::LoteEsgotado(RegistroAbate), SiglaRastreabilidade},
+        respostasIdentificacao(brinco));
+    AplicarIdentificacao(brinco, d);
+    AtualizarCoresDesclassificacao();
+    HabilitarConfirma();
+    BuscarLinhaAbate();
+}
+
+void DialogoEstacao::AplicarIdentificacao(const QString& brinco, const Regras::DecisaoIdentificacao& d) {
+    TRegistroAbate& reg = RegistroAbate;
+    TOperacao& op = operacaoTela;
+    const Cor cor = d.cor == Regras::CorMensagem::Vermelho ? Cor::Vermelho
+                    : d.cor == Regras::CorMensagem::Ambar  ? Cor::Ambar
+                                                           : Cor::Branco;
+    auto avisar = [&] {
+        mensagem(d.mensagem, cor);
+        if (!d.orientacao.isEmpty()) mensagemTecnica(d.orientacao, Cor::Branco, Tela::TamanhoMinimoTecnica);
+        if (!d.registro.isEmpty()) registrarLog(d.registro);
+        if (d.atalho) op.atalhoAcionado = *d.atalho;
     };
-    // 2, 3, 4
-    if (!op.selecionouLoteAbate) {
-        mensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), Cor::Vermelho);
-        return fim();
-    }
-    if (Regras::LoteEsgotado(reg)) {
-        mensagem(QStringLiteral("Lote Esgotado !"), Cor::Vermelho);
-        return fim();
-    }
-    if (tag.isEmpty() || tag == QLatin1String("?")) {
-        op.atalhoAcionado = Regras::Atalho::Brinco;
-        mensagem(QStringLiteral("Informe o Número do BRINCO antes!"), Cor::Branco);
-        return fim();
-    }
-    // A code that cannot be an ear tag (reader noise, a label of something else, a slip) is
-    // refused here: taken as a tag without document it would be confirmed, numbered and printed.
-    if (Regras::FormaDoBrinco(tag, SiglaRastreabilidade) == Regras::FormaBrinco::NaoEBrinco) {
-        op.atalhoAcionado = Regras::Atalho::Brinco;
+    if (!d.consultou) {
         op.leuBrinco = false;
-        mensagem(Regras::MensagemNaoEBrinco(tag), Cor::Ambar);
-        mensagemTecnica(QStringLiteral("Brinco: %1 dígitos (6 do número curto) ou %2, %3, %4.")
-                            .arg(QStringLiteral("14, 15 ou 16"), SiglaRastreabilidade.NR,
-                                 SiglaRastreabilidade.SB, SiglaRastreabilidade.SB_EX),
-                        Cor::Branco, Tela::TamanhoMinimoTecnica);
-        registrarLog(QStringLiteral("Código recusado como brinco: %1").arg(tag.left(40)));
-        return fim();
+        return avisar();
     }
-    const double lote = reg.idLoteAbate.value_or(0);
-    // 5
-    Consultas::AplicarDocumento(reg, Consultas::Q_VerificaDia(lote, brinco));
-    // 6
+    // The document and its age band.
+    Consultas::AplicarDocumento(reg, d.documento);
+    reg.DIA.idade.idFaixa.reset();
+    reg.DIA.idade.codigoFaixa.reset();
+    if (d.faixaDocumento) {
+        reg.DIA.idade.idFaixa = d.faixaDocumento->idIdade;
+        reg.DIA.idade.codigoFaixa = d.faixaDocumento->codigoIdade;
+    }
     if (reg.DIA.idade.meses) {
-        if (const Nullable<Consultas::LinhaIdade> i = Consultas::IdadePorMeses(*reg.DIA.idade.meses)) {
-            reg.DIA.idade.idFaixa = i->idIdade;
-            reg.DIA.idade.codigoFaixa = i->codigoIdade;
-        } else {
-            reg.DIA.idade.idFaixa.reset();
-            reg.DIA.idade.codigoFaixa.reset();
-        }
         Consultas::AtualizarGenerosPermitidos(reg.DIA.idade.idFaixa);
         CarregarGeneros();
     }
-    // 7
     reg.numeroBrinco = brinco;
-    // 8
-    const bool marcador = Regras::EhMarcador(brinco, SiglaRastreabilidade);
-    if (!marcador) {
+    if (d.atributosDoDocumento) {
         reg.sexo = reg.DIA.sexo;
         reg.idade.idFaixa = reg.DIA.idade.idFaixa;
         reg.idade.codigoFaixa = reg.DIA.idade.codigoFaixa;
@@ -126,90 +131,47 @@ void DialogoEstacao::ValidarBrinco(const QString& brinco) {
         tela.genero.atual = -1;
         if (reg.especie.idEspecieGado) tela.genero.selecionarChave(*reg.especie.idEspecieGado);
     }
-    if (reg.DIA.idDIA) {
-        // 9
-        if (Consultas::Q_RegistroAbateDia(dataAbate(), *reg.DIA.idDIA)) {
-            op.leuBrinco = false;
-            mensagem(QStringLiteral("Brinco já foi lido"), Cor::Vermelho);
-        } else {
-            op.leuBrinco = true;
-            const QList<Consultas::LinhaDesclassificacao> pre = Consultas::Q_Desclassificacao(
-                lote, *reg.DIA.idDIA, reg.destino.siglaDestinoAbate.value_or(QString()));
-            if (!pre.isEmpty()) {
-                mensagem(pre.first().descricao, Cor::Vermelho);
-                reg.anomalias.desclassificadoPreAbate = true;
-                reg.anomalias.preAbate.clear();
-                for (const Consultas::LinhaDesclassificacao& d : pre) {
-                    TAnomaliaItem item;
-                    item.siglaMotivo = d.motivo;
-                    item.resultadoClassificacao = d.resultadoClassificacao;
-                    reg.anomalias.preAbate.append(item);
-                }
-            } else {
-                mensagem(QStringLiteral("Brinco OK"), Cor::Branco);
-            }
-        }
-    } else {
-        // 10
+    op.leuBrinco = d.leuBrinco;
+    if (d.semDocumento) {
         reg.anomalias.DIA.desclassificado = true;
         reg.anomalias.sexo.desclassificado = true;
         reg.anomalias.idade.desclassificado = true;
         reg.anomalias.raca.desclassificado = true;
-        if (Consultas::Q_RegistroAbateBrinco(dataAbate(), brinco, lote, SiglaRastreabilidade)) {
-            op.leuBrinco = false;
-            mensagem(QStringLiteral("Brinco já foi lido"), Cor::Vermelho);
-        } else {
-            // Where else the number is known tells a slip of lot or day from a real animal
-            // without document; markers need no lookup.
-            Nullable<Regras::BrincoOutroLote> outroLote;
-            Nullable<Regras::BrincoOutroDia> outroDia;
-            if (!marcador) {
-                outroLote = Consultas::Q_BrincoOutroLote(dataAbate(), empresa(), lote, brinco);
-                if (!outroLote) outroDia = Consultas::Q_BrincoOutroDia(dataAbate(), brinco);
-            }
-            const Regras::AvisoSemDocumento a =
-                Regras::AvisarSemDocumento(brinco, SiglaRastreabilidade, outroLote, outroDia);
-            op.leuBrinco = a.aceitar;
-            mensagem(a.texto, a.ambar ? Cor::Ambar : Cor::Branco);
-            if (!a.orientacao.isEmpty())
-                mensagemTecnica(a.orientacao, Cor::Branco, Tela::TamanhoMinimoTecnica);
-            if (!a.aceitar) {
-                // Not this lot's animal: nothing of it is disqualified (no red field), the tag
-                // is asked for again.
-                reg.anomalias.DIA.desclassificado = false;
-                reg.anomalias.sexo.desclassificado = false;
-                reg.anomalias.idade.desclassificado = false;
-                reg.anomalias.raca.desclassificado = false;
-                op.atalhoAcionado = Regras::Atalho::Brinco;
-            }
+    }
+    if (d.caso == Regras::DecisaoIdentificacao::Caso::PreAbate) {
+        reg.anomalias.desclassificadoPreAbate = true;
+        reg.anomalias.preAbate.clear();
+        for (const Regras::LinhaDesclassificacao& p : d.preAbate) {
+            TAnomaliaItem item;
+            item.siglaMotivo = p.motivo;
+            item.resultadoClassificacao = p.resultadoClassificacao;
+            reg.anomalias.preAbate.append(item);
         }
     }
-    // 11
-    bool sexoDoCurral = false;
-    if (const Nullable<Consultas::LinhaDiaCurral> c = Consultas::Q_VerificaDiaCurral(lote, brinco)) {
-        if (difere(c->sexo, reg.DIA.sexo.value)) {
-            definirSexo(c->sexo.value_or(QString()));
+    avisar();
+    // The pen's corrections, each checked as the operator's own choice would be.
+    if (d.curral) {
+        if (d.curralSexo) {
+            definirSexo(d.curral->sexo.value_or(QString()));
             AcionarAtalho();
-            sexoDoCurral = true;
         }
-        if (difere(c->idIdade, reg.DIA.idade.idFaixa)) {
-            definirIdade(numeroTexto(c->codigoIdade));
+        if (d.curralIdade) {
+            definirIdade(numeroTexto(d.curral->codigoIdade));
             ConferirIdade();
             AcionarAtalho();
         }
-        if (difere(c->idRaca, reg.DIA.Raca.idRaca)) {
+        if (d.curralRaca) {
             tela.raca.atual = -1;
-            if (c->idRaca) tela.raca.selecionarChave(*c->idRaca);
+            if (d.curral->idRaca) tela.raca.selecionarChave(*d.curral->idRaca);
             ConferirRaca();
             AcionarAtalho();
         }
     }
     // The reading's own check: outside mode 2 it must not toggle the mark (a clean document
     // animal would leave marked, one without a document unmarked); the pen's sex marks it.
-    ConferirSexo(sexoDoCurral ? Regras::OrigemSexo::IdentificacaoSexoDoCurral
+    ConferirSexo(d.curralSexo ? Regras::OrigemSexo::IdentificacaoSexoDoCurral
                               : Regras::OrigemSexo::Identificacao);
     GuardarGenero();
-    fim();
 }
 
 void DialogoEstacao::ValidarCracha(const QString& cracha) {
