@@ -345,6 +345,8 @@ public:
     // The lookups of the identification, for the tag read in the current lot.
     Regras::RespostasIdentificacao respostasIdentificacao(const QString& brinco);
     void AplicarIdentificacao(const QString& brinco, const Regras::DecisaoIdentificacao& d);
+    void aplicarDocumento(const QString& brinco, const Regras::DecisaoIdentificacao& d);
+    void aplicarCurral(const Regras::DecisaoIdentificacao& d);
     void ValidarCracha(const QString& cracha);
     void ProcessarLeituraRFID(const QString& pacote);
     bool VerificarRFIDLote();
@@ -487,6 +489,22 @@ public:
 private:
     // AcionarAtalho; an S code reaches the sex field without F5's switch of the sex.
     void acionarAtalho(bool alternarSexo);
+    // The key table of acionarAtalho and its handlers (one per active-field code).
+    struct AcaoAtalho;
+    static const AcaoAtalho* acaoDoAtalho(int atalho);
+    void semBrinco(bool pedir);
+    bool atalhoInicio(bool);
+    bool atalhoProximoAnimal(bool);
+    bool atalhoClassificacao(bool);
+    bool atalhoBrinco(bool);
+    bool atalhoLote(bool);
+    bool atalhoCracha(bool);
+    bool atalhoSexo(bool alternarSexo);
+    bool atalhoIdade(bool);
+    bool atalhoRaca(bool);
+    bool atalhoDesclassificacao(bool);
+    bool atalhoGenero(bool);
+    bool atalhoCarimbo(bool);
     // The code being processed was typed into the ear-tag field (ValidarDigitacao), not read.
     bool codigoDigitado = false;
     // Dialogs open now; packets that came meanwhile.

@@ -103,7 +103,36 @@ void DialogoEstacao::AplicarIdentificacao(const QString& brinco, const Regras::D
         op.leuBrinco = false;
         return avisar();
     }
-    // The document and its age band.
+    aplicarDocumento(brinco, d);
+    op.leuBrinco = d.leuBrinco;
+    if (d.semDocumento) {
+        reg.anomalias.DIA.desclassificado = true;
+        reg.anomalias.sexo.desclassificado = true;
+        reg.anomalias.idade.desclassificado = true;
+        reg.anomalias.raca.desclassificado = true;
+    }
+    if (d.caso == Regras::DecisaoIdentificacao::Caso::PreAbate) {
+        reg.anomalias.desclassificadoPreAbate = true;
+        reg.anomalias.preAbate.clear();
+        for (const Regras::LinhaDesclassificacao& p : d.preAbate) {
+            TAnomaliaItem item;
+            item.siglaMotivo = p.motivo;
+            item.resultadoClassificacao = p.resultadoClassificacao;
+            reg.anomalias.preAbate.append(item);
+        }
+    }
+    avisar();
+    aplicarCurral(d);
+    // The reading's own check: outside mode 2 it must not toggle the mark (a clean document
+    // animal would leave marked, one without a document unmarked); the pen's sex marks it.
+    ConferirSexo(d.curralSexo ? Regras::OrigemSexo::IdentificacaoSexoDoCurral
+                              : Regras::OrigemSexo::Identificacao);
+    GuardarGenero();
+}
+
+// The document, its age band and, but for a marker, its sex, age and breed on screen.
+void DialogoEstacao::aplicarDocumento(const QString& brinco, const Regras::DecisaoIdentificacao& d) {
+    TRegistroAbate& reg = RegistroAbate;
     Consultas::AplicarDocumento(reg, d.documento);
     reg.DIA.idade.idFaixa.reset();
     reg.DIA.idade.codigoFaixa.reset();
@@ -131,47 +160,26 @@ void DialogoEstacao::AplicarIdentificacao(const QString& brinco, const Regras::D
         tela.genero.atual = -1;
         if (reg.especie.idEspecieGado) tela.genero.selecionarChave(*reg.especie.idEspecieGado);
     }
-    op.leuBrinco = d.leuBrinco;
-    if (d.semDocumento) {
-        reg.anomalias.DIA.desclassificado = true;
-        reg.anomalias.sexo.desclassificado = true;
-        reg.anomalias.idade.desclassificado = true;
-        reg.anomalias.raca.desclassificado = true;
+}
+
+// The pen's corrections, each checked as the operator's own choice would be.
+void DialogoEstacao::aplicarCurral(const Regras::DecisaoIdentificacao& d) {
+    if (!d.curral) return;
+    if (d.curralSexo) {
+        definirSexo(d.curral->sexo.value_or(QString()));
+        AcionarAtalho();
     }
-    if (d.caso == Regras::DecisaoIdentificacao::Caso::PreAbate) {
-        reg.anomalias.desclassificadoPreAbate = true;
-        reg.anomalias.preAbate.clear();
-        for (const Regras::LinhaDesclassificacao& p : d.preAbate) {
-            TAnomaliaItem item;
-            item.siglaMotivo = p.motivo;
-            item.resultadoClassificacao = p.resultadoClassificacao;
-            reg.anomalias.preAbate.append(item);
-        }
+    if (d.curralIdade) {
+        definirIdade(numeroTexto(d.curral->codigoIdade));
+        ConferirIdade();
+        AcionarAtalho();
     }
-    avisar();
-    // The pen's corrections, each checked as the operator's own choice would be.
-    if (d.curral) {
-        if (d.curralSexo) {
-            definirSexo(d.curral->sexo.value_or(QString()));
-            AcionarAtalho();
-        }
-        if (d.curralIdade) {
-            definirIdade(numeroTexto(d.curral->codigoIdade));
-            ConferirIdade();
-            AcionarAtalho();
-        }
-        if (d.curralRaca) {
-            tela.raca.atual = -1;
-            if (d.curral->idRaca) tela.raca.selecionarChave(*d.curral->idRaca);
-            ConferirRaca();
-            AcionarAtalho();
-        }
+    if (d.curralRaca) {
+        tela.raca.atual = -1;
+        if (d.curral->idRaca) tela.raca.selecionarChave(*d.curral->idRaca);
+        ConferirRaca();
+        AcionarAtalho();
     }
-    // The reading's own check: outside mode 2 it must not toggle the mark (a clean document
-    // animal would leave marked, one without a document unmarked); the pen's sex marks it.
-    ConferirSexo(d.curralSexo ? Regras::OrigemSexo::IdentificacaoSexoDoCurral
-                              : Regras::OrigemSexo::Identificacao);
-    GuardarGenero();
 }
 
 void DialogoEstacao::ValidarCracha(const QString& cracha) {

@@ -49,211 +49,254 @@ void DialogoEstacao::AcionarAtalho() {
     acionarAtalho(true);
 }
 
+// What each active-field code does: whether it needs the ear tag read first (without it the
+// operator is told so and the tag is asked for), and its handler. A handler returns false when
+// the key does nothing at all (a panel not shown): colours and Confirm are then left as they are.
+struct DialogoEstacao::AcaoAtalho {
+    int atalho;
+    enum Exige { Nada, Brinco, BrincoSemPedir } exige;
+    bool (DialogoEstacao::*executar)(bool alternarSexo);
+};
+
+const DialogoEstacao::AcaoAtalho* DialogoEstacao::acaoDoAtalho(int atalho) {
+    static const AcaoAtalho acoes[] = {
+        {A::Inicio, AcaoAtalho::Nada, &DialogoEstacao::atalhoInicio},
+        {A::ProximoAnimal, AcaoAtalho::Nada, &DialogoEstacao::atalhoProximoAnimal},
+        {A::Tipificacao, AcaoAtalho::Nada, &DialogoEstacao::atalhoClassificacao},
+        {A::Qualidade, AcaoAtalho::Nada, &DialogoEstacao::atalhoClassificacao},
+        {A::Brinco, AcaoAtalho::Nada, &DialogoEstacao::atalhoBrinco},
+        {A::Lote, AcaoAtalho::Nada, &DialogoEstacao::atalhoLote},
+        {A::Cracha, AcaoAtalho::Nada, &DialogoEstacao::atalhoCracha},
+        // F5 without a tag says so but leaves the active field.
+        {A::Sexo, AcaoAtalho::BrincoSemPedir, &DialogoEstacao::atalhoSexo},
+        {A::Idade, AcaoAtalho::Brinco, &DialogoEstacao::atalhoIdade},
+        {A::Raca, AcaoAtalho::Brinco, &DialogoEstacao::atalhoRaca},
+        {A::Desclassificacao, AcaoAtalho::Brinco, &DialogoEstacao::atalhoDesclassificacao},
+        {A::Genero, AcaoAtalho::Nada, &DialogoEstacao::atalhoGenero},
+        {A::Carimbo, AcaoAtalho::Nada, &DialogoEstacao::atalhoCarimbo},
+    };
+    for (const AcaoAtalho& a : acoes)
+        if (a.atalho == atalho) return &a;
+    return nullptr; // F12, Enter in a field and anything else: nothing here
+}
+
+void DialogoEstacao::semBrinco(bool pedir) {
+    mensagem(MensagemSemBrinco, Cor::Branco);
+    if (pedir) operacaoTela.atalhoAcionado = A::Brinco;
+}
+
 void DialogoEstacao::acionarAtalho(bool alternarSexo) {
     TOperacao& op = operacaoTela;
     // 1
     FecharListas();
     DesabilitarCampos();
-    const bool leu = op.leuBrinco;
-    auto semBrinco = [&] {
-        mensagem(MensagemSemBrinco, Cor::Branco);
-        op.atalhoAcionado = A::Brinco;
-    };
     // 2
-    switch (op.atalhoAcionado) {
-    case A::Inicio:
-        op.leuCracha = false;
-        LimparDadosAnimal();
-        LimparLeituraRFID();
-        op.atalhoAcionado = A::Lote;
-        op.selecionouLoteAbate = false;
-        tela.lote = tela.quantidade = tela.destino = QStringLiteral("?");
-        if (!ultimoFoiMarcador()) limparCamposAnimal(true);
-        break;
-    case A::ProximoAnimal:
-        op.leuCracha = false;
-        limparMensagens();
-        LimparDadosAnimal();
-        definirBrinco(QStringLiteral("?"));
-        tela.aguardandoBrinco = true;
-        if (!ultimoFoiMarcador()) limparCamposAnimal(false);
-        if (Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1))
-            SelecionarLoteEscala();
-        else
-            RecarregarLote();
-        escreverLote();
-        CalcularSequenciaAbate();
-        if (loteEsgotado())
-            mensagem(QStringLiteral("LOTE ENCERRADO!"), Cor::Vermelho);
-        else if (op.selecionouLoteAbate)
-            mensagem(QStringLiteral("Aguardando Leitura do BRINCO!"), Cor::Branco);
-        op.leuCracha = false;
-        op.atalhoAcionado = A::Brinco;
-        break;
-    case A::Tipificacao:
-    case A::Qualidade: {
-        if (!tela.classificacaoVisivel) return;
-        if (!leu) {
-            semBrinco();
-            break;
-        }
-        const bool tip = op.atalhoAcionado == A::Tipificacao;
-        QList<Tela::Lista::Item> itens;
-        for (const Consultas::ItemLista& i : tip ? Consultas::Q_Tipificacao() : Consultas::Q_Qualidade())
-            itens.append({i.id, i.descricao});
-        (tip ? tela.tipificacao : tela.qualidade).recarregar(itens);
-        tela.mensagemTecnica.texto.clear();
-        focar(tip ? Campo::Tipificacao : Campo::Qualidade);
-        if (tip)
-            AplicarTipificacao();
-        else
-            AplicarQualidade();
-        break;
-    }
-    case A::Brinco:
-        if (op.selecionouLoteAbate) {
-            tela.aguardandoBrinco = false;
-            focar(Campo::Brinco);
-        } else {
-            op.atalhoAcionado = A::Lote;
-            mensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), Cor::Branco);
-        }
-        break;
-    case A::Lote:
-        limparMensagens();
-        if (!Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1)) {
-            SelecionarLoteManual();
-        } else {
-            SelecionarLoteEscala();
-            mensagem(QStringLiteral("Está parametrizado para seguir a sequência da ESCALA DE ABATE."),
-                     Cor::Branco);
-        }
-        if (op.selecionouLoteAbate && !Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
-            op.atalhoAcionado = A::Brinco;
-            tela.aguardandoBrinco = true;
-            CalcularSequenciaAbate();
-            definirBrinco(QStringLiteral("?"));
-            if (!ultimoFoiMarcador()) limparCamposAnimal(false);
-        }
-        escreverLote();
-        if (RegistroAbate.idLoteAbate) CarregarCarimbos(RegistroAbate.idLoteAbate);
-        RegistroAbate.id_recebimento_gado.reset();
-        break;
-    case A::Cracha: {
-        const bool ponto1 = Regras::Igual(Parametros.pontoLeituraCracha, 1);
-        const QString metodo = Parametros.metodoIdentificaAnimalAbate.value_or(QString());
-        if (!ponto1 && metodo != QLatin1String("C")) {
-            mensagem(QStringLiteral("A Etiqueta será impressa no 2º PONTO!"), Cor::Branco);
-        } else if (!ponto1) {
-            DialogoAberto aberto(*this);
-            dialogos.aviso(QStringLiteral("O Crachá será lido no 2º Ponto de Controle!"), 15, false);
-            if (leu) {
-                op.atalhoAcionado = A::Sexo;
-            } else {
-                mensagem(MensagemSemBrincoCracha, Cor::Branco);
-                op.atalhoAcionado = A::Brinco;
-            }
-        } else if (metodo == QLatin1String("E")) {
-            mensagem(QStringLiteral("A Etiqueta será impressa ao CONFIRMAR com F12!"), Cor::Branco);
-        } else if (metodo == QLatin1String("C")) {
-            if (leu) {
-                focar(Campo::Cracha);
-            } else {
-                op.atalhoAcionado = A::Brinco;
-                mensagem(MensagemSemBrincoCracha, Cor::Branco);
-            }
-        }
-        break;
-    }
-    case A::Sexo:
-        if (leu) {
-            focar(Campo::Sexo);
-            if (alternarSexo) {
-                tela.sexo = Regras::Igual(RegistroAbate.sexo.value, QStringLiteral("F"))
-                                ? QStringLiteral("M")
-                                : QStringLiteral("F");
-                ConferirSexo();
-            }
-        } else {
-            mensagem(MensagemSemBrinco, Cor::Branco);
-        }
-        break;
-    case A::Idade:
-        if (leu) {
-            focar(Campo::Idade);
-            ConferirIdade();
-        } else {
-            semBrinco();
-        }
-        break;
-    case A::Raca:
-        if (leu) {
-            focar(Campo::Raca);
-            ConferirRaca();
-        } else {
-            semBrinco();
-        }
-        break;
-    case A::Desclassificacao:
-        if (leu) {
-            RegistroAbate.anomalias.desclassificadoCanaleta = false;
-            recarregarMotivos();
-            focar(Campo::Desclassificacao);
-            tela.motivosAbertos = !tela.motivosAbertos;
-            if (!tela.motivosAbertos) pesquisaMotivo.clear();
-            DesmarcarMotivos();
-            MarcarDesclassificacaoManual();
-        } else {
-            semBrinco();
-        }
-        break;
-    case A::Genero: {
-        if (!(tela.linhaGeneroCarimbo && tela.generoVisivel)) return;
-        const QString idade = tela.idade.trimmed();
-        if (idade.isEmpty()) {
-            op.atalhoAcionado = A::Idade;
-            mensagemTecnica(QStringLiteral("É necessário informar a Idade antes !"), Cor::Branco, 15);
-        } else if (!Consultas::IdadeCadastrada(idade)) {
-            op.atalhoAcionado = A::Idade;
-            mensagemTecnica(QStringLiteral("IDADE informada não cadastrada!!"), Cor::Branco, 15);
-        } else if (leu) {
-            const QString sexo = tela.sexo.trimmed();
-            QList<Tela::Lista::Item> itens;
-            for (const Consultas::ItemLista& i :
-                 Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
-                itens.append({i.id, i.descricao});
-            tela.genero.recarregar(itens);
-            tela.mensagemTecnica.texto.clear();
-            focar(Campo::Genero);
-            GuardarGenero();
-        } else {
-            semBrinco();
-        }
-        break;
-    }
-    case A::Carimbo:
-        if (!(tela.linhaGeneroCarimbo && tela.carimboVisivel)) return;
-        if (leu) {
-            tela.habilitado[int(Campo::Carimbo)] = true;
-            if (tela.carimbo.itens.size() == 1) {
-                tela.carimbo.atual = 0;
-                GuardarCarimbo();
-                KeyPreview = true;
-            }
-            focar(Campo::Carimbo);
-            GuardarCarimbo();
-        } else {
-            semBrinco();
-        }
-        break;
-    default: // F12, Enter in a field and anything else: nothing here
-        break;
+    if (const AcaoAtalho* a = acaoDoAtalho(op.atalhoAcionado)) {
+        if (a->exige != AcaoAtalho::Nada && !op.leuBrinco)
+            semBrinco(a->exige == AcaoAtalho::Brinco);
+        else if (!(this->*a->executar)(alternarSexo))
+            return;
     }
     // 3
     AtualizarCoresDesclassificacao();
     HabilitarConfirma();
     // 4
     if (op.atalhoAcionado == A::Confirma) btnConfirmaClick();
+}
+
+bool DialogoEstacao::atalhoInicio(bool) {
+    TOperacao& op = operacaoTela;
+    op.leuCracha = false;
+    LimparDadosAnimal();
+    LimparLeituraRFID();
+    op.atalhoAcionado = A::Lote;
+    op.selecionouLoteAbate = false;
+    tela.lote = tela.quantidade = tela.destino = QStringLiteral("?");
+    if (!ultimoFoiMarcador()) limparCamposAnimal(true);
+    return true;
+}
+
+bool DialogoEstacao::atalhoProximoAnimal(bool) {
+    TOperacao& op = operacaoTela;
+    op.leuCracha = false;
+    limparMensagens();
+    LimparDadosAnimal();
+    definirBrinco(QStringLiteral("?"));
+    tela.aguardandoBrinco = true;
+    if (!ultimoFoiMarcador()) limparCamposAnimal(false);
+    if (Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1))
+        SelecionarLoteEscala();
+    else
+        RecarregarLote();
+    escreverLote();
+    CalcularSequenciaAbate();
+    if (loteEsgotado())
+        mensagem(QStringLiteral("LOTE ENCERRADO!"), Cor::Vermelho);
+    else if (op.selecionouLoteAbate)
+        mensagem(QStringLiteral("Aguardando Leitura do BRINCO!"), Cor::Branco);
+    op.leuCracha = false;
+    op.atalhoAcionado = A::Brinco;
+    return true;
+}
+
+// F1 (typification) and F11 (quality): their list, read afresh.
+bool DialogoEstacao::atalhoClassificacao(bool) {
+    if (!tela.classificacaoVisivel) return false;
+    if (!operacaoTela.leuBrinco) {
+        semBrinco(true);
+        return true;
+    }
+    const bool tip = operacaoTela.atalhoAcionado == A::Tipificacao;
+    QList<Tela::Lista::Item> itens;
+    for (const Consultas::ItemLista& i : tip ? Consultas::Q_Tipificacao() : Consultas::Q_Qualidade())
+        itens.append({i.id, i.descricao});
+    (tip ? tela.tipificacao : tela.qualidade).recarregar(itens);
+    tela.mensagemTecnica.texto.clear();
+    focar(tip ? Campo::Tipificacao : Campo::Qualidade);
+    if (tip)
+        AplicarTipificacao();
+    else
+        AplicarQualidade();
+    return true;
+}
+
+bool DialogoEstacao::atalhoBrinco(bool) {
+    if (operacaoTela.selecionouLoteAbate) {
+        tela.aguardandoBrinco = false;
+        focar(Campo::Brinco);
+    } else {
+        operacaoTela.atalhoAcionado = A::Lote;
+        mensagem(QStringLiteral("Selecione o Lote para informar o Brinco!"), Cor::Branco);
+    }
+    return true;
+}
+
+bool DialogoEstacao::atalhoLote(bool) {
+    TOperacao& op = operacaoTela;
+    limparMensagens();
+    if (!Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1)) {
+        SelecionarLoteManual();
+    } else {
+        SelecionarLoteEscala();
+        mensagem(QStringLiteral("Está parametrizado para seguir a sequência da ESCALA DE ABATE."),
+                 Cor::Branco);
+    }
+    if (op.selecionouLoteAbate && !Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
+        op.atalhoAcionado = A::Brinco;
+        tela.aguardandoBrinco = true;
+        CalcularSequenciaAbate();
+        definirBrinco(QStringLiteral("?"));
+        if (!ultimoFoiMarcador()) limparCamposAnimal(false);
+    }
+    escreverLote();
+    if (RegistroAbate.idLoteAbate) CarregarCarimbos(RegistroAbate.idLoteAbate);
+    RegistroAbate.id_recebimento_gado.reset();
+    return true;
+}
+
+bool DialogoEstacao::atalhoCracha(bool) {
+    TOperacao& op = operacaoTela;
+    const bool leu = op.leuBrinco;
+    const bool ponto1 = Regras::Igual(Parametros.pontoLeituraCracha, 1);
+    const QString metodo = Parametros.metodoIdentificaAnimalAbate.value_or(QString());
+    if (!ponto1 && metodo != QLatin1String("C")) {
+        mensagem(QStringLiteral("A Etiqueta será impressa no 2º PONTO!"), Cor::Branco);
+    } else if (!ponto1) {
+        DialogoAberto aberto(*this);
+        dialogos.aviso(QStringLiteral("O Crachá será lido no 2º Ponto de Controle!"), 15, false);
+        if (leu) {
+            op.atalhoAcionado = A::Sexo;
+        } else {
+            mensagem(MensagemSemBrincoCracha, Cor::Branco);
+            op.atalhoAcionado = A::Brinco;
+        }
+    } else if (metodo == QLatin1String("E")) {
+        mensagem(QStringLiteral("A Etiqueta será impressa ao CONFIRMAR com F12!"), Cor::Branco);
+    } else if (metodo == QLatin1String("C")) {
+        if (leu) {
+            focar(Campo::Cracha);
+        } else {
+            op.atalhoAcionado = A::Brinco;
+            mensagem(MensagemSemBrincoCracha, Cor::Branco);
+        }
+    }
+    return true;
+}
+
+bool DialogoEstacao::atalhoSexo(bool alternarSexo) {
+    focar(Campo::Sexo);
+    if (alternarSexo) {
+        tela.sexo = Regras::Igual(RegistroAbate.sexo.value, QStringLiteral("F")) ? QStringLiteral("M")
+                                                                                 : QStringLiteral("F");
+        ConferirSexo();
+    }
+    return true;
+}
+
+bool DialogoEstacao::atalhoIdade(bool) {
+    focar(Campo::Idade);
+    ConferirIdade();
+    return true;
+}
+
+bool DialogoEstacao::atalhoRaca(bool) {
+    focar(Campo::Raca);
+    ConferirRaca();
+    return true;
+}
+
+bool DialogoEstacao::atalhoDesclassificacao(bool) {
+    RegistroAbate.anomalias.desclassificadoCanaleta = false;
+    recarregarMotivos();
+    focar(Campo::Desclassificacao);
+    tela.motivosAbertos = !tela.motivosAbertos;
+    if (!tela.motivosAbertos) pesquisaMotivo.clear();
+    DesmarcarMotivos();
+    MarcarDesclassificacaoManual();
+    return true;
+}
+
+// F9: the genders of the lot for the sex, once the age typed is a known one.
+bool DialogoEstacao::atalhoGenero(bool) {
+    if (!(tela.linhaGeneroCarimbo && tela.generoVisivel)) return false;
+    const QString idade = tela.idade.trimmed();
+    if (idade.isEmpty()) {
+        operacaoTela.atalhoAcionado = A::Idade;
+        mensagemTecnica(QStringLiteral("É necessário informar a Idade antes !"), Cor::Branco, 15);
+    } else if (!Consultas::IdadeCadastrada(idade)) {
+        operacaoTela.atalhoAcionado = A::Idade;
+        mensagemTecnica(QStringLiteral("IDADE informada não cadastrada!!"), Cor::Branco, 15);
+    } else if (operacaoTela.leuBrinco) {
+        const QString sexo = tela.sexo.trimmed();
+        QList<Tela::Lista::Item> itens;
+        for (const Consultas::ItemLista& i :
+             Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
+            itens.append({i.id, i.descricao});
+        tela.genero.recarregar(itens);
+        tela.mensagemTecnica.texto.clear();
+        focar(Campo::Genero);
+        GuardarGenero();
+    } else {
+        semBrinco(true);
+    }
+    return true;
+}
+
+bool DialogoEstacao::atalhoCarimbo(bool) {
+    if (!(tela.linhaGeneroCarimbo && tela.carimboVisivel)) return false;
+    if (!operacaoTela.leuBrinco) {
+        semBrinco(true);
+        return true;
+    }
+    tela.habilitado[int(Campo::Carimbo)] = true;
+    if (tela.carimbo.itens.size() == 1) {
+        tela.carimbo.atual = 0;
+        GuardarCarimbo();
+        KeyPreview = true;
+    }
+    focar(Campo::Carimbo);
+    GuardarCarimbo();
+    return true;
 }
 
 void DialogoEstacao::guardarEscolhaDaLista() {
