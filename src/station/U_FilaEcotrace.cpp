@@ -159,6 +159,14 @@ void TF_FilaEcotrace::tentar(const std::function<void()>& f) {
     }
 }
 
+void TF_FilaEcotrace::releNaPosicao() {
+    // The row just dealt with moved or left: the cursor stays where it was, on the next row.
+    const int posicao = gridFila->currentRow();
+    abrir();
+    irParaLinha(qMin(posicao, gridFila->rowCount() - 1));
+    mostrarDetalhe();
+}
+
 void TF_FilaEcotrace::avisar(const QString& texto) {
     aviso = texto;
     Dialogs::information(texto, windowTitle());
@@ -182,7 +190,7 @@ void TF_FilaEcotrace::B_ReenviarClick() {
         // The station's sender takes it now; none starts for a service that is not registered.
         if (EnvioPendentesEcotrace::Atual() || IntegracaoEcotraceAtiva(DBXConnection()))
             EnvioPendentesEcotrace::Acorda();
-        abrir();
+        releNaPosicao();
         avisar(QStringLiteral("Seq. %1 volta a ser enviada.").arg(n0(linha.sequenciaAbate)));
     } else {
         abrir();
@@ -212,7 +220,7 @@ void TF_FilaEcotrace::B_DescartarClick() {
                               .arg(qint64(linha.idIntegracaoPendente))
                               .arg(linha.identificador, usuario, motivo.trimmed(),
                                    Regras::TextoSituacaoFila(linha.situacao), linha.mensagem));
-        abrir();
+        releNaPosicao();
         avisar(QStringLiteral("Seq. %1 descartada; o motivo ficou gravado.").arg(n0(linha.sequenciaAbate)));
     } else {
         abrir();

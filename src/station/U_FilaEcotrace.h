@@ -47,6 +47,7 @@ protected:
 
 private:
     void mostrarDetalhe();
+    void releNaPosicao();
     void avisar(const QString& texto);
     void tentar(const std::function<void()>& f);
     QList<Regras::LinhaFilaEcotrace> fila;

@@ -239,9 +239,9 @@ TEST_F(CheckConfig, ContingencyOnNeedsItsOutbox) {
         {"com recusados",
          "INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, CODIGO_EMPRESA, "
          "NOME_RECURSO, JSON_ENVIO, SITUACAO, MOTIVO_DESCARTE) SELECT 900 + ID_REGISTRO_ABATE, "
-         "ID_REGISTRO_ABATE, 1, 'EnviaCorrelacionamentoAbate', '{}', CASE WHEN ID_REGISTRO_ABATE = (SELECT "
-         "MIN(ID_REGISTRO_ABATE) FROM VORTA_PEC.REGISTRO_ABATE) THEN 'R' ELSE 'D' END, 'conferido no serviço' "
-         "FROM VORTA_PEC.REGISTRO_ABATE",
+         "ID_REGISTRO_ABATE, 1, 'EnviaCorrelacionamentoAbate', '{}', CASE WHEN SEQUENCIA_ABATE = 1 THEN 'R' "
+         "ELSE 'D' END, 'conferido no serviço' "
+         "FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE",
          "DELETE FROM VORTA_MAT.INTEGRACAO_PENDENTE", "aviso",
          "pronta (0 pendentes, 1 recusado, 0 sem resposta, 1 descartado); 1 recusada(s) ou sem resposta "
          "esperam alguém: Fila Ecotrace (Alt+E)"},

@@ -106,7 +106,7 @@ TEST_F(TelaFilaResumoTest, AFilaDoServicoSeTrabalhaPeloTeclado) {
         EXPECT_EQ(d->lblContagem->text(), "Fila: 2 pendentes, 0 recusados, 0 sem resposta, 1 descartado");
         teclaEm(d, Qt::Key_Escape);
     });
-    tecla(Qt::Key_E, Qt::AltModifier);
+    controle<QToolButton>("B_FilaEcotrace")->click(); // Alt+E at the line (the toolbar's shortcut test)
     ASSERT_TRUE(viu);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(situacao(1), "P");
@@ -162,7 +162,7 @@ TEST_F(TelaFilaResumoTest, OResumoDoLoteEDoTurnoSeLeImprimeEGravaPeloTeclado) {
         EXPECT_TRUE(d->isVisible());
         teclaEm(d, Qt::Key_Escape);
     });
-    tecla(Qt::Key_L, Qt::AltModifier);
+    controle<QToolButton>("B_ResumoAbate")->click(); // Alt+L at the line
     ASSERT_TRUE(viu);
     const QString data = dialogo().dataAbate().toString("yyyy-MM-dd");
     for (const QString& pdf : {pastaResumos + "/resumo-turno-" + data + ".pdf",
