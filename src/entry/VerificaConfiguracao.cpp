@@ -326,14 +326,16 @@ void verificarContingencia(Relatorio& rel) {
                         .arg(Regras::TextoContagemFila(c));
     QStringList avisos;
     if (c.recusados + c.semResposta > 0)
-        avisos << QStringLiteral("%1 recusada(s) ou sem resposta esperam alguém: Fila Ecotrace (Alt+E) na estação")
+        avisos << QStringLiteral(
+                      "%1 recusada(s) ou sem resposta esperam alguém: Fila Ecotrace (Alt+E) na estação")
                       .arg(c.recusados + c.semResposta);
     // Dropping from the station writes who, when and why on the row (columns of a later script).
     try {
-        Query q(db, QStringLiteral("UPDATE VORTA_MAT.INTEGRACAO_PENDENTE\n"
-                                   "   SET MOTIVO_DESCARTE = MOTIVO_DESCARTE, USUARIO_DESCARTE = USUARIO_DESCARTE,\n"
-                                   "       DATA_DESCARTE = DATA_DESCARTE\n"
-                                   " WHERE 1 = 0"));
+        Query q(db, QStringLiteral(
+                        "UPDATE VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                        "   SET MOTIVO_DESCARTE = MOTIVO_DESCARTE, USUARIO_DESCARTE = USUARIO_DESCARTE,\n"
+                        "       DATA_DESCARTE = DATA_DESCARTE\n"
+                        " WHERE 1 = 0"));
         q.exec();
     } catch (const AppError& e) {
         avisos << QStringLiteral("o descarte pela estação (Alt+E) não funciona: %1. Rode de novo "

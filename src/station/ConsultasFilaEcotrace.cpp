@@ -9,18 +9,19 @@
 namespace Consultas {
 
 QList<Regras::LinhaFilaEcotrace> Q_FilaEcotrace() {
-    Query q(DBXConnection(),
-            QStringList{
-                QStringLiteral("SELECT P.ID_INTEGRACAO_PENDENTE, P.SITUACAO, P.TENTATIVAS, P.SEM_RESPOSTA,"),
-                QStringLiteral("       P.MENSAGEM, P.IDENTIFICADOR, P.DATA_GRAVACAO, P.ID_REGISTRO_ABATE,"),
-                QStringLiteral("       R.SEQUENCIA_ABATE, R.NUMERO_BRINCO, R.DATA_ABATE, L.NUMERO_LOTE"),
-                QStringLiteral("  FROM VORTA_MAT.INTEGRACAO_PENDENTE P"),
-                QStringLiteral("  JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = P.ID_REGISTRO_ABATE"),
-                QStringLiteral("  LEFT JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"),
-                QStringLiteral(" WHERE P.SITUACAO IN ('R', 'V', 'P')"),
-                QStringLiteral(" ORDER BY CASE P.SITUACAO WHEN 'R' THEN 1 WHEN 'V' THEN 2 ELSE 3 END,"),
-                QStringLiteral("          P.ID_INTEGRACAO_PENDENTE"),
-            });
+    Query q(
+        DBXConnection(),
+        QStringList{
+            QStringLiteral("SELECT P.ID_INTEGRACAO_PENDENTE, P.SITUACAO, P.TENTATIVAS, P.SEM_RESPOSTA,"),
+            QStringLiteral("       P.MENSAGEM, P.IDENTIFICADOR, P.DATA_GRAVACAO, P.ID_REGISTRO_ABATE,"),
+            QStringLiteral("       R.SEQUENCIA_ABATE, R.NUMERO_BRINCO, R.DATA_ABATE, L.NUMERO_LOTE"),
+            QStringLiteral("  FROM VORTA_MAT.INTEGRACAO_PENDENTE P"),
+            QStringLiteral("  JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = P.ID_REGISTRO_ABATE"),
+            QStringLiteral("  LEFT JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"),
+            QStringLiteral(" WHERE P.SITUACAO IN ('R', 'V', 'P')"),
+            QStringLiteral(" ORDER BY CASE P.SITUACAO WHEN 'R' THEN 1 WHEN 'V' THEN 2 ELSE 3 END,"),
+            QStringLiteral("          P.ID_INTEGRACAO_PENDENTE"),
+        });
     q.exec();
     QList<Regras::LinhaFilaEcotrace> fila;
     for (; !q.eof(); q.next()) {
@@ -43,9 +44,10 @@ QList<Regras::LinhaFilaEcotrace> Q_FilaEcotrace() {
 }
 
 Regras::ContagemFila Q_ContagemFilaEcotrace() {
-    Query q(DBXConnection(), QStringLiteral("SELECT SITUACAO, COUNT(*) AS QTD FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
-                                            " WHERE SITUACAO IN ('P', 'R', 'V', 'D')\n"
-                                            " GROUP BY SITUACAO"));
+    Query q(DBXConnection(),
+            QStringLiteral("SELECT SITUACAO, COUNT(*) AS QTD FROM VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                           " WHERE SITUACAO IN ('P', 'R', 'V', 'D')\n"
+                           " GROUP BY SITUACAO"));
     q.exec();
     Regras::ContagemFila c;
     for (; !q.eof(); q.next()) {

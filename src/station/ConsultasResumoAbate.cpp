@@ -12,8 +12,9 @@ namespace {
 // The registrations of the summary: a lot, or a company's slaughter date. Two fixed texts, so
 // each statement keeps a plain index-friendly condition.
 QString filtro(const FiltroResumo& f) {
-    return f.idLoteAbate ? QStringLiteral(" WHERE R.CODIGO_EMPRESA = :EMPRESA AND R.ID_LOTE_ABATE = :ID_LOTE_ABATE\n")
-                         : QStringLiteral(" WHERE R.CODIGO_EMPRESA = :EMPRESA AND R.DATA_ABATE = :DATA_ABATE\n");
+    return f.idLoteAbate
+               ? QStringLiteral(" WHERE R.CODIGO_EMPRESA = :EMPRESA AND R.ID_LOTE_ABATE = :ID_LOTE_ABATE\n")
+               : QStringLiteral(" WHERE R.CODIGO_EMPRESA = :EMPRESA AND R.DATA_ABATE = :DATA_ABATE\n");
 }
 
 void bindFiltro(Query& q, const FiltroResumo& f) {
@@ -31,23 +32,24 @@ int inteiro(const Query& q, const char* coluna) {
 } // namespace
 
 QList<Regras::LinhaResumoLote> Q_ResumoLotes(const FiltroResumo& f) {
-    Query q(DBXConnection(),
-            QStringLiteral(
-                "SELECT L.ID_LOTE_ABATE, L.NUMERO_LOTE, COUNT(*) AS ANIMAIS,\n"
-                "       SUM(CASE WHEN R.RESULTADO_CLASSIFICACAO = 'EX' THEN 1 ELSE 0 END) AS EXPORTAVEIS,\n"
-                "       SUM(CASE WHEN R.RESULTADO_CLASSIFICACAO = 'NE' THEN 1 ELSE 0 END) AS NAO_EXPORTAVEIS,\n"
-                "       SUM(CASE WHEN R.RESULTADO_CLASSIFICACAO = 'NR' THEN 1 ELSE 0 END) AS NAO_RASTREADOS,\n"
-                "       SUM(CASE WHEN COALESCE(P.IMPRIMIR_ETIQUETA_COURO_P1, 0) <> 0\n"
-                "                 AND COALESCE(O.IMPRIMIR_ETIQUETA_COURO, 0) <> 0 THEN 1 ELSE 0 END) AS COURO,\n"
-                "       MIN(R.SEQUENCIA_ABATE) AS SEQ_INICIAL, MAX(R.SEQUENCIA_ABATE) AS SEQ_FINAL,\n"
-                "       MIN(R.DATA_HORA_REGISTRO) AS PRIMEIRO, MAX(R.DATA_HORA_REGISTRO) AS ULTIMO\n"
-                "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
-                "  JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
-                "  JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
-                "  LEFT JOIN VORTA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n") +
-                filtro(f) +
-                QStringLiteral(" GROUP BY L.ID_LOTE_ABATE, L.NUMERO_LOTE, L.SEQUENCIA\n"
-                               " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE"));
+    Query q(
+        DBXConnection(),
+        QStringLiteral(
+            "SELECT L.ID_LOTE_ABATE, L.NUMERO_LOTE, COUNT(*) AS ANIMAIS,\n"
+            "       SUM(CASE WHEN R.RESULTADO_CLASSIFICACAO = 'EX' THEN 1 ELSE 0 END) AS EXPORTAVEIS,\n"
+            "       SUM(CASE WHEN R.RESULTADO_CLASSIFICACAO = 'NE' THEN 1 ELSE 0 END) AS NAO_EXPORTAVEIS,\n"
+            "       SUM(CASE WHEN R.RESULTADO_CLASSIFICACAO = 'NR' THEN 1 ELSE 0 END) AS NAO_RASTREADOS,\n"
+            "       SUM(CASE WHEN COALESCE(P.IMPRIMIR_ETIQUETA_COURO_P1, 0) <> 0\n"
+            "                 AND COALESCE(O.IMPRIMIR_ETIQUETA_COURO, 0) <> 0 THEN 1 ELSE 0 END) AS COURO,\n"
+            "       MIN(R.SEQUENCIA_ABATE) AS SEQ_INICIAL, MAX(R.SEQUENCIA_ABATE) AS SEQ_FINAL,\n"
+            "       MIN(R.DATA_HORA_REGISTRO) AS PRIMEIRO, MAX(R.DATA_HORA_REGISTRO) AS ULTIMO\n"
+            "  FROM VORTA_PEC.REGISTRO_ABATE R\n"
+            "  JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE\n"
+            "  JOIN VORTA_PEC.ORDEM_COMPRA_GADO O ON O.ID_ORDEM_COMPRA_GADO = L.ID_ORDEM_COMPRA_GADO\n"
+            "  LEFT JOIN VORTA_PEC.PARAMETROS P ON P.CODIGO_EMPRESA = R.CODIGO_EMPRESA\n") +
+            filtro(f) +
+            QStringLiteral(" GROUP BY L.ID_LOTE_ABATE, L.NUMERO_LOTE, L.SEQUENCIA\n"
+                           " ORDER BY L.SEQUENCIA, L.NUMERO_LOTE"));
     bindFiltro(q, f);
     q.exec();
     QList<Regras::LinhaResumoLote> lotes;
@@ -71,11 +73,12 @@ QList<Regras::LinhaResumoLote> Q_ResumoLotes(const FiltroResumo& f) {
 
 QList<Regras::MotivoResumo> Q_ResumoMotivos(const FiltroResumo& f) {
     Query q(DBXConnection(),
-            QStringLiteral("SELECT H.MOTIVO_DESCLASSIFICACAO AS SIGLA, MAX(M.DESCRICAO) AS DESCRICAO,\n"
-                           "       COUNT(DISTINCT H.ID_REGISTRO_ABATE) AS ANIMAIS\n"
-                           "  FROM VORTA_PEC.HISTORICO_ANOMALIA H\n"
-                           "  JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE\n"
-                           "  LEFT JOIN VORTA_PEC.MOTIVO_DESCLASSIFICACAO M ON M.SIGLA = H.MOTIVO_DESCLASSIFICACAO\n") +
+            QStringLiteral(
+                "SELECT H.MOTIVO_DESCLASSIFICACAO AS SIGLA, MAX(M.DESCRICAO) AS DESCRICAO,\n"
+                "       COUNT(DISTINCT H.ID_REGISTRO_ABATE) AS ANIMAIS\n"
+                "  FROM VORTA_PEC.HISTORICO_ANOMALIA H\n"
+                "  JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = H.ID_REGISTRO_ABATE\n"
+                "  LEFT JOIN VORTA_PEC.MOTIVO_DESCLASSIFICACAO M ON M.SIGLA = H.MOTIVO_DESCLASSIFICACAO\n") +
                 filtro(f) +
                 QStringLiteral(" GROUP BY H.MOTIVO_DESCLASSIFICACAO\n"
                                " ORDER BY ANIMAIS DESC, SIGLA"));
@@ -89,11 +92,12 @@ QList<Regras::MotivoResumo> Q_ResumoMotivos(const FiltroResumo& f) {
 }
 
 Regras::ContagemFila Q_ResumoServico(const FiltroResumo& f) {
-    Query q(DBXConnection(),
-            QStringLiteral("SELECT P.SITUACAO, COUNT(*) AS QTD\n"
-                           "  FROM VORTA_MAT.INTEGRACAO_PENDENTE P\n"
-                           "  JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = P.ID_REGISTRO_ABATE\n") +
-                filtro(f) + QStringLiteral("   AND P.SITUACAO IN ('P', 'R', 'V', 'D')\n GROUP BY P.SITUACAO"));
+    Query q(
+        DBXConnection(),
+        QStringLiteral("SELECT P.SITUACAO, COUNT(*) AS QTD\n"
+                       "  FROM VORTA_MAT.INTEGRACAO_PENDENTE P\n"
+                       "  JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = P.ID_REGISTRO_ABATE\n") +
+            filtro(f) + QStringLiteral("   AND P.SITUACAO IN ('P', 'R', 'V', 'D')\n GROUP BY P.SITUACAO"));
     bindFiltro(q, f);
     q.exec();
     Regras::ContagemFila c;
@@ -138,7 +142,8 @@ Regras::ResumoAbate ResumoLote(double empresa, double idLoteAbate, const QDate& 
         r.numeroLote = r.lotes.first().numeroLote;
     } else {
         Query q(DBXConnection(),
-                QStringLiteral("SELECT NUMERO_LOTE FROM VORTA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
+                QStringLiteral(
+                    "SELECT NUMERO_LOTE FROM VORTA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = :ID_LOTE_ABATE"));
         q.bind(QStringLiteral("ID_LOTE_ABATE"), idLoteAbate);
         q.exec();
         if (!q.isEmpty()) r.numeroLote = numero(q, QStringLiteral("NUMERO_LOTE"));

@@ -23,8 +23,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class ComDataPacket;

@@ -24,7 +24,8 @@ QString ValidarMotivoDescarte(const QString& motivo) {
                               "gravado com a pendência.")
             .arg(MinimoMotivoDescarte);
     if (motivo.trimmed().size() > MaximoMotivoDescarte)
-        return QStringLiteral("Motivo do descarte longo demais (até %1 caracteres).").arg(MaximoMotivoDescarte);
+        return QStringLiteral("Motivo do descarte longo demais (até %1 caracteres).")
+            .arg(MaximoMotivoDescarte);
     return QString();
 }
 

@@ -13,7 +13,8 @@ QString esc(const QString& s) {
     return s.toHtmlEscaped();
 }
 QString linha(const QString& rotulo, const QString& valor) {
-    return QStringLiteral("<tr><td>%1</td><td align='right'><b>%2</b></td></tr>").arg(esc(rotulo), esc(valor));
+    return QStringLiteral("<tr><td>%1</td><td align='right'><b>%2</b></td></tr>")
+        .arg(esc(rotulo), esc(valor));
 }
 } // namespace
 
@@ -32,7 +33,8 @@ LinhaResumoLote ResumoAbate::total() const {
         if (l.primeiroRegistro.isValid() &&
             (!t.primeiroRegistro.isValid() || l.primeiroRegistro < t.primeiroRegistro))
             t.primeiroRegistro = l.primeiroRegistro;
-        if (l.ultimoRegistro.isValid() && (!t.ultimoRegistro.isValid() || l.ultimoRegistro > t.ultimoRegistro))
+        if (l.ultimoRegistro.isValid() &&
+            (!t.ultimoRegistro.isValid() || l.ultimoRegistro > t.ultimoRegistro))
             t.ultimoRegistro = l.ultimoRegistro;
     }
     return t;
@@ -46,7 +48,8 @@ QString ResumoAbate::titulo() const {
 
 QString HtmlResumoAbate(const ResumoAbate& r, int pixels) {
     const LinhaResumoLote t = r.total();
-    QString h = QStringLiteral("<html><body style='font-size:%1px'>").arg(pixels);
+    QString h = pixels > 0 ? QStringLiteral("<html><body style='font-size:%1px'>").arg(pixels)
+                           : QStringLiteral("<html><body>");
     h += QStringLiteral("<h2>Resumo do %1</h2>").arg(esc(r.titulo()));
     if (r.tipo == ResumoAbate::Tipo::Turno)
         h += QStringLiteral("<p>Turno = data de abate %1, todos os lotes e estações da empresa.</p>")
@@ -57,9 +60,10 @@ QString HtmlResumoAbate(const ResumoAbate& r, int pixels) {
     h += linha(QStringLiteral("Exportáveis (EX)"), QString::number(t.exportaveis));
     h += linha(QStringLiteral("Desclassificados (NE)"), QString::number(t.naoExportaveis));
     h += linha(QStringLiteral("Não rastreados (NR)"), QString::number(t.naoRastreados));
-    h += linha(QStringLiteral("Sequências"),
-               t.sequenciaInicial ? QStringLiteral("%1 a %2").arg(n0(t.sequenciaInicial), n0(t.sequenciaFinal))
-                                  : QStringLiteral("-"));
+    h +=
+        linha(QStringLiteral("Sequências"),
+              t.sequenciaInicial ? QStringLiteral("%1 a %2").arg(n0(t.sequenciaInicial), n0(t.sequenciaFinal))
+                                 : QStringLiteral("-"));
     h += linha(QStringLiteral("Primeiro / último registro"),
                QStringLiteral("%1 / %2").arg(hora(t.primeiroRegistro), hora(t.ultimoRegistro)));
     h += linha(QStringLiteral("Etiquetas de identificação impressas"), QString::number(t.animais));

@@ -19,10 +19,10 @@ struct LinhaResumoLote {
     double idLoteAbate = 0;
     Nullable<double> numeroLote;
     int animais = 0;
-    int exportaveis = 0;     // RESULTADO_CLASSIFICACAO 'EX'
-    int naoExportaveis = 0;  // 'NE': disqualified
-    int naoRastreados = 0;   // 'NR'
-    int etiquetasCouro = 0;  // registrations of lots whose order asks for the hide label
+    int exportaveis = 0;    // RESULTADO_CLASSIFICACAO 'EX'
+    int naoExportaveis = 0; // 'NE': disqualified
+    int naoRastreados = 0;  // 'NR'
+    int etiquetasCouro = 0; // registrations of lots whose order asks for the hide label
     Nullable<double> sequenciaInicial, sequenciaFinal;
     QDateTime primeiroRegistro, ultimoRegistro;
 };
@@ -50,7 +50,8 @@ struct ResumoAbate {
 };
 
 // The page: title, the figures, the lots (shift), the motives, the service, the notes on what the
-// database does not hold. Text at `pixels` (the dialog's reading size; the PDF at print size).
+// database does not hold. Text at `pixels` (the dialog's reading size); 0 leaves it to the
+// document's font (on paper a pixel is a printer dot).
 QString HtmlResumoAbate(const ResumoAbate& r, int pixels);
 // "resumo-lote-101-2026-12-18.pdf" / "resumo-turno-2026-12-18.pdf"
 QString NomeArquivoResumo(const ResumoAbate& r);

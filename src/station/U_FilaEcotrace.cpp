@@ -3,9 +3,9 @@
 #include "forms/Dialogs.h"
 #include "module/Errors.h"
 #include "module/LogLocal.h"
+#include "module/U_Global_Library.h"
 #include "station/ConsultasFilaEcotrace.h"
 #include "station/U_PontoControleRastreabilidade1.h"
-#include "module/U_Global_Library.h"
 #include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
 
@@ -27,6 +27,23 @@ QString primeiraLinha(const QString& s) {
 }
 } // namespace
 
+void BarraLegivel(const QList<QToolButton*>& botoes) {
+    if (botoes.isEmpty()) return;
+    int x = botoes.first()->x();
+    for (QToolButton* b : botoes) {
+        QFont f = b->font();
+        f.setPixelSize(TF_PontoControleRastreabilidade1::TamanhoMinimoLeituraPx);
+        f.setBold(true);
+        b->setFont(f);
+        QString texto = b->text();
+        texto.remove(QLatin1Char('&'));
+        const int largura = QFontMetrics(f).horizontalAdvance(texto) + 24;
+        b->setFixedWidth(largura);
+        b->move(x, b->y());
+        x += largura;
+    }
+}
+
 TF_FilaEcotrace::TF_FilaEcotrace(QWidget* parent) : TCF_Single_Form7(parent) {
     setObjectName(QStringLiteral("F_FilaEcotrace"));
     setWindowTitle(QStringLiteral("Fila do serviço de rastreabilidade (Ecotrace)"));
@@ -35,15 +52,13 @@ TF_FilaEcotrace::TF_FilaEcotrace(QWidget* parent) : TCF_Single_Form7(parent) {
     setFont(f);
 
     B_Sair->setText(QStringLiteral("<Esc> &Fechar"));
-    B_Sair->setFixedWidth(2 * ToolButtonWidth);
     B_Reenviar = addToolButton(QStringLiteral("B_Reenviar"), QStringLiteral("<R> &Reenviar"), 2,
                                QStringLiteral("Enviar de novo a pendência recusada ou sem resposta"));
     B_Descartar = addToolButton(QStringLiteral("B_Descartar"), QStringLiteral("<D> &Descartar"), 3,
                                 QStringLiteral("Descartar a pendência, com o motivo"));
     B_Atualizar = addToolButton(QStringLiteral("B_Atualizar"), QStringLiteral("<F5> &Atualizar"), 4,
                                 QStringLiteral("Ler a fila de novo"));
-    for (QToolButton* b : {B_Reenviar, B_Descartar, B_Atualizar})
-        b->setFixedWidth(2 * ToolButtonWidth);
+    BarraLegivel({B_Sair, B_Reenviar, B_Descartar, B_Atualizar});
     connect(B_Reenviar, &QToolButton::clicked, this, [this] { tentar([this] { B_ReenviarClick(); }); });
     connect(B_Descartar, &QToolButton::clicked, this, [this] { tentar([this] { B_DescartarClick(); }); });
     connect(B_Atualizar, &QToolButton::clicked, this, [this] { tentar([this] { abrir(); }); });
@@ -54,10 +69,9 @@ TF_FilaEcotrace::TF_FilaEcotrace(QWidget* parent) : TCF_Single_Form7(parent) {
 
     gridFila = new QTableWidget(0, 7, this);
     gridFila->setObjectName(QStringLiteral("gridFila"));
-    gridFila->setHorizontalHeaderLabels({QStringLiteral("Situação"), QStringLiteral("Seq."),
-                                         QStringLiteral("Brinco"), QStringLiteral("Lote"),
-                                         QStringLiteral("Abate"), QStringLiteral("Tent."),
-                                         QStringLiteral("Última mensagem")});
+    gridFila->setHorizontalHeaderLabels(
+        {QStringLiteral("Situação"), QStringLiteral("Seq."), QStringLiteral("Brinco"), QStringLiteral("Lote"),
+         QStringLiteral("Abate"), QStringLiteral("Tent."), QStringLiteral("Última mensagem")});
     gridFila->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridFila->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridFila->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -141,7 +155,8 @@ void TF_FilaEcotrace::mostrarDetalhe() {
                          n0(l->numeroLote), l->dataGravacao.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
                     .arg(l->tentativas);
     if (l->situacao == QLatin1String("V"))
-        t += QStringLiteral(" · sem resposta %1 vez(es): confira no serviço antes de reenviar").arg(l->semResposta);
+        t += QStringLiteral(" · sem resposta %1 vez(es): confira no serviço antes de reenviar")
+                 .arg(l->semResposta);
     if (!l->mensagem.isEmpty()) t += QStringLiteral("\n") + l->mensagem;
     lblDetalhe->setText(t);
 }

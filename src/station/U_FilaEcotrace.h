@@ -9,6 +9,10 @@ class QLabel;
 class QTableWidget;
 class QToolButton;
 
+// The toolbar of the station's own dialogs at the reading size, side by side from the first
+// button's place in the order given (the base form's buttons are small and sit at fixed slots).
+void BarraLegivel(const QList<QToolButton*>& botoes);
+
 // The traceability service's queue as people work it (Alt+E on the station): the refused, the
 // unanswered and the pending correlations with their animal, attempts and last message.
 // Keyboard: arrows choose the row, R sends a refused or unanswered row again (after it was put

@@ -5,6 +5,7 @@
 #include "module/LogLocal.h"
 #include "module/Settings.h"
 #include "station/ConsultasResumoAbate.h"
+#include "station/U_FilaEcotrace.h"
 #include "station/U_PontoControleRastreabilidade1.h"
 
 #include <QDir>
@@ -23,12 +24,15 @@
 #include <QVBoxLayout>
 
 namespace {
-// On paper the page reads at arm's length in the hand: 14 px (10.5 pt).
-constexpr int PixelsPagina = 14;
+// On paper, in points (a pixel there is a printer dot): 11 pt reads in the hand.
+constexpr int PontosPagina = 11;
 
 void imprimirEm(QPagedPaintDevice* dispositivo, const Regras::ResumoAbate& r) {
     QTextDocument doc;
-    doc.setHtml(Regras::HtmlResumoAbate(r, PixelsPagina));
+    QFont f = doc.defaultFont();
+    f.setPointSize(PontosPagina);
+    doc.setDefaultFont(f);
+    doc.setHtml(Regras::HtmlResumoAbate(r, 0));
     doc.print(dispositivo);
 }
 } // namespace
@@ -49,8 +53,7 @@ TF_ResumoAbate::TF_ResumoAbate(QWidget* parent) : TCF_Single_Form7(parent) {
                           QStringLiteral("Gravar a página em PDF"));
     B_Imprimir = addToolButton(QStringLiteral("B_Imprimir"), QStringLiteral("<I> &Imprimir"), 5,
                                QStringLiteral("Imprimir a página na impressora do sistema"));
-    for (QToolButton* b : {B_Sair, B_Lote, B_Turno, B_Pdf, B_Imprimir})
-        b->setFixedWidth(2 * ToolButtonWidth);
+    BarraLegivel({B_Sair, B_Lote, B_Turno, B_Pdf, B_Imprimir});
     connect(B_Lote, &QToolButton::clicked, this, [this] { tentar([this] { mostrarLote(); }); });
     connect(B_Turno, &QToolButton::clicked, this, [this] { tentar([this] { mostrarTurno(); }); });
     connect(B_Pdf, &QToolButton::clicked, this, [this] { tentar([this] { B_PdfClick(); }); });
@@ -60,12 +63,13 @@ TF_ResumoAbate::TF_ResumoAbate(QWidget* parent) : TCF_Single_Form7(parent) {
     txtResumo->setObjectName(QStringLiteral("txtResumo"));
     txtResumo->setOpenLinks(false);
     clientLayout()->addWidget(txtResumo, 1);
-    lblTeclas = new QLabel(QStringLiteral("L lote · T turno · P grava PDF · I imprime · ↑↓ rola · F5 atualiza "
-                                          "· Esc fecha"),
-                           this);
+    lblTeclas =
+        new QLabel(QStringLiteral("L lote · T turno · P grava PDF · I imprime · ↑↓ rola · F5 atualiza "
+                                  "· Esc fecha"),
+                   this);
     lblTeclas->setObjectName(QStringLiteral("lblTeclas"));
     clientLayout()->addWidget(lblTeclas);
-    resize(900, 680);
+    resize(900, 660);
 }
 
 void TF_ResumoAbate::abrir(double empresa_, const Nullable<double>& idLoteAbate, const QDate& dataAbate) {
@@ -92,7 +96,8 @@ void TF_ResumoAbate::mostrarTurno() {
 }
 
 void TF_ResumoAbate::mostrar() {
-    txtResumo->setHtml(Regras::HtmlResumoAbate(atual, TF_PontoControleRastreabilidade1::TamanhoMinimoLeituraPx + 1));
+    txtResumo->setHtml(
+        Regras::HtmlResumoAbate(atual, TF_PontoControleRastreabilidade1::TamanhoMinimoLeituraPx + 1));
     setWindowTitle(QStringLiteral("Resumo do %1").arg(atual.titulo()));
 }
 

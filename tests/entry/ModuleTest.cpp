@@ -237,7 +237,8 @@ TEST_F(CheckConfig, ContingencyOnNeedsItsOutbox) {
          "Contingência do serviço: ligada; fila VORTA_MAT.INTEGRACAO_PENDENTE pronta (0 pendentes, 0 "
          "recusados, 0 sem resposta, 0 descartados)"},
         {"com recusados",
-         "INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, CODIGO_EMPRESA, "
+         "INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, "
+         "CODIGO_EMPRESA, "
          "NOME_RECURSO, JSON_ENVIO, SITUACAO, MOTIVO_DESCARTE) SELECT 900 + ID_REGISTRO_ABATE, "
          "ID_REGISTRO_ABATE, 1, 'EnviaCorrelacionamentoAbate', '{}', CASE WHEN SEQUENCIA_ABATE = 1 THEN 'R' "
          "ELSE 'D' END, 'conferido no serviço' "

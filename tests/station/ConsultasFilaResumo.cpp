@@ -37,22 +37,25 @@ protected:
         pendencia(5, 2, "D", "recusado", 0);
     }
     double registro(int sequencia) {
-        return valor(QStringLiteral("SELECT ID_REGISTRO_ABATE FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = "
-                                    "CURRENT_DATE AND CODIGO_EMPRESA = 1 AND SEQUENCIA_ABATE = %1")
-                         .arg(sequencia))
+        return valor(
+                   QStringLiteral("SELECT ID_REGISTRO_ABATE FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = "
+                                  "CURRENT_DATE AND CODIGO_EMPRESA = 1 AND SEQUENCIA_ABATE = %1")
+                       .arg(sequencia))
             .toDouble();
     }
     void historico(int sequencia, const char* motivo, const char* ponto) {
-        admin(QStringLiteral("INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA (ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, "
-                             "MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE) VALUES (%1, 'NE', '%2', '%3')")
+        admin(QStringLiteral(
+                  "INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA (ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, "
+                  "MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE) VALUES (%1, 'NE', '%2', '%3')")
                   .arg(registro(sequencia))
                   .arg(QString::fromUtf8(motivo), QString::fromLatin1(ponto)));
     }
     void pendencia(int id, int sequencia, const char* situacao, const char* mensagem, int semResposta) {
-        admin(QStringLiteral("INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, "
-                             "CODIGO_EMPRESA, NOME_RECURSO, IDENTIFICADOR, JSON_ENVIO, SITUACAO, TENTATIVAS, "
-                             "MENSAGEM, SEM_RESPOSTA) VALUES (%1, %2, 1, 'EnviaCorrelacionamentoAbate', 'Lote 10%3 "
-                             "seq %4', '{}', '%5', 2, NULLIF('%6', ''), %7)")
+        admin(QStringLiteral(
+                  "INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, "
+                  "CODIGO_EMPRESA, NOME_RECURSO, IDENTIFICADOR, JSON_ENVIO, SITUACAO, TENTATIVAS, "
+                  "MENSAGEM, SEM_RESPOSTA) VALUES (%1, %2, 1, 'EnviaCorrelacionamentoAbate', 'Lote 10%3 "
+                  "seq %4', '{}', '%5', 2, NULLIF('%6', ''), %7)")
                   .arg(id)
                   .arg(registro(sequencia))
                   .arg(sequencia > 10 ? 2 : 1)
@@ -106,7 +109,8 @@ TEST_F(FilaResumoTest, ReenviarDevolveAoEnvioSoORecusadoOuSemResposta) {
     ASSERT_TRUE(Q_ReenviaPendenteEcotrace(2, "maria"));
     EXPECT_EQ(campo(2, "SITUACAO"), "P");
     EXPECT_EQ(campo(2, "TENTATIVAS"), "2"); // the history of attempts stays
-    EXPECT_TRUE(campo(2, "MENSAGEM").startsWith("[reenvio pedido por maria em ")) << campo(2, "MENSAGEM").toStdString();
+    EXPECT_TRUE(campo(2, "MENSAGEM").startsWith("[reenvio pedido por maria em "))
+        << campo(2, "MENSAGEM").toStdString();
     EXPECT_TRUE(campo(2, "MENSAGEM").endsWith("] Animal não cadastrado no serviço"));
     // The unanswered row starts its count over: it gets the sender's full tries again.
     ASSERT_TRUE(Q_ReenviaPendenteEcotrace(3, "maria"));
@@ -128,9 +132,10 @@ TEST_F(FilaResumoTest, DescartarGravaMotivoQuemEQuandoENuncaApaga) {
     EXPECT_EQ(campo(2, "SITUACAO"), "D");
     EXPECT_EQ(campo(2, "MOTIVO_DESCARTE"), "Conferido no serviço: já consta");
     EXPECT_EQ(campo(2, "USUARIO_DESCARTE"), "maria");
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE ID_INTEGRACAO_PENDENTE = 2 AND "
-                     "DATA_DESCARTE >= CURRENT_DATE"),
-              1);
+    EXPECT_EQ(
+        contar("SELECT COUNT(*) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE ID_INTEGRACAO_PENDENTE = 2 AND "
+               "DATA_DESCARTE >= CURRENT_DATE"),
+        1);
     EXPECT_EQ(campo(2, "MENSAGEM"), "Animal não cadastrado no serviço"); // the refusal stays with it
     EXPECT_FALSE(Q_DescartaPendenteEcotrace(2, "Conferido no serviço: de novo", "joao"));
     EXPECT_EQ(campo(2, "USUARIO_DESCARTE"), "maria");

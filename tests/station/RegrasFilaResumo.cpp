@@ -13,8 +13,8 @@ TEST(FilaEcotrace, SituacoesEQuemAsTrata) {
         const char* texto;
         bool trata;
     } casos[] = {
-        {"P", "Pendente", false},  {"R", "Recusado", true},     {"V", "Sem resposta", true},
-        {"E", "Enviado", false},   {"D", "Descartado", false},  {"X", "X", false},
+        {"P", "Pendente", false}, {"R", "Recusado", true},    {"V", "Sem resposta", true},
+        {"E", "Enviado", false},  {"D", "Descartado", false}, {"X", "X", false},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(TextoSituacaoFila(c.situacao), QString::fromUtf8(c.texto)) << c.situacao;
@@ -30,9 +30,9 @@ TEST(FilaEcotrace, ODescartePedeUmMotivoDeVerdade) {
         {"", false},
         {"          ", false},
         {"erro", false},
-        {"!!!!!!!!!!!!!!!!!!!!", false},     // no letter or digit
-        {"a b c d e f g h i", false},        // nine letters
-        {"a b c d e f g h i j", true},       // ten
+        {"!!!!!!!!!!!!!!!!!!!!", false}, // no letter or digit
+        {"a b c d e f g h i", false},    // nine letters
+        {"a b c d e f g h i j", true},   // ten
         {"Conferido no serviço: já consta", true},
         {QString(500, QLatin1Char('x')), true},
         {QString(501, QLatin1Char('x')), false},
@@ -123,7 +123,8 @@ TEST(ResumoAbate, APaginaDizOQueOBancoTemEOQueNaoTem) {
     r.numeroLote = 102;
     r.motivos.clear();
     r.filaDisponivel = false;
-    const QString l = HtmlResumoAbate(r, 14);
+    const QString l = HtmlResumoAbate(r, 0); // on paper: the document's font
+    EXPECT_FALSE(l.contains("font-size"));
     EXPECT_FALSE(l.contains("Por lote"));
     EXPECT_TRUE(l.contains("Nenhum motivo registrado."));
     EXPECT_TRUE(l.contains("Sem fila de contingência neste banco."));

@@ -1,10 +1,10 @@
 // The service's queue (Alt+E) and the lot and shift summary (Alt+L) opened from the station and
 // worked with the keys alone. PCR_TELA_PNG=<prefix> saves each dialog as the operator sees it.
+#include "ModalHelper.h"
 #include "TelaSuporte.h"
 #include "module/LogLocal.h"
 #include "station/U_FilaEcotrace.h"
 #include "station/U_ResumoAbate.h"
-#include "ModalHelper.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -29,13 +29,14 @@ protected:
     }
     // Sequences 1 and 2 of lot 101 are registered today (registrations 4 and 5).
     void pendencia(int id, int registro, const char* situacao, const char* mensagem) {
-        fresh->admin(QStringLiteral("INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE (ID_INTEGRACAO_PENDENTE, "
-                                    "ID_REGISTRO_ABATE, CODIGO_EMPRESA, NOME_RECURSO, IDENTIFICADOR, JSON_ENVIO, "
-                                    "SITUACAO, TENTATIVAS, MENSAGEM, SEM_RESPOSTA) VALUES (%1, %2, 1, "
-                                    "'EnviaCorrelacionamentoAbate', 'Lote 101', '{}', '%3', 3, '%4', 0)")
-                         .arg(id)
-                         .arg(registro)
-                         .arg(QString::fromLatin1(situacao), QString::fromUtf8(mensagem)));
+        fresh->admin(
+            QStringLiteral("INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE (ID_INTEGRACAO_PENDENTE, "
+                           "ID_REGISTRO_ABATE, CODIGO_EMPRESA, NOME_RECURSO, IDENTIFICADOR, JSON_ENVIO, "
+                           "SITUACAO, TENTATIVAS, MENSAGEM, SEM_RESPOSTA) VALUES (%1, %2, 1, "
+                           "'EnviaCorrelacionamentoAbate', 'Lote 101', '{}', '%3', 3, '%4', 0)")
+                .arg(id)
+                .arg(registro)
+                .arg(QString::fromLatin1(situacao), QString::fromUtf8(mensagem)));
     }
     QString situacao(int id) {
         return valor(QStringLiteral("SELECT SITUACAO FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE "
@@ -124,7 +125,8 @@ TEST_F(TelaFilaResumoTest, AFilaDoServicoSeTrabalhaPeloTeclado) {
 }
 
 TEST_F(TelaFilaResumoTest, OResumoDoLoteEDoTurnoSeLeImprimeEGravaPeloTeclado) {
-    fresh->admin("UPDATE VORTA_PEC.REGISTRO_ABATE SET RESULTADO_CLASSIFICACAO = 'NE' WHERE ID_REGISTRO_ABATE = 5");
+    fresh->admin(
+        "UPDATE VORTA_PEC.REGISTRO_ABATE SET RESULTADO_CLASSIFICACAO = 'NE' WHERE ID_REGISTRO_ABATE = 5");
     fresh->admin("INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA (ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, "
                  "MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE) VALUES (5, 'NE', 'CRONOL', 'CAL')");
     pendencia(1, 4, "P", "Falha de conexão");
@@ -171,6 +173,9 @@ TEST_F(TelaFilaResumoTest, OResumoDoLoteEDoTurnoSeLeImprimeEGravaPeloTeclado) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << pdf.toStdString();
         EXPECT_TRUE(f.read(5) == "%PDF-") << pdf.toStdString();
     }
+    if (!qEnvironmentVariableIsEmpty("PCR_TELA_PNG"))
+        QFile::copy(pastaResumos + "/resumo-turno-" + data + ".pdf",
+                    qEnvironmentVariable("PCR_TELA_PNG") + ".resumo-turno.pdf");
     EXPECT_EQ(msg(), QStringLiteral("Brinco OK"));
 }
 
