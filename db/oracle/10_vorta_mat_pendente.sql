@@ -62,9 +62,14 @@ BEGIN
     -- 'V' state.
     executa('ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE ADD (SEM_RESPOSTA NUMBER(6,0) DEFAULT 0 NOT NULL)',
             -1430);
+    -- 'D': dropped by someone from the station's queue dialog, never sent again; the row stays as
+    -- the audit trail of who dropped it, when and why (a drop never deletes).
+    executa('ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE ADD (MOTIVO_DESCARTE VARCHAR2(500))', -1430);
+    executa('ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE ADD (USUARIO_DESCARTE VARCHAR2(64))', -1430);
+    executa('ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE ADD (DATA_DESCARTE DATE)', -1430);
     executa('ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE DROP CONSTRAINT CK_INTEGRACAO_PENDENTE_SIT', -2443);
     executa('ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE ADD CONSTRAINT CK_INTEGRACAO_PENDENTE_SIT
-                 CHECK (SITUACAO IN (''P'', ''E'', ''R'', ''V''))', -2264);
+                 CHECK (SITUACAO IN (''P'', ''E'', ''R'', ''V'', ''D''))', -2264);
 
     -- The sender looks for the oldest row of a state (MIN of the key under SITUACAO).
     executa('CREATE INDEX VORTA_MAT.IX_INTEGRACAO_PENDENTE_SIT

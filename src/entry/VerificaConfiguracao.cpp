@@ -16,6 +16,7 @@
 #include "shared/RotinasGerais.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
 #include "station/ConsultasConfirmacao.h"
+#include "station/ConsultasFilaEcotrace.h"
 #include "traceability/UContingenciaEcotrace.h"
 #include "traceability/UFMXAutenticacao.h"
 #include "traceability/UHttpCliente.h"
@@ -267,7 +268,16 @@ void verificarContingencia(Relatorio& rel) {
     Database& db = DBXConnection();
     if (!Consultas::Q_TestaMetodo()) return; // no service, nothing is queued
     if (!ContingenciaEcotraceAtiva(db)) {
-        rel.ok(assunto, QStringLiteral("desligada (VORTA_MAT.INTEGRACAO_API.CONTINGENCIA)"));
+        // Rows left from when it was on still go out, and refused ones still wait for someone.
+        QString fila;
+        try {
+            const Regras::ContagemFila c = Consultas::Q_ContagemFilaEcotrace();
+            if (c.pendentes + c.recusados + c.semResposta + c.descartados > 0)
+                fila = QStringLiteral("; fila: ") + Regras::TextoContagemFila(c);
+        } catch (const AppError&) {
+            // No outbox: nothing was ever queued.
+        }
+        rel.ok(assunto, QStringLiteral("desligada (VORTA_MAT.INTEGRACAO_API.CONTINGENCIA)") + fila);
         return;
     }
     const struct {
@@ -311,8 +321,32 @@ void verificarContingencia(Relatorio& rel) {
                               .arg(faltas.join(QStringLiteral("; "))));
         return;
     }
-    rel.ok(assunto, QStringLiteral("ligada; fila VORTA_MAT.INTEGRACAO_PENDENTE pronta (%1 pendente(s))")
-                        .arg(PendentesEcotrace(db)));
+    const Regras::ContagemFila c = Consultas::Q_ContagemFilaEcotrace();
+    QString texto = QStringLiteral("ligada; fila VORTA_MAT.INTEGRACAO_PENDENTE pronta (%1)")
+                        .arg(Regras::TextoContagemFila(c));
+    QStringList avisos;
+    if (c.recusados + c.semResposta > 0)
+        avisos << QStringLiteral(
+                      "%1 recusada(s) ou sem resposta esperam alguém: Fila Ecotrace (Alt+E) na estação")
+                      .arg(c.recusados + c.semResposta);
+    // Dropping from the station writes who, when and why on the row (columns of a later script).
+    try {
+        Query q(db, QStringLiteral(
+                        "UPDATE VORTA_MAT.INTEGRACAO_PENDENTE\n"
+                        "   SET MOTIVO_DESCARTE = MOTIVO_DESCARTE, USUARIO_DESCARTE = USUARIO_DESCARTE,\n"
+                        "       DATA_DESCARTE = DATA_DESCARTE\n"
+                        " WHERE 1 = 0"));
+        q.exec();
+    } catch (const AppError& e) {
+        avisos << QStringLiteral("o descarte pela estação (Alt+E) não funciona: %1. Rode de novo "
+                                 "db/oracle/10_vorta_mat_pendente.sql (Oracle) ou "
+                                 "db/schema/75_vorta_mat_pendente.sql (PostgreSQL)")
+                      .arg(e.message());
+    }
+    if (avisos.isEmpty())
+        rel.ok(assunto, texto);
+    else
+        rel.aviso(assunto, texto + QStringLiteral("; ") + avisos.join(QStringLiteral("; ")));
 }
 } // namespace
 

@@ -148,6 +148,7 @@ const QList<Settings::Key>& Settings::knownKeys() {
         {"log/folder", false, false, "pasta do log local"},
         {"log/max_kb", false, false, "tamanho de cada arquivo do log local (KB)"},
         {"log/files", false, false, "quantos arquivos do log local guardar"},
+        {"resumo/pasta_pdf", false, false, "pasta dos PDFs do resumo de lote e turno (Alt+L, tecla P)"},
         {"host/server", false, false, "SERVER NAME que o programa pcr_host passa ao módulo"},
         {"host/user", false, false, "USER NAME que o programa pcr_host passa ao módulo"},
         {"host/password", false, true, "PASSWORD que o programa pcr_host passa ao módulo"},

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class ComDataPacket;
@@ -389,6 +390,10 @@ public:
     bool HoraDeResolverRegistrosPerdidos();
     // A dialog of some step is open (its step is not over).
     bool emDialogo() const { return dialogosAbertos > 0; }
+    // A window the operator opened over the station (the service's queue, the summary) is open
+    // while f runs: readers' packets wait behind it, as behind a step's dialog, and are worked
+    // when it closes.
+    void comJanelaAberta(const std::function<void()>& f);
     // The lookup list of a field's key (typification, breed, gender, stamp, quality), else null.
     const Tela::Lista* listaDoAtalho(int atalho) const;
     void B_UltimaEtiquetaClick();

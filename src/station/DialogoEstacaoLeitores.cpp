@@ -57,6 +57,14 @@ void DialogoEstacao::ComDataPacketRFIDPacket(const QString& pacote) {
     ProcessarLeiturasAdiadas();
 }
 
+void DialogoEstacao::comJanelaAberta(const std::function<void()>& f) {
+    {
+        DialogoAberto aberto(*this);
+        f();
+    }
+    ProcessarLeiturasAdiadas();
+}
+
 void DialogoEstacao::ProcessarLeiturasAdiadas() {
     if (dialogosAbertos > 0 || processandoAdiadas) return;
     processandoAdiadas = true;

@@ -242,6 +242,8 @@ Ajuda AjudaEstacao(const TSiglaRastreabilidade& siglas) {
         {t("Ctrl+Shift+B"), t("Digitar um código de barras"), {}},
         {t("Ctrl+Shift+D"), t("Alterar a data de abate"), {}},
         {t("Alt+V / Alt+U"), t("Segunda via / última etiqueta"), {}},
+        {t("Alt+E"), t("Fila do Ecotrace: pendentes, recusados (reenviar, descartar)"), {}},
+        {t("Alt+L"), t("Resumo do lote e do turno (PDF, impressão)"), {}},
         {t("Esc"), t("Fechar a prévia da etiqueta ou esta ajuda"), {}},
         {t("Alt+S"), t("Sair (pergunta se há animal sem confirmar)"), {}},
         {t("Ctrl+F1"), t("Esta ajuda"), {}},

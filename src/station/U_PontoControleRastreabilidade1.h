@@ -138,6 +138,9 @@ private:
     void B_CarregarGRFClick();
     void B_PortaClick();
     void btnLeitorRFIDClick();
+    // The service's queue (Alt+E) and the lot and shift summary (Alt+L), modal over the station.
+    void B_FilaEcotraceClick();
+    void B_ResumoAbateClick();
     // Ctrl+F1 shows the help beside the screen, or closes it; Esc closes it and the label
     // previews. True when the key was one of these.
     bool teclaJanelasLaterais(const QKeyEvent* e);
@@ -185,7 +188,8 @@ private:
     // --- the controls the behaviour uses (object names equal the member names; the layout
     // table holds the others) ---
     QToolButton *btnLeitorRFID = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
-                *B_UltimaEtiqueta = nullptr, *B_Impressora = nullptr, *B_CarregarGRF = nullptr;
+                *B_UltimaEtiqueta = nullptr, *B_Impressora = nullptr, *B_CarregarGRF = nullptr,
+                *B_FilaEcotrace = nullptr, *B_ResumoAbate = nullptr;
     ComLed *ComLed1 = nullptr, *ComLedRFID = nullptr;
     QLabel* lblEstadoServico = nullptr; // the traceability service at a glance (toolbar)
     QLabel* lblIdentificacao = nullptr; // version, workstation, user, company (toolbar)

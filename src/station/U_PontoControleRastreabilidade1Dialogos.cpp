@@ -8,10 +8,13 @@
 #include "labels/U_Impressora.h"
 #include "module/Falhas.h"
 #include "module/Formats.h"
+#include "module/U_Global_Library.h"
 #include "shared/ComPort.h"
 #include "shared/RotinasTela.h"
 #include "shared/U_ParametrizacaoPeriferico.h"
+#include "station/U_FilaEcotrace.h"
 #include "station/U_PontoControlePesquisaLote.h"
+#include "station/U_ResumoAbate.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -249,6 +252,30 @@ void TF_PontoControleRastreabilidade1::B_PortaClick() {
 void TF_PontoControleRastreabilidade1::btnLeitorRFIDClick() {
     ReconfiguraPortaLeitor(modelo->ComPortRFID(), this);
     avisarLeitor(*modelo, QStringLiteral("Leitor RFID"), modelo->ComPortRFID());
+}
+
+void TF_PontoControleRastreabilidade1::B_FilaEcotraceClick() {
+    renderizar();
+    modelo->comJanelaAberta([this] {
+        TF_FilaEcotrace dlg(this);
+        LeitorNoDialogo leitor(&dlg, *modelo);
+        dlg.setUsuario(DBXConnection().param(QStringLiteral("USER_NAME")));
+        dlg.abrir();
+        dlg.exec();
+    });
+    // What was sent again or dropped shows on the indicator at once.
+    modelo->AtualizarEstadoServico(true);
+    renderizarServico();
+}
+
+void TF_PontoControleRastreabilidade1::B_ResumoAbateClick() {
+    renderizar();
+    modelo->comJanelaAberta([this] {
+        TF_ResumoAbate dlg(this);
+        LeitorNoDialogo leitor(&dlg, *modelo);
+        dlg.abrir(modelo->empresa(), modelo->RegistroAbate.idLoteAbate, modelo->dataAbate());
+        dlg.exec();
+    });
 }
 
 // ---- side windows: the label preview and the help -----------------------------------------

@@ -125,6 +125,8 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {BotaoBarra,     "B_UltimaEtiqueta", "ToolBar1", {}, "&Ultima Etiqueta", 0, 0, ligar<&T::B_UltimaEtiqueta>, {}, {}, 0, 4, "Emitir Última Etiqueta (Alt+U)"},
 {BotaoBarra,     "B_Impressora",     "ToolBar1", {}, "&Impressora", 0, 0, ligar<&T::B_Impressora>, {}, {}, 0, 5, "Configurar Impressora (Alt+I)"},
 {BotaoBarra,     "B_CarregarGRF",    "ToolBar1", {}, "Carregar &GRF", 0, 0, ligar<&T::B_CarregarGRF>, {}, {}, 0, 6, "Carregar Arquivos GRF (Alt+G)"},
+{BotaoBarra,     "B_FilaEcotrace",   "ToolBar1", {}, "Fila &Ecotrace", 0, 0, ligar<&T::B_FilaEcotrace>, {}, {}, 0, 7, "Pendentes e recusados do serviço de rastreabilidade (Alt+E)"},
+{BotaoBarra,     "B_ResumoAbate",    "ToolBar1", {}, "Resumo &Lote", 0, 0, ligar<&T::B_ResumoAbate>, {}, {}, 0, 8, "Resumo do lote e do turno, em PDF (Alt+L)"},
 {LedBarra,       "ComLed1",          "ToolBar1", {NoTag, 0, 26, Tb}, nullptr, 0, 0, ligar<&T::ComLed1>, {}, {}, 0, 9},
 {LedBarra,       "ComLedRFID",       "ToolBar1", {AposAnterior, 0, 26, Tb}, nullptr, 0, 0, ligar<&T::ComLedRFID>, {}, {}, 0, 10},
 {RotuloBarra,    "lblEstadoServico", "ToolBar1", {AposAnterior, 3, 300, Tb - 6}, nullptr, 11, Centro | Preenchido, ligar<&T::lblEstadoServico>, {}, {}, 0, 11},

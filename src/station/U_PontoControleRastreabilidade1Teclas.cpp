@@ -62,6 +62,8 @@ void TF_PontoControleRastreabilidade1::conectar() {
     clique(B_CarregarGRF, &TF_PontoControleRastreabilidade1::B_CarregarGRFClick);
     clique(SpeedButton1, &TF_PontoControleRastreabilidade1::B_PortaClick);
     clique(btnLeitorRFID, &TF_PontoControleRastreabilidade1::btnLeitorRFIDClick);
+    clique(B_FilaEcotrace, &TF_PontoControleRastreabilidade1::B_FilaEcotraceClick);
+    clique(B_ResumoAbate, &TF_PontoControleRastreabilidade1::B_ResumoAbateClick);
     connect(SpeedButton2, &QToolButton::clicked, this,
             [this] { executar([this] { modelo->B_SegundaViaClick(); }); });
     connect(B_UltimaEtiqueta, &QToolButton::clicked, this,

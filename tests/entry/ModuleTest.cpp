@@ -234,7 +234,22 @@ TEST_F(CheckConfig, ContingencyOnNeedsItsOutbox) {
     } casos[] = {
         {"desligada", "", "", "ok", "Contingência do serviço: desligada"},
         {"pronta", "UPDATE VORTA_MAT.INTEGRACAO_API SET CONTINGENCIA = 1", "", "ok",
-         "Contingência do serviço: ligada; fila VORTA_MAT.INTEGRACAO_PENDENTE pronta (0 pendente(s))"},
+         "Contingência do serviço: ligada; fila VORTA_MAT.INTEGRACAO_PENDENTE pronta (0 pendentes, 0 "
+         "recusados, 0 sem resposta, 0 descartados)"},
+        {"com recusados",
+         "INSERT INTO VORTA_MAT.INTEGRACAO_PENDENTE (ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, "
+         "CODIGO_EMPRESA, "
+         "NOME_RECURSO, JSON_ENVIO, SITUACAO, MOTIVO_DESCARTE) SELECT 900 + ID_REGISTRO_ABATE, "
+         "ID_REGISTRO_ABATE, 1, 'EnviaCorrelacionamentoAbate', '{}', CASE WHEN SEQUENCIA_ABATE = 1 THEN 'R' "
+         "ELSE 'D' END, 'conferido no serviço' "
+         "FROM VORTA_PEC.REGISTRO_ABATE WHERE DATA_ABATE = CURRENT_DATE",
+         "DELETE FROM VORTA_MAT.INTEGRACAO_PENDENTE", "aviso",
+         "pronta (0 pendentes, 1 recusado, 0 sem resposta, 1 descartado); 1 recusada(s) ou sem resposta "
+         "esperam alguém: Fila Ecotrace (Alt+E)"},
+        {"sem as colunas do descarte",
+         "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME COLUMN MOTIVO_DESCARTE TO MD",
+         "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME COLUMN MD TO MOTIVO_DESCARTE", "aviso",
+         "o descarte pela estação (Alt+E) não funciona"},
         {"sem a tabela", "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE RENAME TO INTEGRACAO_PENDENTE_X",
          "ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE_X RENAME TO INTEGRACAO_PENDENTE", "erro",
          "Contingência do serviço: ligada, mas a estação não pode usar a fila de pendências"},

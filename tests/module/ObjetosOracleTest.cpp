@@ -157,9 +157,9 @@ TEST_F(ObjetosOracle, OQueOPostgresAcrescentaParaAContingenciaEstaNoOracle) {
     ASSERT_GT(colunas.size(), 10);
     for (const QString& c : colunas)
         EXPECT_TRUE(oracle.contains("coluna VORTA_MAT.INTEGRACAO_PENDENTE." + c)) << c.toStdString();
-    // The 'V' state is accepted on both.
+    // The 'V' and 'D' states are accepted on both.
     EXPECT_TRUE(ler("db/oracle/10_vorta_mat_pendente.sql")
-                    .contains("CHECK (SITUACAO IN (''P'', ''E'', ''R'', ''V''))"));
+                    .contains("CHECK (SITUACAO IN (''P'', ''E'', ''R'', ''V'', ''D''))"));
 }
 
 // Indexes on expressions and unique indexes on part of a table's rows are what the statements

@@ -49,7 +49,7 @@ TEST_F(TelaTest, EveryToolbarActionHasItsOwnShortcut) {
     abrir();
     QSet<QString> atalhos;
     for (const char* nome : {"B_Sair", "btnLeitorRFID", "SpeedButton1", "SpeedButton2", "B_UltimaEtiqueta",
-                             "B_Impressora", "B_CarregarGRF"}) {
+                             "B_Impressora", "B_CarregarGRF", "B_FilaEcotrace", "B_ResumoAbate"}) {
         auto* b = controle<QAbstractButton>(nome);
         const QString atalho = b->shortcut().toString();
         EXPECT_TRUE(atalho.startsWith(QStringLiteral("Alt+"))) << nome << " " << atalho.toStdString();

@@ -136,7 +136,7 @@ TEST_F(TelaOperadorTest, HelpAndHeader) {
     QWidget* ajuda = tela->ajuda();
     ASSERT_NE(ajuda, nullptr);
     const QString lista = ajuda->findChild<QLabel*>(QStringLiteral("lblAjuda"))->text();
-    for (const char* c : {"F12", "900000", "DM + sigla", "BC + brinco", "Ctrl+Shift+B"})
+    for (const char* c : {"F12", "900000", "DM + sigla", "BC + brinco", "Ctrl+Shift+B", "Alt+E", "Alt+L"})
         EXPECT_TRUE(lista.contains(QString::fromUtf8(c))) << c;
     EXPECT_TRUE(lista.contains(dialogo().SiglaRastreabilidade.SB_EX)); // the lot's own markers
     EXPECT_GE(QFontInfo(ajuda->findChild<QLabel*>(QStringLiteral("lblAjuda"))->font()).pixelSize(),
