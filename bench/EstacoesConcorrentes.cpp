@@ -25,6 +25,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <algorithm>
 #include <cmath>
@@ -212,7 +215,7 @@ int main(int argc, char** argv) {
     p.addOption({"sim", "Path of ecotrace_sim.py.", "file"});
     p.addOption({"stations", "Stations registering at once.", "n", "8"});
     p.addOption({"animals", "Animals per station.", "n", "30"});
-    p.addOption({"slow-animals", "Animals of the station whose service trickles.", "n", "3"});
+    p.addOption({"slow-animals", "Animals of the station whose service trickles.", "n", "4"});
     p.addOption({"service-ms", "The service's answer time.", "ms", "250"});
     p.addOption({"station", "Run as one station (lot, tag prefix, animals).", "lot"});
     p.process(app);
@@ -225,15 +228,15 @@ int main(int argc, char** argv) {
     Database& db = Global_Library->DBXConnection;
     const int estacoes = std::clamp(p.value("stations").toInt(), 2, 16);
     const int animais = std::clamp(p.value("animals").toInt(), 1, 1000);
-    // One lot per station (copies of the demo's lot 3, animals without documents), room for every
-    // animal of both rounds.
+    // One lot per station (copies of the demo's lot 1, whose purchase order the correlation can
+    // name; animals without documents), room for every animal of both rounds.
     QList<double> lotes;
     QStringList chavesLote; // the lot as the correlation names it ("order-sequence")
     for (int e = 0; e < estacoes; ++e) {
         const int id = 900 + e;
         Query(db, QStringLiteral("INSERT INTO VORTA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, "
                                  "DATA, SEQUENCIA, ID_DESTINO_ABATE, RASTREADO) SELECT %1, ID_ORDEM_COMPRA_GADO, %1, "
-                                 "DATA, %2, ID_DESTINO_ABATE, 0 FROM VORTA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 3")
+                                 "DATA, %2, ID_DESTINO_ABATE, 0 FROM VORTA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 1")
                       .arg(id)
                       .arg(100 + e))
             .exec();
@@ -241,7 +244,7 @@ int main(int argc, char** argv) {
                                  "ID_ITEM_RECEBIMENTO_GADO, ID_CURRAL, QUANTIDADE) SELECT %1, %1, "
                                  "ID_ITEM_RECEBIMENTO_GADO, ID_CURRAL, 5000 FROM VORTA_PEC.LOTE_ABATE_CURRAL WHERE "
                                  "ID_LOTE_ABATE_CURRAL = (SELECT MIN(ID_LOTE_ABATE_CURRAL) FROM "
-                                 "VORTA_PEC.LOTE_ABATE_CURRAL WHERE ID_LOTE_ABATE = 3)")
+                                 "VORTA_PEC.LOTE_ABATE_CURRAL WHERE ID_LOTE_ABATE = 1)")
                       .arg(id))
             .exec();
         lotes << id;
@@ -276,7 +279,16 @@ int main(int argc, char** argv) {
     const QString cargaLenta = carga();
     const Rodada lenta = rodar(p, lotes, animais, p.value("slow-animals").toInt(), 2);
     const QString cargaLentaFim = carga();
-
+    {
+        // How many of the slow station's calls met the trickle (its lot named in the body).
+        THttpCliente c;
+        c.ReadTimeout = 5000;
+        const THttpResposta resp = c.Executa("GET", sim.controle + "/_sim/requests", QByteArray());
+        int n = 0;
+        for (const QJsonValue& v : QJsonDocument::fromJson(resp.corpo).array())
+            if (v.toObject().value("body").toString().contains("\"" + chavesLote[0] + "\"")) ++n;
+        std::printf("station 0 (lot %s): %d of its service calls trickled\n", qPrintable(chavesLote[0]), n);
+    }
     auto linha = [](const char* nome, const Rodada& r, const QString& c0, const QString& c1) {
         const std::vector<double> o = outras(r);
         std::printf("%-9s other stations' F12: p50 %.0f ms, p99 %.0f ms (n %zu); station 0: p50 %.0f ms "
