@@ -154,7 +154,8 @@ struct Rodada {
     int gravados = 0;
 };
 
-Rodada rodar(const QCommandLineParser& p, const QList<double>& lotes, int animais, int animaisLenta, int rodada) {
+Rodada rodar(const QCommandLineParser& p, const QList<double>& lotes, int animais, int animaisLenta,
+             int rodada) {
     std::vector<std::unique_ptr<QProcess>> ps;
     for (int e = 0; e < lotes.size(); ++e) {
         auto proc = std::make_unique<QProcess>();
@@ -175,7 +176,8 @@ Rodada rodar(const QCommandLineParser& p, const QList<double>& lotes, int animai
         }
         std::vector<double> t;
         int falhas = 0;
-        for (const QString& l : QString::fromUtf8(proc->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        for (const QString& l :
+             QString::fromUtf8(proc->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
             const QStringList c = l.split(' ');
             if (c.value(0) == QLatin1String("F12")) {
                 if (c.value(2) == QLatin1String("GRAVADO")) {
@@ -234,22 +236,25 @@ int main(int argc, char** argv) {
     QStringList chavesLote; // the lot as the correlation names it ("order-sequence")
     for (int e = 0; e < estacoes; ++e) {
         const int id = 900 + e;
-        Query(db, QStringLiteral("INSERT INTO VORTA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, "
-                                 "DATA, SEQUENCIA, ID_DESTINO_ABATE, RASTREADO) SELECT %1, ID_ORDEM_COMPRA_GADO, %1, "
-                                 "DATA, %2, ID_DESTINO_ABATE, 0 FROM VORTA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 1")
+        Query(db, QStringLiteral(
+                      "INSERT INTO VORTA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, NUMERO_LOTE, "
+                      "DATA, SEQUENCIA, ID_DESTINO_ABATE, RASTREADO) SELECT %1, ID_ORDEM_COMPRA_GADO, %1, "
+                      "DATA, %2, ID_DESTINO_ABATE, 0 FROM VORTA_PEC.LOTE_ABATE WHERE ID_LOTE_ABATE = 1")
                       .arg(id)
                       .arg(100 + e))
             .exec();
-        Query(db, QStringLiteral("INSERT INTO VORTA_PEC.LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, "
-                                 "ID_ITEM_RECEBIMENTO_GADO, ID_CURRAL, QUANTIDADE) SELECT %1, %1, "
-                                 "ID_ITEM_RECEBIMENTO_GADO, ID_CURRAL, 5000 FROM VORTA_PEC.LOTE_ABATE_CURRAL WHERE "
-                                 "ID_LOTE_ABATE_CURRAL = (SELECT MIN(ID_LOTE_ABATE_CURRAL) FROM "
-                                 "VORTA_PEC.LOTE_ABATE_CURRAL WHERE ID_LOTE_ABATE = 1)")
+        Query(db, QStringLiteral(
+                      "INSERT INTO VORTA_PEC.LOTE_ABATE_CURRAL (ID_LOTE_ABATE_CURRAL, ID_LOTE_ABATE, "
+                      "ID_ITEM_RECEBIMENTO_GADO, ID_CURRAL, QUANTIDADE) SELECT %1, %1, "
+                      "ID_ITEM_RECEBIMENTO_GADO, ID_CURRAL, 5000 FROM VORTA_PEC.LOTE_ABATE_CURRAL WHERE "
+                      "ID_LOTE_ABATE_CURRAL = (SELECT MIN(ID_LOTE_ABATE_CURRAL) FROM "
+                      "VORTA_PEC.LOTE_ABATE_CURRAL WHERE ID_LOTE_ABATE = 1)")
                       .arg(id))
             .exec();
         lotes << id;
-        Query q(db, QStringLiteral("SELECT ID_ORDEM_COMPRA_GADO || '-' || SEQUENCIA CHAVE FROM VORTA_PEC.LOTE_ABATE "
-                                   "WHERE ID_LOTE_ABATE = %1")
+        Query q(db, QStringLiteral(
+                        "SELECT ID_ORDEM_COMPRA_GADO || '-' || SEQUENCIA CHAVE FROM VORTA_PEC.LOTE_ABATE "
+                        "WHERE ID_LOTE_ABATE = %1")
                         .arg(id));
         q.exec();
         chavesLote << q.text("CHAVE");

@@ -63,8 +63,8 @@ struct ResultadoRefeito {
 };
 
 // Writes a lost registration again in one transaction, removing the reservation of its number
-// (still held for it unless abandoned long enough to be taken over); `naTransacao` runs inside it before the commit
-// (the outbox row of an unknown fate). Raises the database's error when it cannot reach it.
+// (still held for it unless abandoned long enough to be taken over); `naTransacao` runs inside it before the
+// commit (the outbox row of an unknown fate). Raises the database's error when it cannot reach it.
 ResultadoRefeito RefazerRegistroPerdido(const RegistroPerdido& r, const TParametros& par,
                                         const std::function<void()>& naTransacao = {});
 

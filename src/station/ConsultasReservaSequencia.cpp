@@ -44,16 +44,16 @@ struct CabecasReservadas {
 // Heads of the lot, its registrations of every date and the numbers held for it by stations
 // still at work (an abandoned one no longer counts).
 CabecasReservadas Q_CabecasLoteReservadas(double idLoteAbate) {
-    const QString sql = QStringLiteral(
-        "SELECT (SELECT COALESCE(SUM(LC.QUANTIDADE), 0) FROM VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
-        "         WHERE LC.ID_LOTE_ABATE = :ID_LOTE_ABATE) CABECAS,\n"
-        "       (SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE R\n"
-        "         WHERE R.ID_LOTE_ABATE = :ID_LOTE_ABATE) ABATIDAS,\n"
-        "       (SELECT COUNT(*) FROM VORTA_PEC.RESERVA_SEQUENCIA_ABATE S\n"
-        "         WHERE S.ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
-        "           AND S.ID_REGISTRO_ABATE IS NOT NULL\n"
-        "           AND S.DATA_RESERVA >= %1) RESERVADAS\n"
-        "  FROM DUAL");
+    const QString sql =
+        QStringLiteral("SELECT (SELECT COALESCE(SUM(LC.QUANTIDADE), 0) FROM VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
+                       "         WHERE LC.ID_LOTE_ABATE = :ID_LOTE_ABATE) CABECAS,\n"
+                       "       (SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE R\n"
+                       "         WHERE R.ID_LOTE_ABATE = :ID_LOTE_ABATE) ABATIDAS,\n"
+                       "       (SELECT COUNT(*) FROM VORTA_PEC.RESERVA_SEQUENCIA_ABATE S\n"
+                       "         WHERE S.ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
+                       "           AND S.ID_REGISTRO_ABATE IS NOT NULL\n"
+                       "           AND S.DATA_RESERVA >= %1) RESERVADAS\n"
+                       "  FROM DUAL");
     Query q(DBXConnection(), sql.arg(QStringLiteral("SYSDATE - :SEGUNDOS / 86400")));
     q.setPostgresSql(
         sql.arg(QStringLiteral("LOCALTIMESTAMP(0) - CAST(:SEGUNDOS AS INTEGER) * INTERVAL '1 second'")));
@@ -136,13 +136,14 @@ Nullable<double> Q_MaiorReserva(const NumeracaoAbate& n) {
 
 void Q_InsereReserva(const NumeracaoAbate& n, double seq, double idRegistro, double idLote) {
     Query q(DBXConnection(),
-            QStringLiteral("INSERT INTO VORTA_PEC.RESERVA_SEQUENCIA_ABATE\n"
-                           "  (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_SEQUENCIA, SEQUENCIA_ABATE, ID_REGISTRO_ABATE,\n"
-                           "   ID_LOTE_ABATE, DATA_RESERVA)\n"
-                           "VALUES\n"
-                           "  (:DATA_ABATE, :CODIGO_EMPRESA, :ID_LOTE_SEQUENCIA, :SEQUENCIA_ABATE, "
-                           ":ID_REGISTRO_ABATE,\n"
-                           "   :ID_LOTE_ABATE, SYSDATE)"));
+            QStringLiteral(
+                "INSERT INTO VORTA_PEC.RESERVA_SEQUENCIA_ABATE\n"
+                "  (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_SEQUENCIA, SEQUENCIA_ABATE, ID_REGISTRO_ABATE,\n"
+                "   ID_LOTE_ABATE, DATA_RESERVA)\n"
+                "VALUES\n"
+                "  (:DATA_ABATE, :CODIGO_EMPRESA, :ID_LOTE_SEQUENCIA, :SEQUENCIA_ABATE, "
+                ":ID_REGISTRO_ABATE,\n"
+                "   :ID_LOTE_ABATE, SYSDATE)"));
     bindNumeracao(q, n);
     q.bind("SEQUENCIA_ABATE", seq);
     q.bind("ID_REGISTRO_ABATE", idRegistro);
@@ -152,7 +153,8 @@ void Q_InsereReserva(const NumeracaoAbate& n, double seq, double idRegistro, dou
 
 } // namespace
 
-NumeracaoAbate NumeracaoDoRegistro(const TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate) {
+NumeracaoAbate NumeracaoDoRegistro(const TRegistroAbate& reg, const TParametros& par,
+                                   const QDate& dataAbate) {
     NumeracaoAbate n;
     n.dataAbate = dataAbate;
     n.codigoEmpresa = Regras::EmpresaSequencia(par);
@@ -172,6 +174,14 @@ SituacaoReserva ReservarSequenciaAbate(TRegistroAbate& reg, const TParametros& p
         try {
             if (db.inTransaction()) db.rollback();
             Transacao t(db);
+            if (db.dialect() == SqlDialectKind::PostgreSQL) {
+                // The step's commit does not wait for a disk flush: a reservation lost with the
+                // server is found missing by its registration, which then draws again (and the
+                // registration's own commit flushes it anyway).
+                Query q(db,
+                        QStringLiteral("SELECT set_config('synchronous_commit', 'off', true) X FROM DUAL"));
+                q.exec();
+            }
             if (lote != 0) {
                 Q_BloqueiaLoteReserva(lote);
                 const CabecasReservadas c = Q_CabecasLoteReservadas(lote);
@@ -222,12 +232,11 @@ bool TomarReservaSequencia(const TRegistroAbate& reg, const TParametros& par, co
 
 void LiberarReservaSequencia(const TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate) {
     const NumeracaoAbate n = NumeracaoDoRegistro(reg, par, dataAbate);
-    Query q(DBXConnection(),
-            QStringLiteral("UPDATE VORTA_PEC.RESERVA_SEQUENCIA_ABATE R\n"
-                           "   SET ID_REGISTRO_ABATE = NULL, ID_LOTE_ABATE = NULL\n"
-                           " WHERE R.SEQUENCIA_ABATE = :SEQUENCIA_ABATE\n"
-                           "   AND R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE\n") +
-                chaveNumeracao);
+    Query q(DBXConnection(), QStringLiteral("UPDATE VORTA_PEC.RESERVA_SEQUENCIA_ABATE R\n"
+                                            "   SET ID_REGISTRO_ABATE = NULL, ID_LOTE_ABATE = NULL\n"
+                                            " WHERE R.SEQUENCIA_ABATE = :SEQUENCIA_ABATE\n"
+                                            "   AND R.ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE\n") +
+                                 chaveNumeracao);
     bindNumeracao(q, n);
     q.bind("SEQUENCIA_ABATE", reg.sequenciaAbate.value_or(0));
     q.bind("ID_REGISTRO_ABATE", reg.idRegistroAbate.value_or(0));

@@ -34,9 +34,9 @@ struct NumeracaoAbate {
 NumeracaoAbate NumeracaoDoRegistro(const TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate);
 
 enum class SituacaoReserva {
-    Reservada,   // reg.sequenciaAbate holds the number, reserved for reg.idRegistroAbate
+    Reservada,    // reg.sequenciaAbate holds the number, reserved for reg.idRegistroAbate
     SemSequencia, // the parameters give 0 (a lot outside the day's orders): nothing reserved
-    LoteEsgotado // the lot's heads are registered or drawn already
+    LoteEsgotado  // the lot's heads are registered or drawn already
 };
 
 // The short step, committed before it returns: for reg.idRegistroAbate (already drawn), a lot

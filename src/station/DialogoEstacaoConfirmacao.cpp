@@ -240,9 +240,9 @@ void DialogoEstacao::btnConfirmaClick() {
     };
     // A correlation the service may hold keeps its sequence reserved for the registration kept
     // below and written again under it.
-    const Consultas::ResultadoConfirmacao r = Consultas::GravarConfirmacao(
-        reg, Parametros, op, SiglaRastreabilidade, dataAbate(), motivosManuais, correlacionar,
-        [&correlacao] { return correlacao.servicoPodeTer; });
+    const Consultas::ResultadoConfirmacao r =
+        Consultas::GravarConfirmacao(reg, Parametros, op, SiglaRastreabilidade, dataAbate(), motivosManuais,
+                                     correlacionar, [&correlacao] { return correlacao.servicoPodeTer; });
     switch (r.situacao) {
     case Consultas::ResultadoConfirmacao::Repetido:
         mensagem(Regras::MensagemBrincoJaRegistrado(r.sequenciaRepetida), Cor::Branco);

@@ -113,7 +113,8 @@ struct CasoOutraEstacao {
     const char* tagOutra;
 };
 
-class OutraEstacaoNaoEspera : public ReservaSequencia, public ::testing::WithParamInterface<CasoOutraEstacao> {};
+class OutraEstacaoNaoEspera : public ReservaSequencia,
+                              public ::testing::WithParamInterface<CasoOutraEstacao> {};
 
 // While this station's service call is open, a station on another lot, or on the same lot with
 // another animal, registers without waiting for it, under the next number.
@@ -131,7 +132,8 @@ TEST_P(OutraEstacaoNaoEspera, EnquantoOServicoDeOutraEstacaoNaoResponde) {
         return std::nullopt;
     });
     ASSERT_EQ(r.situacao, ResultadoConfirmacao::Gravado) << r.mensagemTecnica.toStdString();
-    ASSERT_TRUE(linha.startsWith("GRAVADO ")) << "the other station waited or failed: " << linha.toStdString();
+    ASSERT_TRUE(linha.startsWith("GRAVADO "))
+        << "the other station waited or failed: " << linha.toStdString();
     EXPECT_LT(ms, 30000);
     const double seqOutra = linha.section(' ', 2, 2).toDouble();
     EXPECT_NE(seqOutra, *a.reg.sequenciaAbate);
@@ -171,8 +173,9 @@ TEST_F(ReservaSequencia, MesmoDocumentoEsperaSoPelaChaveDoPrimeiro) {
         const QString linha = fim(*outra);
         if (primeiroGrava) {
             ASSERT_EQ(r.situacao, ResultadoConfirmacao::Gravado) << r.mensagemTecnica.toStdString();
-            EXPECT_EQ(linha, QStringLiteral("REPETIDO %1 %2")
-                                 .arg(doc, Regras::TextoSequencia(*a.reg.sequenciaAbate).rightJustified(3, '0')));
+            EXPECT_EQ(linha,
+                      QStringLiteral("REPETIDO %1 %2")
+                          .arg(doc, Regras::TextoSequencia(*a.reg.sequenciaAbate).rightJustified(3, '0')));
         } else {
             EXPECT_EQ(r.situacao, ResultadoConfirmacao::Falha);
             EXPECT_TRUE(linha.startsWith("GRAVADO " + doc + " ")) << linha.toStdString();
@@ -223,7 +226,8 @@ TEST_F(ReservaSequencia, EstacaoQueCaiEntreOsPassosNaoTravaOProximo) {
     EXPECT_LT(t.elapsed(), 10000);
     EXPECT_EQ(*b.reg.sequenciaAbate, perdido + 1);
 
-    admin("UPDATE VORTA_PEC.RESERVA_SEQUENCIA_ABATE SET DATA_RESERVA = LOCALTIMESTAMP(0) - INTERVAL '2 minutes'");
+    admin("UPDATE VORTA_PEC.RESERVA_SEQUENCIA_ABATE SET DATA_RESERVA = LOCALTIMESTAMP(0) - INTERVAL '2 "
+          "minutes'");
     Animal c = animal(3, "NR", false);
     ASSERT_EQ(confirmar(c).situacao, ResultadoConfirmacao::Gravado);
     EXPECT_EQ(*c.reg.sequenciaAbate, perdido);
