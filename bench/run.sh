@@ -91,9 +91,14 @@ for n in "$pequeno" "$documentos"; do
   arquivos+=("$saida/$n-naive.json")
 done
 
+# Eight stations at once against the service simulator (a throw-away cluster of its own).
+log "eight stations at once; load $(cut -d' ' -f1-3 /proc/loadavg)"
+PCR_BUILD_DIR=$build bash "$here/bench/estacoes-concorrentes.sh" >"$saida/estacoes.txt" 2>&1 || falhou=1
+
 {
   echo "$(date '+%Y-%m-%d %H:%M'), commit $(git -C "$here" rev-parse --short HEAD 2>/dev/null || echo '?'), $(nproc) cores, load at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
   "$build/bench/pcr_bench" --resumo "${arquivos[@]}"
+  grep -v '^20[0-9][0-9]-' "$saida/estacoes.txt" | sed 's/^/stations: /'
 } | tee "$saida/report.txt"
 
 if [ "$readme" = 1 ] && [ "$falhou" = 0 ]; then

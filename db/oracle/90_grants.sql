@@ -1,12 +1,12 @@
 -- What the station's application role VORTA_USER needs on a plant's Oracle (11g Release 2 and
 -- later): every object the module reads, writes, locks or calls. Run as a DBA after
--- 10_vorta_mat_pendente.sql:
+-- 10_vorta_mat_pendente.sql and 30_vorta_pec_reserva.sql:
 --   sqlplus -L dba_user@//dbhost:1521/SERVICE @db/oracle/90_grants.sql
 -- The login users of the stations are granted the role (see the README, "A plant's Oracle").
 --
 -- SELECT, not READ (12c): the station locks rows with SELECT ... FOR UPDATE on
--- VORTA.CONFIG_VORTA, VORTA_PEC.LOTE_ABATE and VORTA_MAT.INTEGRACAO_PENDENTE (the slaughter
--- sequence and the outbox's sender), which READ does not allow.
+-- VORTA_PEC.LOTE_ABATE, VORTA_PEC.RESERVA_SEQUENCIA_ABATE and VORTA_MAT.INTEGRACAO_PENDENTE (the
+-- slaughter sequence's draw and the outbox's sender), which READ does not allow.
 
 WHENEVER SQLERROR EXIT SQL.SQLCODE ROLLBACK
 
@@ -61,6 +61,10 @@ GRANT SELECT, INSERT, DELETE ON VORTA.CLAUSULA_IN TO VORTA_USER;
 -- The contingency outbox: written with the registration, marked by the sender. Without these a
 -- plant in contingency refuses every registration while the service is away.
 GRANT SELECT, INSERT, UPDATE ON VORTA_MAT.INTEGRACAO_PENDENTE TO VORTA_USER;
+
+-- The slaughter sequences drawn and not yet registered: a station inserts its number, frees it
+-- when its registration rolls back, takes a freed one again and removes it with the registration.
+GRANT SELECT, INSERT, UPDATE, DELETE ON VORTA_PEC.RESERVA_SEQUENCIA_ABATE TO VORTA_USER;
 
 -- Sequences read with NEXTVAL.
 GRANT SELECT ON VORTA_PEC.SQ_REGISTRO_ABATE TO VORTA_USER;

@@ -551,6 +551,25 @@ CREATE INDEX IF NOT EXISTS IX_REGISTRO_ABATE_CRACHA ON VORTA_PEC.REGISTRO_ABATE 
 CREATE INDEX IF NOT EXISTS IX_REGISTRO_ABATE_RFID ON VORTA_PEC.REGISTRO_ABATE (TAG_RFID, ID_LOTE_ABATE) WHERE TAG_RFID IS NOT NULL;
 CREATE INDEX IF NOT EXISTS IX_REGISTRO_ABATE_RECEBIMENTO ON VORTA_PEC.REGISTRO_ABATE (ID_RECEBIMENTO_GADO);
 
+-- Slaughter sequences drawn by a station and not yet registered (Consultas::ReservarSequenciaAbate).
+-- A station draws its number here in a short transaction of its own, so that the registration's
+-- long one (which waits on the traceability service) holds no lock another station needs. A
+-- number whose registration rolled back is freed (ID_REGISTRO_ABATE null) and drawn again first.
+-- ID_LOTE_SEQUENCIA is the lot in the per-lot numbering, 0 in the day's; CODIGO_EMPRESA is the
+-- numbering's company, 0 when every company shares it.
+CREATE TABLE IF NOT EXISTS VORTA_PEC.RESERVA_SEQUENCIA_ABATE (
+    DATA_ABATE           TIMESTAMP(0)  NOT NULL,
+    CODIGO_EMPRESA       NUMERIC(4,0)  NOT NULL,
+    ID_LOTE_SEQUENCIA    NUMERIC(10,0) NOT NULL,
+    SEQUENCIA_ABATE      NUMERIC(6,0)  NOT NULL,
+    ID_REGISTRO_ABATE    NUMERIC(10,0),
+    ID_LOTE_ABATE        NUMERIC(10,0),
+    DATA_RESERVA         TIMESTAMP(0)  DEFAULT LOCALTIMESTAMP(0) NOT NULL,
+    CONSTRAINT PK_RESERVA_SEQUENCIA_ABATE PRIMARY KEY (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_SEQUENCIA, SEQUENCIA_ABATE)
+);
+-- The heads of a lot held by drawn numbers.
+CREATE INDEX IF NOT EXISTS IX_RESERVA_SEQUENCIA_LOTE ON VORTA_PEC.RESERVA_SEQUENCIA_ABATE (ID_LOTE_ABATE);
+
 -- Anomalies of a registration: PONTO_CONTROLE 'CAL' (decided on the line) or
 -- 'CUR' (found against the document or permit before slaughter).
 CREATE TABLE IF NOT EXISTS VORTA_PEC.HISTORICO_ANOMALIA (

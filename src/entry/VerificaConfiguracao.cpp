@@ -348,6 +348,48 @@ void verificarContingencia(Relatorio& rel) {
     else
         rel.aviso(assunto, texto + QStringLiteral("; ") + avisos.join(QStringLiteral("; ")));
 }
+
+// Every registration draws its sequence in VORTA_PEC.RESERVA_SEQUENCIA_ABATE: without it, or
+// without the rights on it, no animal can be registered.
+void verificarReservaSequencia(Relatorio& rel) {
+    const QString assunto = QStringLiteral("Sequência de abate");
+    Database& db = DBXConnection();
+    const struct {
+        const char* oque;
+        const char* sql;
+    } provas[] = {
+        {"leitura e bloqueio de VORTA_PEC.RESERVA_SEQUENCIA_ABATE",
+         "SELECT DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_SEQUENCIA, SEQUENCIA_ABATE, ID_REGISTRO_ABATE, "
+         "ID_LOTE_ABATE,\n"
+         "       DATA_RESERVA\n"
+         "  FROM VORTA_PEC.RESERVA_SEQUENCIA_ABATE WHERE 1 = 0 FOR UPDATE SKIP LOCKED"},
+        {"reserva", "INSERT INTO VORTA_PEC.RESERVA_SEQUENCIA_ABATE\n"
+                    "  (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_SEQUENCIA, SEQUENCIA_ABATE, ID_REGISTRO_ABATE, "
+                    "ID_LOTE_ABATE, DATA_RESERVA)\n"
+                    "SELECT SYSDATE, 0, 0, 0, 0, 0, SYSDATE FROM DUAL WHERE 1 = 0"},
+        {"liberação", "UPDATE VORTA_PEC.RESERVA_SEQUENCIA_ABATE SET ID_REGISTRO_ABATE = NULL WHERE 1 = 0"},
+        {"remoção", "DELETE FROM VORTA_PEC.RESERVA_SEQUENCIA_ABATE WHERE 1 = 0"},
+    };
+    QStringList faltas;
+    for (const auto& p : provas) {
+        try {
+            Query q(db, QString::fromUtf8(p.sql));
+            q.exec();
+        } catch (const AppError& e) {
+            faltas << QStringLiteral("%1: %2").arg(QString::fromUtf8(p.oque), e.message());
+        }
+    }
+    if (!faltas.isEmpty()) {
+        rel.erro(assunto,
+                 QStringLiteral("a estação não pode reservar a sequência, e nenhum animal é registrado. "
+                                "%1. Crie a tabela (db/oracle/30_vorta_pec_reserva.sql no Oracle, "
+                                "db/schema/60_vorta_pec.sql no PostgreSQL) e dê os direitos ao papel "
+                                "VORTA_USER (db/oracle/90_grants.sql)")
+                     .arg(faltas.join(QStringLiteral("; "))));
+        return;
+    }
+    rel.ok(assunto, QStringLiteral("reservas em VORTA_PEC.RESERVA_SEQUENCIA_ABATE prontas"));
+}
 } // namespace
 
 bool Module::EmpresaTemParametros(double empresa) {
@@ -473,6 +515,7 @@ Module::ResultadoVerificacao Module::VerificarConfiguracao(const QByteArray& con
 
         verificarServico(rel, empresa);
         verificarContingencia(rel);
+        verificarReservaSequencia(rel);
     } catch (const AppError& e) {
         rel.erro(sessao, e.message());
     }

@@ -7,6 +7,7 @@
 #include "station/ConsultasAtributos.h"
 #include "station/ConsultasComum.h"
 #include "station/ConsultasLote.h"
+#include "station/ConsultasReservaSequencia.h"
 #include "station/RegrasConfirmacao.h"
 #include "station/RegrasLeitura.h"
 
@@ -106,19 +107,6 @@ void Q_InsereRegistro(const QList<ValorRegistro>& valores) {
     q.exec();
 }
 
-CabecasLote Q_CabecasLote(double idLoteAbate) {
-    Query q(
-        DBXConnection(),
-        QStringLiteral("SELECT (SELECT COALESCE(SUM(LC.QUANTIDADE), 0) FROM VORTA_PEC.LOTE_ABATE_CURRAL LC\n"
-                       "         WHERE LC.ID_LOTE_ABATE = :ID_LOTE_ABATE) CABECAS,\n"
-                       "       (SELECT COUNT(*) FROM VORTA_PEC.REGISTRO_ABATE R\n"
-                       "         WHERE R.ID_LOTE_ABATE = :ID_LOTE_ABATE) ABATIDAS\n"
-                       "  FROM DUAL"));
-    q.bind("ID_LOTE_ABATE", idLoteAbate);
-    q.exec();
-    return {q.number("CABECAS"), q.number("ABATIDAS")};
-}
-
 void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoClassificacao,
                              const QString& motivoDesclassificacao, const QString& pontoControle) {
     // One row per registration, motive and point, however often it runs. A
@@ -172,12 +160,24 @@ namespace {
 struct ConflitoUnicidade {
     QString mensagem;
 };
+struct AoSairDoEscopo {
+    std::function<void()> f;
+    ~AoSairDoEscopo() { f(); }
+};
 } // namespace
 
+// Two steps, so that no station waits on another's service call (ConsultasReservaSequencia.h):
+// the sequence is drawn and the lot's head taken in a short transaction of their own, then the
+// registration's transaction takes that reservation (locked to its end), writes the row and its
+// history, calls the service and commits, the reservation going with the commit. The unique keys
+// of the row guard the document and the sequence; a second writer of the same document waits
+// only for the first one's commit or rollback. Before, the sequence was drawn under a row lock
+// of the lot or of the whole installation held across the service call: with a 250 ms service
+// the plant registered four animals a second at most, and a trickling one stopped every station.
 ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& par, const TOperacao& op,
                                        const TSiglaRastreabilidade& siglas, const QDate& dataAbate,
-                                       const QStringList& motivosManuais,
-                                       const Correlacionar& correlacionar) {
+                                       const QStringList& motivosManuais, const Correlacionar& correlacionar,
+                                       const std::function<bool()>& servicoPodeTer) {
     ResultadoConfirmacao r;
     Database& db = DBXConnection();
     auto repetido = [&](const RegistroExistente& e) {
@@ -186,29 +186,53 @@ ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& p
         r.mensagemTecnica = QStringLiteral(" ");
         return r;
     };
+    // The reservation of the number now in reg, when there is one to give back after a rollback.
+    bool reservada = false;
+    // The service took the correlation (or may have): the number stays held for the registration
+    // that will be written again under it.
+    bool numeroNoServico = false;
+    auto liberar = [&] {
+        if (!reservada || numeroNoServico) return;
+        reservada = false;
+        try {
+            LiberarReservaSequencia(reg, par, dataAbate);
+        } catch (const std::exception& e) {
+            // Left held: a later draw takes it over once abandoned.
+            ErroIgnorado("LiberarReservaSequencia", e);
+        }
+    };
     constexpr int Tentativas = 3;
     try {
         for (int tentativa = 1;; ++tentativa) {
             try {
                 // A transaction someone left open is not committed with ours.
                 if (db.inTransaction()) db.rollback();
+                reg.idRegistroAbate = ProximoValorSequence(QStringLiteral("VORTA_PEC.SQ_REGISTRO_ABATE"));
+                switch (ReservarSequenciaAbate(reg, par, dataAbate)) {
+                case SituacaoReserva::LoteEsgotado:
+                    r.situacao = ResultadoConfirmacao::Falha;
+                    r.mensagemTecnica = QStringLiteral("Lote Esgotado !");
+                    return r;
+                case SituacaoReserva::Reservada:
+                    reservada = true;
+                    break;
+                case SituacaoReserva::SemSequencia:
+                    break;
+                }
+                // Left in any way but the commit: rolled back first (declared after), then the
+                // number given back.
+                const AoSairDoEscopo devolver{liberar};
                 Transacao transacao(db);
-                BloquearSequenciaAbate(reg, par);
-                if (reg.idLoteAbate && *reg.idLoteAbate != 0) {
-                    const CabecasLote lote = Q_CabecasLote(*reg.idLoteAbate);
-                    if (lote.abatidas >= lote.cabecas) {
-                        r.situacao = ResultadoConfirmacao::Falha;
-                        r.mensagemTecnica = QStringLiteral("Lote Esgotado !");
-                        return r;
-                    }
+                if (reservada && !TomarReservaSequencia(reg, par, dataAbate)) {
+                    // Taken over as abandoned while this station stood still: draw again.
+                    reservada = false;
+                    if (tentativa < Tentativas) continue;
+                    throw AppError(QStringLiteral("Sequência de abate reservada perdida"));
                 }
                 if (reg.DIA.idDIA)
                     if (const Nullable<RegistroExistente> e = Q_RepeticaoDocumento(dataAbate, *reg.DIA.idDIA))
                         return repetido(*e);
-                reg.idRegistroAbate = ProximoValorSequence(QStringLiteral("VORTA_PEC.SQ_REGISTRO_ABATE"));
-                CalcularSequenciaAbate(reg, par, dataAbate);
                 Regras::ClassificarResultado(reg, siglas);
-                if (reg.sequenciaAbate.value_or(0) == 0) CalcularSequenciaAbate(reg, par, dataAbate);
                 try {
                     r.valores = ValoresRegistro(reg, {dataAbate, par.defaultCompany.value_or(0),
                                                       Regras::CrachaDoRegistro(par, reg), op.brincoManual});
@@ -233,6 +257,7 @@ ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& p
                     } catch (const std::exception& e) {
                         falha = MensagemDe(e);
                     }
+                    numeroNoServico = !falha || (servicoPodeTer && servicoPodeTer());
                     if (falha) {
                         r.situacao = ResultadoConfirmacao::Falha;
                         r.falhaCorrelacionamento = true;
@@ -241,11 +266,13 @@ ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& p
                     }
                 }
                 transacao.commit();
+                reservada = false;
                 r.situacao = ResultadoConfirmacao::Gravado;
                 return r;
             } catch (const ConflitoUnicidade& c) {
                 // Rolled back when the transaction's scope was left. The other station has committed
                 // (the key waited for it), so its row is visible now.
+                liberar();
                 if (reg.DIA.idDIA)
                     if (const Nullable<RegistroExistente> e = Q_RepeticaoDocumento(dataAbate, *reg.DIA.idDIA))
                         return repetido(*e);

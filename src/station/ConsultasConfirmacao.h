@@ -52,13 +52,6 @@ struct ValorRegistro {
 QList<ValorRegistro> ValoresRegistro(const TRegistroAbate& reg, const DadosRegistro& dados);
 void Q_InsereRegistro(const QList<ValorRegistro>& valores);
 
-// Heads of the lot (its pen rows) and its registrations of every date.
-struct CabecasLote {
-    double cabecas = 0;
-    double abatidas = 0;
-};
-CabecasLote Q_CabecasLote(double idLoteAbate);
-
 // Q_AuxiliarUpd: inserts the history row unless one with the same registration, motive and point
 // exists (a null point is "CAL").
 void GravarHistoricoAnomalia(double idRegistroAbate, const QString& resultadoClassificacao,
@@ -91,20 +84,22 @@ struct ResultadoConfirmacao {
 using Correlacionar = std::function<Nullable<QString>()>;
 
 // Steps 15–23 of btnConfirmaClick (the dialogue has run steps 1–14). Rolls back whatever
-// transaction is open, then in a new one: the turn of the sequence's scope
-// (Consultas::BloquearSequenciaAbate, held to the end, so stations of one lot can neither draw the
-// same sequence nor miss each other's document), a lot already full is refused ("Lote Esgotado !"
-// as the technical text), the document repeat check, idRegistroAbate from
-// VORTA_PEC.SQ_REGISTRO_ABATE, the slaughter sequence (Consultas::CalcularSequenciaAbate), the
-// classification, the row (assigning the sequence again when it is 0), its history rows in order,
-// then `correlacionar`, commit. A unique key refusing the row means another station wrote first:
-// its registration of the document gives Repetido, as the repeat check does; a sequence taken
-// meanwhile (by a writer outside the turn) is drawn again, up to three times. Any other failure is
-// Falha with the database's text. Anything but Gravado leaves nothing written. reg keeps the ids,
-// sequence and result drawn, also on failure. Never raises.
+// transaction is open, draws idRegistroAbate from VORTA_PEC.SQ_REGISTRO_ABATE, then reserves the
+// slaughter sequence in a short committed step of its own (Consultas::ReservarSequenciaAbate: a
+// lot already full is refused there, "Lote Esgotado !" as the technical text), and in a new
+// transaction: takes the reservation, the document repeat check, the classification, the row, its
+// history rows in order, then `correlacionar`, commit. A unique key refusing the row means another
+// station wrote first: its registration of the document gives Repetido, as the repeat check does;
+// a sequence taken meanwhile (by a writer that does not reserve) is drawn again, up to three
+// times. Any other failure is Falha with the database's text. Anything but Gravado leaves nothing
+// written and gives the number back for the next draw, except when the correlation went out and
+// `servicoPodeTer` says the service may hold it (or it succeeded and the commit failed): then the
+// number stays held for the registration written again under it. reg keeps the ids, sequence and
+// result drawn, also on failure. Never raises.
 ResultadoConfirmacao GravarConfirmacao(TRegistroAbate& reg, const TParametros& par, const TOperacao& op,
                                        const TSiglaRastreabilidade& siglas, const QDate& dataAbate,
                                        const QStringList& motivosManuais,
-                                       const Correlacionar& correlacionar = {});
+                                       const Correlacionar& correlacionar = {},
+                                       const std::function<bool()>& servicoPodeTer = {});
 
 } // namespace Consultas

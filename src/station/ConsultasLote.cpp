@@ -367,31 +367,23 @@ Nullable<double> Q_SequenciaGlobal(double empresa, const QDate& dataAbate) {
     return numero(q, "SEQUENCIA");
 }
 
-double CalcularSequenciaAbate(TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate) {
-    double seq;
+double SequenciaCalculada(const TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate) {
     if (Regras::SequenciaPorLote(par))
-        seq = Regras::SequenciaDoLote(Q_SequenciaLote(par.defaultCompany.value_or(0), dataAbate),
-                                      reg.idLoteAbate.value_or(0));
-    else
-        seq = Regras::SequenciaGlobal(Q_SequenciaGlobal(Regras::EmpresaSequencia(par), dataAbate));
+        return Regras::SequenciaDoLote(Q_SequenciaLote(par.defaultCompany.value_or(0), dataAbate),
+                                       reg.idLoteAbate.value_or(0));
+    return Regras::SequenciaGlobal(Q_SequenciaGlobal(Regras::EmpresaSequencia(par), dataAbate));
+}
+
+void AplicarSequenciaAbate(TRegistroAbate& reg, double seq) {
     reg.sequenciaAbate = seq;
     if (Regras::IdentificaPorSequencia(LeConfiguracao(QStringLiteral("codigo_pais_empresa"))))
         reg.numeroBrinco = Regras::TextoSequencia(seq);
-    return seq;
 }
 
-void BloquearSequenciaAbate(const TRegistroAbate& reg, const TParametros& par) {
-    if (Regras::SequenciaPorLote(par)) {
-        Query q(DBXConnection(), QStringLiteral("SELECT L.ID_LOTE_ABATE\n"
-                                                "  FROM VORTA_PEC.LOTE_ABATE L\n"
-                                                " WHERE L.ID_LOTE_ABATE = :ID_LOTE_ABATE\n"
-                                                "   FOR UPDATE"));
-        q.bind("ID_LOTE_ABATE", reg.idLoteAbate.value_or(0));
-        q.exec();
-    } else {
-        Query q(DBXConnection(), QStringLiteral("SELECT 1 AS BLOQUEIO FROM VORTA.CONFIG_VORTA FOR UPDATE"));
-        q.exec();
-    }
+double CalcularSequenciaAbate(TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate) {
+    const double seq = SequenciaCalculada(reg, par, dataAbate);
+    AplicarSequenciaAbate(reg, seq);
+    return seq;
 }
 
 namespace {

@@ -85,15 +85,13 @@ void CarregarSiglasRastreabilidade(TSiglaRastreabilidade& siglas, const Nullable
 QList<Regras::LoteDoDia> Q_SequenciaLote(double empresa, const QDate& dataAbate);
 // Global mode: the day's highest sequence (company 0 = every company), null without any.
 Nullable<double> Q_SequenciaGlobal(double empresa, const QDate& dataAbate);
-// Next slaughter sequence of the current lot by the parameters; stores it in reg.sequenciaAbate
-// and, in an installation with codigo_pais_empresa 5860, also in reg.numeroBrinco.
+// Next slaughter sequence of the current lot by the parameters, from the registrations alone.
+double SequenciaCalculada(const TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate);
+// Stores seq in reg.sequenciaAbate and, in an installation with codigo_pais_empresa 5860, also in
+// reg.numeroBrinco.
+void AplicarSequenciaAbate(TRegistroAbate& reg, double seq);
+// Both: what the screen shows as the next sequence.
 double CalcularSequenciaAbate(TRegistroAbate& reg, const TParametros& par, const QDate& dataAbate);
-
-// Inside the registration transaction: makes the stations that count on the same slaughter
-// sequences take turns until commit or rollback, with a row lock (plain SELECT … FOR UPDATE, as
-// Oracle has it too). Per-lot mode locks the lot's row; the global modes lock the installation's
-// configuration row, since every lot of the day draws from the same numbers.
-void BloquearSequenciaAbate(const TRegistroAbate& reg, const TParametros& par);
 
 // Grid of the sequences generated on the date for the company, newest first.
 struct LinhaSequenciaGerada {

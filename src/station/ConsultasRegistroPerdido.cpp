@@ -6,6 +6,7 @@
 #include "module/U_Global_Library.h"
 #include "station/ConsultasComum.h"
 #include "station/ConsultasLote.h"
+#include "station/ConsultasReservaSequencia.h"
 #include "station/RegrasLote.h"
 
 #include <QDir>
@@ -152,9 +153,9 @@ ResultadoRefeito RefazerRegistroPerdido(const RegistroPerdido& r, const TParamet
     }
     ResultadoRefeito res;
     Transacao t(db);
-    TRegistroAbate reg;
-    reg.idLoteAbate = r.idLoteAbate;
-    BloquearSequenciaAbate(reg, par);
+    // Its own reservation, if no draw took it over meanwhile: the number is registered now. The
+    // unique keys of the row stand for the rest (a station that drew the number meanwhile).
+    RemoverReservaDoRegistro(r.idRegistroAbate);
     {
         Query q(db, QStringLiteral("SELECT COUNT(*) AS QTD FROM VORTA_PEC.REGISTRO_ABATE\n"
                                    " WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));

@@ -62,9 +62,9 @@ struct ResultadoRefeito {
     QString conflito; // Conflito: why
 };
 
-// Writes a lost registration again in one transaction, holding the sequence's turn
-// (BloquearSequenciaAbate) as a confirmation does; `naTransacao` runs inside it before the commit
-// (the outbox row of an unknown fate). Raises the database's error when it cannot reach it.
+// Writes a lost registration again in one transaction, removing the reservation of its number
+// (still held for it unless abandoned long enough to be taken over); `naTransacao` runs inside it before the
+// commit (the outbox row of an unknown fate). Raises the database's error when it cannot reach it.
 ResultadoRefeito RefazerRegistroPerdido(const RegistroPerdido& r, const TParametros& par,
                                         const std::function<void()>& naTransacao = {});
 

@@ -238,8 +238,11 @@ void DialogoEstacao::btnConfirmaClick() {
         DestacarAtalhos();
         return correlacao.mensagem;
     };
-    const Consultas::ResultadoConfirmacao r = Consultas::GravarConfirmacao(
-        reg, Parametros, op, SiglaRastreabilidade, dataAbate(), motivosManuais, correlacionar);
+    // A correlation the service may hold keeps its sequence reserved for the registration kept
+    // below and written again under it.
+    const Consultas::ResultadoConfirmacao r =
+        Consultas::GravarConfirmacao(reg, Parametros, op, SiglaRastreabilidade, dataAbate(), motivosManuais,
+                                     correlacionar, [&correlacao] { return correlacao.servicoPodeTer; });
     switch (r.situacao) {
     case Consultas::ResultadoConfirmacao::Repetido:
         mensagem(Regras::MensagemBrincoJaRegistrado(r.sequenciaRepetida), Cor::Branco);

@@ -101,13 +101,16 @@ TCorrelacao LeCorrelacionamento(Database& db, double idLoteAbate, double idRegis
 bool EnviaCorrelacionamentoEcotrace(Database& db, int codigoEmpresa, double idLoteAbate,
                                     double idRegistroAbate, const TOpcoesCorrelacionamento& opcoes,
                                     TEnvioCorrelacionamento* envio) {
-    TFMXAutenticacao aut(&db, codigoEmpresa, QStringLiteral("ECOTRACE"), 0);
+    const auto aut =
+        std::make_shared<const TFMXAutenticacao>(&db, codigoEmpresa, QStringLiteral("ECOTRACE"), 0);
     bool ok = false;
-    const int porta = aut.PORTA().toInt(&ok);
-    if (!ok) throw AppError(QStringLiteral("'%1' não é um valor inteiro válido").arg(aut.PORTA()));
+    const int porta = aut->PORTA().toInt(&ok);
+    if (!ok) throw AppError(QStringLiteral("'%1' não é um valor inteiro válido").arg(aut->PORTA()));
 
-    TFMXEcoTrace cliente(aut.HOST(), porta);
+    TFMXEcoTrace cliente(aut->HOST(), porta);
     cliente.SetCodigoEmpresaAutenticacao(codigoEmpresa);
+    // Read once for this correlation: the login uses the same settings.
+    cliente.SetAutenticacaoLida(aut);
     cliente.SetSQLConexao(&db);
     int tentativas = 0;
     cliente.SetProgresso([&](int tentativa, int total) {

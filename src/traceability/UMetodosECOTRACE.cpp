@@ -105,6 +105,7 @@ QString TFMXEcoTrace::Mascara(QString texto) const {
 }
 
 std::unique_ptr<TFMXAutenticacao> TFMXEcoTrace::NovaAutenticacao(int AIdApi) const {
+    if (AIdApi == 0 && FAutenticacaoLida) return std::make_unique<TFMXAutenticacao>(*FAutenticacaoLida);
     if (FIsDBX)
         return std::make_unique<TFMXAutenticacao>(FSQLConnection, FCodigoEmpresaAutenticacao, NomeAPI,
                                                   AIdApi);

@@ -53,6 +53,11 @@ public:
     int IdApiIntegracao() const { return FIdApiIntegracao; }
     void SetCodigoEmpresaAutenticacao(int v) { FCodigoEmpresaAutenticacao = v; }
     int CodigoEmpresaAutenticacao() const { return FCodigoEmpresaAutenticacao; }
+    // Login settings the caller has just read for this service by name and this company: the
+    // logins by name use them instead of reading them again (one correlation reads them once).
+    void SetAutenticacaoLida(std::shared_ptr<const class TFMXAutenticacao> a) {
+        FAutenticacaoLida = std::move(a);
+    }
     void SetIdentificador(const QString& v) { FIdentificador = v; }
     QString Identificador() const { return FIdentificador; }
     void SetSeqCodBarras(const QString& v) { FSeqCodBarras = v; }
@@ -180,6 +185,7 @@ private:
     std::unique_ptr<TFMXRecursosAPI> FRecursoAPI;
     int FCodigoEmpresaAutenticacao = 0;
     int FIdApiIntegracao = 0;
+    std::shared_ptr<const class TFMXAutenticacao> FAutenticacaoLida;
     Database* FSQLConnection = nullptr;
     bool FIsDBX = false;
     TIntegracao FIntegracao = tiCorrelacionamento;

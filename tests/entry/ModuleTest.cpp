@@ -284,6 +284,42 @@ TEST_F(CheckConfig, ContingencyOnNeedsItsOutbox) {
     }
 }
 
+// Every registration draws its sequence in VORTA_PEC.RESERVA_SEQUENCIA_ABATE: the report says when
+// the station cannot.
+TEST_F(CheckConfig, TheSequenceReservationsNeedTheirTableAndRights) {
+    const struct {
+        const char* caso;
+        const char* muda;
+        const char* desfaz;
+        const char* marca;
+        const char* texto;
+    } casos[] = {
+        {"pronta", "", "", "ok", "Sequência de abate: reservas em VORTA_PEC.RESERVA_SEQUENCIA_ABATE prontas"},
+        {"sem a tabela", "ALTER TABLE VORTA_PEC.RESERVA_SEQUENCIA_ABATE RENAME TO RESERVA_X",
+         "ALTER TABLE VORTA_PEC.RESERVA_X RENAME TO RESERVA_SEQUENCIA_ABATE", "erro", "leitura e bloqueio"},
+        {"sem direito de liberar", "REVOKE UPDATE ON VORTA_PEC.RESERVA_SEQUENCIA_ABATE FROM vorta_user",
+         "GRANT UPDATE ON VORTA_PEC.RESERVA_SEQUENCIA_ABATE TO vorta_user", "erro", "liberação"},
+        {"sem direito de remover", "REVOKE DELETE ON VORTA_PEC.RESERVA_SEQUENCIA_ABATE FROM vorta_user",
+         "GRANT DELETE ON VORTA_PEC.RESERVA_SEQUENCIA_ABATE TO vorta_user", "erro", "remoção"},
+    };
+    for (const auto& c : casos) {
+        if (*c.muda) fresh->admin(QString::fromUtf8(c.muda));
+        Module::LibExit();
+        Module::load();
+        run(fresh->connectionText("1"));
+        const QString all = lines.join('\n');
+        const QStringList linha = lines.filter("Sequência de abate");
+        ASSERT_EQ(linha.size(), 1) << c.caso << "\n" << all.toStdString();
+        EXPECT_TRUE(has(c.marca, "Sequência de abate")) << c.caso << "\n" << all.toStdString();
+        EXPECT_TRUE(linha.first().contains(QString::fromUtf8(c.texto))) << c.caso << "\n"
+                                                                        << linha.first().toStdString();
+        if (QLatin1String(c.marca) == QLatin1String("erro")) {
+            EXPECT_TRUE(linha.first().contains("db/oracle/30_vorta_pec_reserva.sql")) << c.caso;
+        }
+        if (*c.desfaz) fresh->admin(QString::fromUtf8(c.desfaz));
+    }
+}
+
 // A service that answers a bare request with 401 is not passed as working: the report logs in as
 // the station would, with the credentials registered for it, and says whether that works.
 TEST_F(CheckConfig, TheServiceLoginIsTriedWithTheRegisteredCredentials) {

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -113,6 +114,60 @@ TEST_P(ConcorrenciaPorModo, OitoEstacoesNoMesmoLoteNaoPerdemNemRepetem) {
     const int menor = *std::min_element(sequencias.begin(), sequencias.end());
     const int maior = *std::max_element(sequencias.begin(), sequencias.end());
     EXPECT_EQ(maior - menor + 1, Estacoes * Animais) << "gaps: " << linhas.toStdString();
+}
+
+// The same with the service refusing some of the correlations meanwhile: each refused animal is
+// rolled back and its number drawn again by the next animal, so the numbers registered and those
+// still free for the next draw make one unbroken run, none held by a station that has finished.
+TEST_P(ConcorrenciaPorModo, RecusasNoMeioNaoDeixamBuracoNemReserva) {
+    constexpr int Estacoes = 8, Animais = 6;
+    // The refusals first: the rule met first answers.
+    sim->limpaRegras();
+    sim->regra(R"({"match": "operation", "refuse": "Animal recusado", "times": 9})");
+    sim->regra(R"({"match": "operation", "delay_ms": 250})");
+    QList<QStringList> tags;
+    for (int e = 0; e < Estacoes; ++e) {
+        QStringList l;
+        for (int a = 0; a < Animais; ++a)
+            l << QStringLiteral("8%1%2").arg(e, 2, 10, QChar('0')).arg(a, 12, 10, QChar('0'));
+        tags << l;
+    }
+    const std::vector<Resultado> r = estacoes(3, GetParam(), tags);
+    int gravados = 0, recusados = 0;
+    for (const Resultado& x : r)
+        (x.situacao == "GRAVADO" ? gravados : recusados) += 1;
+    EXPECT_EQ(recusados, 9);
+    EXPECT_EQ(gravados, Estacoes * Animais - 9);
+
+    const QStringList registradas =
+        banco
+            ->adminValue(
+                "SELECT string_agg(CAST(SEQUENCIA_ABATE AS TEXT), ' ' ORDER BY SEQUENCIA_ABATE) FROM "
+                "VORTA_PEC.REGISTRO_ABATE WHERE ID_LOTE_ABATE = 3")
+            .toString()
+            .split(' ', Qt::SkipEmptyParts);
+    const QStringList livres =
+        banco
+            ->adminValue(
+                "SELECT string_agg(CAST(SEQUENCIA_ABATE AS TEXT), ' ' ORDER BY SEQUENCIA_ABATE) FROM "
+                "VORTA_PEC.RESERVA_SEQUENCIA_ABATE WHERE ID_REGISTRO_ABATE IS NULL")
+            .toString()
+            .split(' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(registradas.size(), gravados);
+    EXPECT_EQ(
+        banco
+            ->adminValue("SELECT COUNT(*) FROM VORTA_PEC.RESERVA_SEQUENCIA_ABATE WHERE ID_REGISTRO_ABATE "
+                         "IS NOT NULL")
+            .toInt(),
+        0);
+    QSet<int> todas;
+    for (const QString& s : registradas + livres)
+        todas << s.toInt();
+    ASSERT_EQ(todas.size(), registradas.size() + livres.size()) << "a number both registered and free";
+    const int menor = *std::min_element(todas.begin(), todas.end());
+    const int maior = *std::max_element(todas.begin(), todas.end());
+    EXPECT_EQ(maior - menor + 1, todas.size())
+        << "gaps: " << registradas.join(' ').toStdString() << " / free " << livres.join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modos, ConcorrenciaPorModo, ::testing::Values("global", "lote"));

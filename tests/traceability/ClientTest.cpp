@@ -4,6 +4,7 @@
 #include "EcotraceFixture.h"
 #include "module/Settings.h"
 #include "traceability/UBancoAlias.h"
+#include "traceability/UFMXAutenticacao.h"
 
 #include <QJsonDocument>
 #include <arpa/inet.h>
@@ -69,6 +70,18 @@ TEST_F(LoginTest, WrongPasswordIsRefusedAndNeverEchoed) {
     sim->regra(R"({"match":"login","status":401,"body":{"error":"senha outra-senha-9 incorreta"}})");
     const QString m = mensagemDe([&] { novoCliente().AutenticacaoExceptionEcoTraceMETODO(); });
     EXPECT_EQ(m, "senha **** incorreta");
+}
+
+// One correlation reads the login settings once: a client given the settings its caller read logs
+// in with those, whatever the row says by then; without them it reads the row itself.
+TEST_F(LoginTest, TheSettingsReadForTheCallAreTheOnesTheLoginUses) {
+    iniciaSimulador();
+    const auto lidas = std::make_shared<const TFMXAutenticacao>(&db(), 1, QStringLiteral("ECOTRACE"), 0);
+    fresh->admin("UPDATE vorta_mat.integracao_api SET senha = 'outra-senha-9'");
+    TFMXEcoTrace& cli = novoCliente();
+    cli.SetAutenticacaoLida(lidas);
+    EXPECT_TRUE(cli.AutenticacaoExceptionEcoTraceMETODO().startsWith("tok-"));
+    EXPECT_NE(mensagemDe([&] { novoCliente().AutenticacaoExceptionEcoTraceMETODO(); }), "<no error>");
 }
 
 TEST_F(LoginTest, UnreachableServiceIsASocketError) {

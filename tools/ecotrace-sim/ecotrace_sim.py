@@ -44,7 +44,8 @@ A rule changes the answer to the requests it matches:
    "reply_delay_ms": 1500,       take the request as usual (an operation counts as
                                  accepted), then hold the answer N ms
    "refuse": "text",             200 {"success": false, "msg": text}: the service refuses
-   "not_http": true}             answer bytes that are not HTTP, then close
+   "not_http": true,             answer bytes that are not HTTP, then close
+   "body_contains": "text"}      only requests whose body holds this text (one station's lot)
 "times" is how many calls fail before the service recovers.
 """
 
@@ -91,11 +92,13 @@ class State:
                 rule.setdefault("match", "any")
                 self.rules.append(rule)
 
-    def take_rule(self, kind, path):
+    def take_rule(self, kind, path, body=""):
         with self.lock:
             for rule in self.rules:
                 m = rule.get("match")
                 if m not in ("any", kind, path):
+                    continue
+                if "body_contains" in rule and rule["body_contains"] not in body:
                     continue
                 times = rule.get("times")
                 if times is not None:
@@ -267,7 +270,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         state.record(entry)
 
         kind = "login" if path == LOGIN else "login_ia" if path == LOGIN_IA else "operation"
-        rule = state.take_rule(kind, path)
+        rule = state.take_rule(kind, path, entry["body"])
         if rule:
             if rule.get("accept") and kind == "operation":
                 state.accept(path, raw.decode("utf-8", errors="replace"))
