@@ -193,13 +193,16 @@ QT_FEATURES=(
 )
 build_qtbase() {
   fetch_source qt6-base "$QT_HOST_VERSION"
-  # The Windows print engine of this Qt uses the DirectWrite font engine, which QtGui builds
-  # only with Direct2D (left out here): without this the print support does not link. It then
-  # takes its GDI path, as for any other font engine.
-  local pe="$SRCDIR/src/printsupport/platform/windows/qprintengine_win.cpp"
-  if grep -q '^#if QT_CONFIG(directwrite)$' "$pe"; then
-    sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& QT_CONFIG(direct2d)/' "$pe"
-  fi
+  # The Windows print engine and platform plug-in of this Qt use the DirectWrite font engine and
+  # font database, which QtGui builds only with Direct2D (left out here): without this they do
+  # not link. They then take their GDI path, as with any other font engine.
+  local f
+  for f in src/printsupport/platform/windows/qprintengine_win.cpp \
+    src/plugins/platforms/windows/qwindowsintegration.cpp; do
+    if grep -Eq '^#if QT_CONFIG\(directwrite3?\)$' "$SRCDIR/$f"; then
+      sed -Ei 's/^#if QT_CONFIG\((directwrite3?)\)$/#if QT_CONFIG(\1) \&\& QT_CONFIG(direct2d)/' "$SRCDIR/$f"
+    fi
+  done
   local b="$BLD/qtbase"
   # A build stopped half-way (it is the longest piece) carries on where it was.
   if [ -f "$b/.configured" ] && [ -f "$b/build.ninja" ]; then
