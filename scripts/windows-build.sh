@@ -18,7 +18,12 @@ if ! missing=$(pcr_windows_toolchain_ready); then
   exit 2
 fi
 
-cmake -S "$here" -B "$build" -G Ninja \
+# ccache, when there, keeps a second build of the same sources short.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$here" -B "$build" -G Ninja "${launcher[@]}" \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/windows-x86_64.cmake" \
   -DPCR_WINDOWS_TOOLCHAIN="$PCR_WINDOWS_TOOLCHAIN" \
   -DCMAKE_BUILD_TYPE="${PCR_WINDOWS_BUILD_TYPE:-Release}" -DPCR_WERROR=ON \

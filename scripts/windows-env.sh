@@ -25,7 +25,8 @@ export QT_PLUGIN_PATH="$(pcr_windows_path "$PCR_WINDOWS_PREFIX/plugins")"
 # The pieces the module needs, present in the cache?
 pcr_windows_toolchain_ready() {
   local p
-  for p in libpq zint curl qtbase qtserialport googletest; do
+  # qtserialport is optional: without it the module's own Win32 serial layer stands in.
+  for p in libpq zint curl qtbase googletest; do
     [ -f "$PCR_WINDOWS_STAMPS/$p" ] || { echo "$p"; return 1; }
   done
 }

@@ -98,10 +98,11 @@ fetch_source() {
     if ! (cd "$dir/dl" && apt-get "${APT_OPTS[@]}" source --download-only "$pkg${want:+=$want}"); then
       [ -n "$want" ] || die "apt-get source $pkg failed"
       log "$pkg $want is no longer in the archive; taking the suite's version"
-      (cd "$dir/dl" && apt-get "${APT_OPTS[@]}" source --download-only "$pkg")
+      # Explicit returns: a caller may test this function, where errexit does not apply.
+      (cd "$dir/dl" && apt-get "${APT_OPTS[@]}" source --download-only "$pkg") || return 1
     fi
     dsc="$(ls "$dir"/dl/*.dsc | head -1)"
-    dpkg-source --no-check -x "$dsc" "$dir/tree" >/dev/null
+    dpkg-source --no-check -x "$dsc" "$dir/tree" >/dev/null || return 1
     basename "$dsc" .dsc >"$dir/.version"
     touch "$dir/.unpacked"
   fi
@@ -122,6 +123,10 @@ piece() {
   t0=$(date +%s)
   "$fn"
   t1=$(date +%s)
+  if [ -f "$STAMPS/$name.unavailable" ]; then
+    SUMMARY+=("$name: unavailable ($(cat "$STAMPS/$name.unavailable"))")
+    return
+  fi
   local took=$(((t1 - t0) / 60)) secs=$(((t1 - t0) % 60))
   echo "built $(date -u +%F) in ${took} min ${secs} s" >"$STAMPS/$name"
   log "$name: done in ${took} min ${secs} s"
@@ -229,6 +234,15 @@ configure_qtbase() {
 build_qtserialport() {
   local want="${QT_HOST_VERSION%%+*}"
   want="$(dpkg-query -W -f='${source:Version}' libqt6serialport6 2>/dev/null || true)"
+  rm -f "$STAMPS/qtserialport.unavailable"
+  if ! (fetch_source qt6-serialport "$want"); then
+    # Seen here: the archive serves the package's .dsc but not its tarballs (404).
+    log "qtserialport: Debian's qt6-serialport source cannot be fetched here; the module's Windows"
+    log "  build then uses its own Win32 serial layer (src/platform/win32serial)"
+    echo "Debian's source not fetched on $(date -u +%F); the Win32 serial layer stands in" \
+      >"$STAMPS/qtserialport.unavailable"
+    return 0
+  fi
   fetch_source qt6-serialport "$want"
   local b="$BLD/qtserialport"
   rm -rf "$b"
