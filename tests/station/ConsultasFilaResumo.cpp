@@ -1,7 +1,9 @@
 // The service's queue as people work it, and the lot and shift summary, on the demo plant: lot 101
 // has sequences 1 and 2 today (EX), lot 9 three animals yesterday.
 #include "ConsultasSuporte.h"
+#include "labels/EtiquetasEstacao.h"
 #include "module/Errors.h"
+#include "module/U_Global_Library.h"
 #include "station/ConsultasFilaEcotrace.h"
 #include "station/ConsultasResumoAbate.h"
 
@@ -171,6 +173,8 @@ TEST_F(FilaResumoTest, ResumoDoLote) {
     EXPECT_EQ(r.servico.recusados, 1);
     EXPECT_EQ(r.servico.semResposta, 1);
     EXPECT_EQ(r.servico.descartados, 0);
+    EXPECT_TRUE(r.reimpressoesDisponivel);
+    EXPECT_EQ(l.reimpressoesIdentificacao + l.reimpressoesCouro, 0);
 
     // A lot chosen but nothing registered yet: its number, no figures.
     const Regras::ResumoAbate vazio = ResumoLote(1, 3, hoje);
@@ -202,6 +206,51 @@ TEST_F(FilaResumoTest, ResumoDoTurnoEODiaDaEmpresa) {
     EXPECT_TRUE(ontem.motivos.isEmpty());
     EXPECT_EQ(ResumoTurno(2, hoje).total().animais, 1);
     EXPECT_TRUE(ResumoTurno(1, hoje.addDays(3)).lotes.isEmpty());
+}
+
+// Reprints from any station count with their registration's lot and slaughter date, whenever and
+// wherever they were printed.
+TEST_F(FilaResumoTest, AsReimpressoesContamPorLoteEDataDeAbate) {
+    const double ontem = valor("SELECT MIN(ID_REGISTRO_ABATE) FROM VORTA_PEC.REGISTRO_ABATE WHERE "
+                               "DATA_ABATE = CURRENT_DATE - 1 AND CODIGO_EMPRESA = 1")
+                             .toDouble();
+    EtiquetasEstacao::Q_RegistraReimpressao(registro(11), "U", true, true, "EST01");
+    EtiquetasEstacao::Q_RegistraReimpressao(registro(11), "S", true, false, "EST02");
+    EtiquetasEstacao::Q_RegistraReimpressao(registro(1), "S", false, true, "EST02");
+    EtiquetasEstacao::Q_RegistraReimpressao(ontem, "S", true, false, "EST01");
+    EXPECT_FALSE(DBXConnection().inTransaction());
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM VORTA_MAT.REIMPRESSAO_ETIQUETA WHERE USUARIO IS NOT NULL AND "
+                     "DATA_REIMPRESSAO IS NOT NULL"),
+              4);
+
+    const Regras::ResumoAbate lote = ResumoLote(1, 2, hoje);
+    EXPECT_TRUE(lote.reimpressoesDisponivel);
+    EXPECT_EQ(lote.total().reimpressoesIdentificacao, 2);
+    EXPECT_EQ(lote.total().reimpressoesCouro, 1);
+
+    const Regras::ResumoAbate turno = ResumoTurno(1, hoje);
+    ASSERT_EQ(turno.lotes.size(), 2);
+    EXPECT_EQ(turno.lotes[0].reimpressoesIdentificacao, 0); // lot 101
+    EXPECT_EQ(turno.lotes[0].reimpressoesCouro, 1);
+    EXPECT_EQ(turno.lotes[1].reimpressoesIdentificacao, 2); // lot 102
+    EXPECT_EQ(turno.total().reimpressoesIdentificacao, 2);
+    EXPECT_EQ(turno.total().reimpressoesCouro, 2);
+    EXPECT_EQ(ResumoTurno(1, hoje.addDays(-1)).total().reimpressoesIdentificacao, 1);
+    EXPECT_EQ(ResumoTurno(2, hoje).total().reimpressoesIdentificacao, 0); // the other company's
+
+    // A reprint of no label is refused by the table.
+    EXPECT_THROW(EtiquetasEstacao::Q_RegistraReimpressao(registro(11), "U", false, false, "EST01"), AppError);
+}
+
+// A plant that has not run the reprints' script: the summary without the figure.
+TEST_F(FilaResumoTest, SemATabelaDeReimpressoesOResumoDizQueFalta) {
+    admin("ALTER TABLE VORTA_MAT.REIMPRESSAO_ETIQUETA RENAME TO REIMPRESSAO_ETIQUETA_X");
+    const Regras::ResumoAbate r = ResumoTurno(1, hoje);
+    EXPECT_FALSE(r.reimpressoesDisponivel);
+    EXPECT_TRUE(r.filaDisponivel);
+    EXPECT_EQ(r.total().animais, 5);
+    EXPECT_EQ(r.total().reimpressoesIdentificacao, 0);
+    admin("ALTER TABLE VORTA_MAT.REIMPRESSAO_ETIQUETA_X RENAME TO REIMPRESSAO_ETIQUETA");
 }
 
 TEST_F(FilaResumoTest, SemAFilaOResumoDizQueNaoHa) {
