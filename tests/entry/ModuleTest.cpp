@@ -307,11 +307,12 @@ TEST_F(CheckConfig, LabelReprintsNeedTheirTable) {
         const QString all = lines.join('\n');
         EXPECT_TRUE(has(c.marca, "Reimpressões de etiquetas")) << c.caso << "\n" << all.toStdString();
         EXPECT_EQ(r.erros, 1) << c.caso << "\n" << all.toStdString(); // only the service, which is down
-        if (QLatin1String(c.marca) == QLatin1String("aviso"))
+        if (QLatin1String(c.marca) == QLatin1String("aviso")) {
             EXPECT_TRUE(lines.filter("Reimpressões de etiquetas")
                             .value(0)
                             .contains("db/oracle/15_vorta_mat_reimpressao.sql"))
                 << c.caso;
+        }
         if (*c.desfaz) fresh->admin(QString::fromUtf8(c.desfaz));
     }
 }
