@@ -65,6 +65,18 @@ protected:
                   .arg(QString::fromLatin1(situacao), QString::fromUtf8(mensagem))
                   .arg(semResposta));
     }
+    // A reprint row as a station writes it (the writing itself is tested with the labels).
+    void reimpressao(double idRegistro, const char* tipo, int identificacao, int couro) {
+        admin(
+            QStringLiteral("INSERT INTO VORTA_MAT.REIMPRESSAO_ETIQUETA (ID_REIMPRESSAO_ETIQUETA, "
+                           "ID_REGISTRO_ABATE, TIPO_REIMPRESSAO, IDENTIFICACAO, COURO, ESTACAO_TRABALHO, "
+                           "USUARIO) VALUES (nextval('vorta_mat.sq_reimpressao_etiqueta'), %1, '%2', %3, %4, "
+                           "'EST02', 'op2')")
+                .arg(idRegistro)
+                .arg(QString::fromLatin1(tipo))
+                .arg(identificacao)
+                .arg(couro));
+    }
     QString campo(int id, const char* coluna) {
         return valor(QStringLiteral("SELECT CAST(%1 AS TEXT) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE "
                                     "ID_INTEGRACAO_PENDENTE = %2")
@@ -214,14 +226,10 @@ TEST_F(FilaResumoTest, AsReimpressoesContamPorLoteEDataDeAbate) {
     const double ontem = valor("SELECT MIN(ID_REGISTRO_ABATE) FROM VORTA_PEC.REGISTRO_ABATE WHERE "
                                "DATA_ABATE = CURRENT_DATE - 1 AND CODIGO_EMPRESA = 1")
                              .toDouble();
-    EtiquetasEstacao::Q_RegistraReimpressao(registro(11), "U", true, true, "EST01");
-    EtiquetasEstacao::Q_RegistraReimpressao(registro(11), "S", true, false, "EST02");
-    EtiquetasEstacao::Q_RegistraReimpressao(registro(1), "S", false, true, "EST02");
-    EtiquetasEstacao::Q_RegistraReimpressao(ontem, "S", true, false, "EST01");
-    EXPECT_FALSE(DBXConnection().inTransaction());
-    EXPECT_EQ(contar("SELECT COUNT(*) FROM VORTA_MAT.REIMPRESSAO_ETIQUETA WHERE USUARIO IS NOT NULL AND "
-                     "DATA_REIMPRESSAO IS NOT NULL"),
-              4);
+    reimpressao(registro(11), "U", 1, 1);
+    reimpressao(registro(11), "S", 1, 0);
+    reimpressao(registro(1), "S", 0, 1);
+    reimpressao(ontem, "S", 1, 0);
 
     const Regras::ResumoAbate lote = ResumoLote(1, 2, hoje);
     EXPECT_TRUE(lote.reimpressoesDisponivel);
@@ -237,9 +245,6 @@ TEST_F(FilaResumoTest, AsReimpressoesContamPorLoteEDataDeAbate) {
     EXPECT_EQ(turno.total().reimpressoesCouro, 2);
     EXPECT_EQ(ResumoTurno(1, hoje.addDays(-1)).total().reimpressoesIdentificacao, 1);
     EXPECT_EQ(ResumoTurno(2, hoje).total().reimpressoesIdentificacao, 0); // the other company's
-
-    // A reprint of no label is refused by the table.
-    EXPECT_THROW(EtiquetasEstacao::Q_RegistraReimpressao(registro(11), "U", false, false, "EST01"), AppError);
 }
 
 // A plant that has not run the reprints' script: the summary without the figure.
