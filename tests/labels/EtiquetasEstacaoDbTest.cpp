@@ -468,12 +468,20 @@ TEST_F(EtiquetasEstacaoTest, FailedReprintSetsTheLinesAndRemovesNothing) {
 // The plant has not run the reprints' script (or not granted it): the label still goes out.
 TEST_F(EtiquetasEstacaoTest, AReprintPrintsWhereItsRowCannotBeWritten) {
     fresh->admin("ALTER TABLE VORTA_MAT.REIMPRESSAO_ETIQUETA RENAME TO REIMPRESSAO_ETIQUETA_X");
+    static QStringList avisos;
+    avisos.clear();
+    const QtMessageHandler antes =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { avisos << m; });
     TEtiquetasEstacao e(tela);
     escolher(true, false);
     e.B_UltimaEtiquetaClick(p, r);
+    qInstallMessageHandler(antes);
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
     EXPECT_TRUE(tela.mensagem.isEmpty());
     EXPECT_FALSE(DBXConnection().inTransaction());
+    // Noted as an ignored error (local log and warning channel), not dropped.
+    EXPECT_EQ(avisos.filter("reimpressão: registro em VORTA_MAT.REIMPRESSAO_ETIQUETA").size(), 1)
+        << avisos.join('\n').toStdString();
 }
 
 // The carcass in front of the operator is the one whose label failed: "Ultima Etiqueta" prints
