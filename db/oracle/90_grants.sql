@@ -1,6 +1,6 @@
 -- What the station's application role VORTA_USER needs on a plant's Oracle (11g Release 2 and
 -- later): every object the module reads, writes, locks or calls. Run as a DBA after
--- 10_vorta_mat_pendente.sql and 30_vorta_pec_reserva.sql:
+-- 10_vorta_mat_pendente.sql, 15_vorta_mat_reimpressao.sql and 30_vorta_pec_reserva.sql:
 --   sqlplus -L dba_user@//dbhost:1521/SERVICE @db/oracle/90_grants.sql
 -- The login users of the stations are granted the role (see the README, "A plant's Oracle").
 --
@@ -66,11 +66,16 @@ GRANT SELECT, INSERT, UPDATE ON VORTA_MAT.INTEGRACAO_PENDENTE TO VORTA_USER;
 -- when its registration rolls back, takes a freed one again and removes it with the registration.
 GRANT SELECT, INSERT, UPDATE, DELETE ON VORTA_PEC.RESERVA_SEQUENCIA_ABATE TO VORTA_USER;
 
+-- Label reprints: written by the reprints, counted by the summary. Without them the reprints
+-- still print (the row's failure goes to the station's local log).
+GRANT SELECT, INSERT ON VORTA_MAT.REIMPRESSAO_ETIQUETA TO VORTA_USER;
+
 -- Sequences read with NEXTVAL.
 GRANT SELECT ON VORTA_PEC.SQ_REGISTRO_ABATE TO VORTA_USER;
 GRANT SELECT ON VORTA_PEC.SQ_HISTORICO_ANOMALIA TO VORTA_USER;
 GRANT SELECT ON VORTA_PCP.SQ_ARQUIVOS_GRF_IMPRESSAO TO VORTA_USER;
 GRANT SELECT ON VORTA_MAT.SQ_INTEGRACAO_PENDENTE TO VORTA_USER;
+GRANT SELECT ON VORTA_MAT.SQ_REIMPRESSAO_ETIQUETA TO VORTA_USER;
 
 -- Server routines (the call log is written by its package, in its own transaction).
 GRANT EXECUTE ON VORTA.PKG_VORTA TO VORTA_USER;

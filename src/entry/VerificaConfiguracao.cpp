@@ -390,6 +390,49 @@ void verificarReservaSequencia(Relatorio& rel) {
     }
     rel.ok(assunto, QStringLiteral("reservas em VORTA_PEC.RESERVA_SEQUENCIA_ABATE prontas"));
 }
+
+// Label reprints are written to the database so every station's summary counts them. Without the
+// table (or its rights) the labels still print, but the reprints stay in each station's local log
+// and the summary leaves their figure out: a warning, not an error.
+void verificarReimpressoes(Relatorio& rel) {
+    const QString assunto = QStringLiteral("Reimpressões de etiquetas");
+    const struct {
+        const char* oque;
+        const char* sql;
+    } provas[] = {
+        {"leitura de VORTA_MAT.REIMPRESSAO_ETIQUETA",
+         "SELECT ID_REIMPRESSAO_ETIQUETA, ID_REGISTRO_ABATE, TIPO_REIMPRESSAO, IDENTIFICACAO, COURO,\n"
+         "       ESTACAO_TRABALHO, USUARIO, DATA_REIMPRESSAO\n"
+         "  FROM VORTA_MAT.REIMPRESSAO_ETIQUETA WHERE 1 = 0"},
+        {"gravação",
+         "INSERT INTO VORTA_MAT.REIMPRESSAO_ETIQUETA\n"
+         "  (ID_REIMPRESSAO_ETIQUETA, ID_REGISTRO_ABATE, TIPO_REIMPRESSAO, IDENTIFICACAO, COURO,\n"
+         "   ESTACAO_TRABALHO, USUARIO, DATA_REIMPRESSAO)\n"
+         "SELECT 0, 0, 'U', 1, 0, NULL, NULL, SYSDATE FROM DUAL WHERE 1 = 0"},
+        {"sequência VORTA_MAT.SQ_REIMPRESSAO_ETIQUETA",
+         "SELECT VORTA_MAT.SQ_REIMPRESSAO_ETIQUETA.NEXTVAL ID FROM DUAL"},
+    };
+    QStringList faltas;
+    for (const auto& p : provas) {
+        try {
+            Query q(DBXConnection(), QString::fromUtf8(p.sql));
+            q.exec();
+        } catch (const AppError& e) {
+            faltas << QStringLiteral("%1: %2").arg(QString::fromUtf8(p.oque), e.message());
+        }
+    }
+    if (faltas.isEmpty()) {
+        rel.ok(assunto, QStringLiteral("gravadas em VORTA_MAT.REIMPRESSAO_ETIQUETA"));
+        return;
+    }
+    rel.aviso(assunto,
+              QStringLiteral("a estação não pode gravá-las no banco (%1): as etiquetas saem, mas as "
+                             "reimpressões ficam só no log local e o resumo do lote e do turno não as "
+                             "conta. Rode db/oracle/15_vorta_mat_reimpressao.sql (Oracle) ou "
+                             "db/schema/76_vorta_mat_reimpressao.sql (PostgreSQL) e dê os direitos ao "
+                             "papel VORTA_USER (db/oracle/90_grants.sql)")
+                  .arg(faltas.join(QStringLiteral("; "))));
+}
 } // namespace
 
 bool Module::EmpresaTemParametros(double empresa) {
@@ -516,6 +559,7 @@ Module::ResultadoVerificacao Module::VerificarConfiguracao(const QByteArray& con
         verificarServico(rel, empresa);
         verificarContingencia(rel);
         verificarReservaSequencia(rel);
+        verificarReimpressoes(rel);
     } catch (const AppError& e) {
         rel.erro(sessao, e.message());
     }

@@ -7,12 +7,14 @@
 #include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
 #include "module/Database.h"
 #include "module/Errors.h"
+#include "module/Falhas.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 
 #include <QCheckBox>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace EtiquetasEstacao {
 
@@ -70,6 +72,30 @@ Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double co
     q.bind("sequencia_abate", sequencia_abate);
     q.bind("codigo_empresa", codigo_empresa);
     return lerRegistro(q);
+}
+
+void Q_RegistraReimpressao(double idRegistroAbate, const QString& tipo, bool identificacao, bool couro,
+                           const QString& estacao) {
+    // USER on Oracle and session_user on PostgreSQL: the station's login, not the role it set.
+    Query q(DBXConnection(),
+            QStringLiteral(
+                "INSERT INTO VORTA_MAT.REIMPRESSAO_ETIQUETA\n"
+                "  (ID_REIMPRESSAO_ETIQUETA, ID_REGISTRO_ABATE, TIPO_REIMPRESSAO, IDENTIFICACAO, COURO,\n"
+                "   ESTACAO_TRABALHO, USUARIO, DATA_REIMPRESSAO)\n"
+                "VALUES (VORTA_MAT.SQ_REIMPRESSAO_ETIQUETA.NEXTVAL, :ID_REGISTRO_ABATE, :TIPO,\n"
+                "        :IDENTIFICACAO, :COURO, :ESTACAO, TRIM(USER), SYSDATE)"));
+    q.setPostgresSql(QStringLiteral(
+        "INSERT INTO VORTA_MAT.REIMPRESSAO_ETIQUETA\n"
+        "  (ID_REIMPRESSAO_ETIQUETA, ID_REGISTRO_ABATE, TIPO_REIMPRESSAO, IDENTIFICACAO, COURO,\n"
+        "   ESTACAO_TRABALHO, USUARIO, DATA_REIMPRESSAO)\n"
+        "VALUES (nextval('vorta_mat.sq_reimpressao_etiqueta'), :ID_REGISTRO_ABATE, :TIPO,\n"
+        "        :IDENTIFICACAO, :COURO, :ESTACAO, TRIM(session_user), LOCALTIMESTAMP(0))"));
+    q.bind("ID_REGISTRO_ABATE", idRegistroAbate);
+    q.bind("TIPO", tipo);
+    q.bind("IDENTIFICACAO", identificacao ? 1.0 : 0.0);
+    q.bind("COURO", couro ? 1.0 : 0.0);
+    q.bind("ESTACAO", estacao.left(100));
+    q.exec();
 }
 
 QString descreverAnimal(const Registro& r) {
@@ -156,7 +182,7 @@ void TEtiquetasEstacao::falha(const TRegistroEtiqueta& r, const QString& mensage
                       QStringLiteral("Mensagem Técnica: ") + mensagem);
 }
 
-void TEtiquetasEstacao::imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
+bool TEtiquetasEstacao::imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
                                        const Nullable<double>& novo, const QString& porta,
                                        const QString& avisoSemLayout, const QString& avisoSemSql,
                                        const TParametrosEtiquetaEstacao& p, const QVariant& idRegistro,
@@ -187,7 +213,7 @@ void TEtiquetasEstacao::imprimirLayout(const Nullable<double>& layout, const Nul
         ImprimirEtiquetaZPL(Q_SQL, porta, *layout);
     else
         ImprimirLayoutTexto(Q_SQL, porta, *layout);
-    if (enviados.envios().empty()) return; // the statement found nothing to print
+    if (enviados.envios().empty()) return false; // the statement found nothing to print
     TEtiquetaEnviada e;
     e.couro = couro;
     e.reimpressao = reimpressao;
@@ -200,6 +226,30 @@ void TEtiquetasEstacao::imprimirLayout(const Nullable<double>& layout, const Nul
         e.confirmado = e.confirmado && envio.confirmado;
     }
     tela.etiquetaEnviada(e);
+    return true;
+}
+
+void TEtiquetasEstacao::anotarReimpressao(const QVariant& idRegistro, bool couro) {
+    if (idRegistro.isNull() || !idRegistro.isValid() || idRegistro.toDouble() <= 0) return;
+    reimpresso.idRegistro = idRegistro;
+    (couro ? reimpresso.couro : reimpresso.identificacao) = true;
+}
+
+// Every station's summary counts the reprints, so they go to the database; a failure to write
+// the row never stands in the way of the label, and a reprint that sent nothing writes nothing.
+void TEtiquetasEstacao::registrarReimpressao(const QString& tipo) {
+    const Reimpressao r = std::exchange(reimpresso, Reimpressao{});
+    if (!r.identificacao && !r.couro) return;
+    try {
+        // Reprints run between registrations; a row inside someone else's transaction would
+        // come and go with it.
+        if (DBXConnection().inTransaction())
+            throw AppError(QStringLiteral("transação aberta na conexão principal"));
+        EtiquetasEstacao::Q_RegistraReimpressao(r.idRegistro.toDouble(), tipo, r.identificacao, r.couro,
+                                                NomeEstacao());
+    } catch (const std::exception& e) {
+        ErroIgnorado("reimpressão: registro em VORTA_MAT.REIMPRESSAO_ETIQUETA", e);
+    }
 }
 
 void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEstacao& p,
@@ -238,13 +288,15 @@ void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEst
             id = reg.id_registro_abate;
             cracha = reg.cracha;
         }
-        imprimirLayout(p.idLayoutEtqIdentificaAbate, p.layout_etiqueta_ativo, p.novo_layout,
-                       p.portaImpressora,
-                       QStringLiteral("É necessário informar o layout a ser impresso no programa ") +
-                           caminhoParametros + campoIdentificacao,
-                       QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
-                           caminhoParametros + campoIdentificacao,
-                       p, id, cracha, false, !nova);
+        const bool saiu = imprimirLayout(
+            p.idLayoutEtqIdentificaAbate, p.layout_etiqueta_ativo, p.novo_layout, p.portaImpressora,
+            QStringLiteral("É necessário informar o layout a ser impresso no programa ") + caminhoParametros +
+                campoIdentificacao,
+            QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
+                caminhoParametros + campoIdentificacao,
+            p, id, cracha, false, !nova);
+        // A pending label goes out for the first time: not a reprint.
+        if (saiu && !nova && !daPendente) anotarReimpressao(id, false);
         if (nova || daPendente) etiquetaPendente.reset();
     } catch (const std::exception& e) {
         // The registration stays: its correlation may be at the service already and its
@@ -258,6 +310,7 @@ void TEtiquetasEstacao::EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEst
 void TEtiquetasEstacao::EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r) {
     const bool reimpressao = ultimaEtiqueta || segundaVia;
     const bool copia = segundaVia;
+    const bool daPendente = ultimaEtiqueta && etiquetaPendente.has_value();
     AoSair fim{[&] {
         if (copia) tela.ocultarSequencia();
         segundaVia = false;
@@ -311,13 +364,15 @@ void TEtiquetasEstacao::EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p,
             id = reg.id_registro_abate;
             cracha = reg.cracha;
         }
-        imprimirLayout(p.layout_etiqueta_couro, p.layout_etiqueta_couro_ativo, p.novo_layout_etiqueta_couro,
-                       p.portaImpressoraCouro,
-                       QStringLiteral("É necessário informar o layout a ser impresso no programa ") +
-                           caminhoParametros + campoCouro + QStringLiteral(" "),
-                       QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
-                           caminhoParametros + campoCouro + QStringLiteral("!"),
-                       p, id, cracha, true, reimpressao);
+        const bool saiu =
+            imprimirLayout(p.layout_etiqueta_couro, p.layout_etiqueta_couro_ativo,
+                           p.novo_layout_etiqueta_couro, p.portaImpressoraCouro,
+                           QStringLiteral("É necessário informar o layout a ser impresso no programa ") +
+                               caminhoParametros + campoCouro + QStringLiteral(" "),
+                           QStringLiteral("É necessário informar o SQL para o Layout %1, informado em: ") +
+                               caminhoParametros + campoCouro + QStringLiteral("!"),
+                           p, id, cracha, true, reimpressao);
+        if (saiu && reimpressao && !daPendente) anotarReimpressao(id, true);
     } catch (const std::exception& e) {
         falha(r, mensagemDe(e));
         throw;
@@ -354,6 +409,8 @@ void TEtiquetasEstacao::B_UltimaEtiquetaClick(const TParametrosEtiquetaEstacao& 
                                 : QStringLiteral("Nenhum animal registrado em ") + tela.textoDataAbate();
     }
     escolherReimpressao(p, animal);
+    reimpresso = Reimpressao{};
+    AoSair registrar{[&] { registrarReimpressao(QStringLiteral("U")); }};
     if (vReimprimirEtiquetaIdentificacao && p.metodoIdentificaAnimalAbate == QStringLiteral("E")) {
         ultimaEtiqueta = true;
         EmitirEtiquetaIdentificacao(p, r);
@@ -378,6 +435,8 @@ void TEtiquetasEstacao::ConfirmarSegundaVia(const TParametrosEtiquetaEstacao& p,
         tela.ocultarSequencia();
         return;
     }
+    reimpresso = Reimpressao{};
+    AoSair registrar{[&] { registrarReimpressao(QStringLiteral("S")); }};
     if (vReimprimirEtiquetaIdentificacao) {
         segundaVia = true;
         EmitirEtiquetaIdentificacao(p, r);

@@ -110,11 +110,20 @@ private:
     // Asks which labels to reprint (only where this point prints hide labels).
     // `animal` names whose labels they are.
     void escolherReimpressao(const TParametrosEtiquetaEstacao& p, const QString& animal);
-    void imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
+    // True when the label reached its printer.
+    bool imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
                         const Nullable<double>& novo, const QString& porta, const QString& avisoSemLayout,
                         const QString& avisoSemSql, const TParametrosEtiquetaEstacao& p,
                         const QVariant& idRegistro, const QVariant& cracha, bool couro, bool reimpressao);
     void falha(const TRegistroEtiqueta& r, const QString& mensagem);
+    // What the reprint under way sent, written once when it ends (see registrarReimpressao).
+    struct Reimpressao {
+        QVariant idRegistro;
+        bool identificacao = false;
+        bool couro = false;
+    } reimpresso;
+    void anotarReimpressao(const QVariant& idRegistro, bool couro);
+    void registrarReimpressao(const QString& tipo);
     TTelaEtiquetas& tela;
 };
 
@@ -132,6 +141,11 @@ struct Registro {
 QString descreverAnimal(const Registro& r);
 Registro Q_UltimaEtiqueta(const QDate& data_abate, double codigo_empresa);
 Registro Q_SegundaVia(const QDate& data_abate, double sequencia_abate, double codigo_empresa);
+// One reprint that sent something, in VORTA_MAT.REIMPRESSAO_ETIQUETA: tipo 'U' (last label) or
+// 'S' (second copy); the server stamps the user and the moment. A statement on its own outside
+// any transaction (committed by itself); raises when the table is missing.
+void Q_RegistraReimpressao(double idRegistroAbate, const QString& tipo, bool identificacao, bool couro,
+                           const QString& estacao);
 // A whole number as text (layout ids in messages and lookups).
 QString inteiro(double v);
 // The printer graphics stored in the database (VORTA_PCP.ARQUIVOS_GRF), as a printer holds them.

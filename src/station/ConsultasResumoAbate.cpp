@@ -116,6 +116,26 @@ Regras::ContagemFila Q_ResumoServico(const FiltroResumo& f) {
     return c;
 }
 
+QList<Regras::LinhaResumoLote> Q_ResumoReimpressoes(const FiltroResumo& f) {
+    Query q(DBXConnection(),
+            QStringLiteral(
+                "SELECT R.ID_LOTE_ABATE, SUM(E.IDENTIFICACAO) AS IDENTIFICACAO, SUM(E.COURO) AS COURO\n"
+                "  FROM VORTA_MAT.REIMPRESSAO_ETIQUETA E\n"
+                "  JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = E.ID_REGISTRO_ABATE\n") +
+                filtro(f) + QStringLiteral(" GROUP BY R.ID_LOTE_ABATE"));
+    bindFiltro(q, f);
+    q.exec();
+    QList<Regras::LinhaResumoLote> lotes;
+    for (; !q.eof(); q.next()) {
+        Regras::LinhaResumoLote l;
+        l.idLoteAbate = q.number(QStringLiteral("ID_LOTE_ABATE"));
+        l.reimpressoesIdentificacao = inteiro(q, "IDENTIFICACAO");
+        l.reimpressoesCouro = inteiro(q, "COURO");
+        lotes << l;
+    }
+    return lotes;
+}
+
 namespace {
 Regras::ResumoAbate resumo(const FiltroResumo& f) {
     Regras::ResumoAbate r;
@@ -128,6 +148,18 @@ Regras::ResumoAbate resumo(const FiltroResumo& f) {
     } catch (const DbError& e) {
         // A plant without the contingency objects: the page says so.
         ErroIgnorado("resumo: fila do serviço", e);
+    }
+    try {
+        for (const Regras::LinhaResumoLote& c : Q_ResumoReimpressoes(f))
+            for (Regras::LinhaResumoLote& l : r.lotes)
+                if (l.idLoteAbate == c.idLoteAbate) {
+                    l.reimpressoesIdentificacao = c.reimpressoesIdentificacao;
+                    l.reimpressoesCouro = c.reimpressoesCouro;
+                }
+        r.reimpressoesDisponivel = true;
+    } catch (const DbError& e) {
+        // A plant that has not run the reprints' script: the page says so.
+        ErroIgnorado("resumo: reimpressões", e);
     }
     r.estacao = NomeEstacao();
     r.geradoEm = DataHoraServidor();

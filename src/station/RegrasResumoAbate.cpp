@@ -26,6 +26,8 @@ LinhaResumoLote ResumoAbate::total() const {
         t.naoExportaveis += l.naoExportaveis;
         t.naoRastreados += l.naoRastreados;
         t.etiquetasCouro += l.etiquetasCouro;
+        t.reimpressoesIdentificacao += l.reimpressoesIdentificacao;
+        t.reimpressoesCouro += l.reimpressoesCouro;
         if (l.sequenciaInicial && (!t.sequenciaInicial || *l.sequenciaInicial < *t.sequenciaInicial))
             t.sequenciaInicial = l.sequenciaInicial;
         if (l.sequenciaFinal && (!t.sequenciaFinal || *l.sequenciaFinal > *t.sequenciaFinal))
@@ -68,21 +70,34 @@ QString HtmlResumoAbate(const ResumoAbate& r, int pixels) {
                QStringLiteral("%1 / %2").arg(hora(t.primeiroRegistro), hora(t.ultimoRegistro)));
     h += linha(QStringLiteral("Etiquetas de identificação impressas"), QString::number(t.animais));
     h += linha(QStringLiteral("Etiquetas de couro pedidas"), QString::number(t.etiquetasCouro));
+    if (r.reimpressoesDisponivel) {
+        h += linha(QStringLiteral("Reimpressões da etiqueta de identificação"),
+                   QString::number(t.reimpressoesIdentificacao));
+        h += linha(QStringLiteral("Reimpressões da etiqueta de couro"), QString::number(t.reimpressoesCouro));
+    }
     h += QStringLiteral("</table>");
 
     if (r.tipo == ResumoAbate::Tipo::Turno && !r.lotes.isEmpty()) {
         h += QStringLiteral("<h3>Por lote</h3><table cellspacing='0' cellpadding='3' border='1'>"
                             "<tr><th>Lote</th><th>Animais</th><th>EX</th><th>NE</th><th>NR</th>"
-                            "<th>Sequências</th></tr>");
-        for (const LinhaResumoLote& l : r.lotes)
+                            "<th>Sequências</th>");
+        if (r.reimpressoesDisponivel) h += QStringLiteral("<th>Reimpr. ident. / couro</th>");
+        h += QStringLiteral("</tr>");
+        for (const LinhaResumoLote& l : r.lotes) {
             h += QStringLiteral("<tr><td>%1</td><td align='right'>%2</td><td align='right'>%3</td>"
-                                "<td align='right'>%4</td><td align='right'>%5</td><td>%6 a %7</td></tr>")
+                                "<td align='right'>%4</td><td align='right'>%5</td><td>%6 a %7</td>")
                      .arg(n0(l.numeroLote))
                      .arg(l.animais)
                      .arg(l.exportaveis)
                      .arg(l.naoExportaveis)
                      .arg(l.naoRastreados)
                      .arg(n0(l.sequenciaInicial), n0(l.sequenciaFinal));
+            if (r.reimpressoesDisponivel)
+                h += QStringLiteral("<td align='right'>%1 / %2</td>")
+                         .arg(l.reimpressoesIdentificacao)
+                         .arg(l.reimpressoesCouro);
+            h += QStringLiteral("</tr>");
+        }
         h += QStringLiteral("</table>");
     }
 
@@ -103,9 +118,16 @@ QString HtmlResumoAbate(const ResumoAbate& r, int pixels) {
     else
         h += QStringLiteral("<p>Sem fila de contingência neste banco.</p>");
 
-    h += QStringLiteral("<p><i>Reimpressões (segunda via, última etiqueta) não ficam no banco de dados: "
-                        "cada estação as anota no seu log local. Uma etiqueta de identificação que não "
-                        "imprime desfaz o registro, por isso são tantas quantos os animais.</i></p>");
+    if (r.reimpressoesDisponivel)
+        h += QStringLiteral(
+            "<p><i>Reimpressões (segunda via, última etiqueta) que saíram, de todas as "
+            "estações; uma reimpressão das duas etiquetas conta em cada uma. A etiqueta que "
+            "falhou ao registrar e saiu depois pela última etiqueta não é reimpressão.</i></p>");
+    else
+        h += QStringLiteral("<p><i>Reimpressões: falta neste banco a tabela VORTA_MAT.REIMPRESSAO_ETIQUETA "
+                            "(rode db/oracle/15_vorta_mat_reimpressao.sql no Oracle, "
+                            "db/schema/76_vorta_mat_reimpressao.sql no PostgreSQL); até lá cada estação "
+                            "as anota só no seu log local.</i></p>");
     h += QStringLiteral("<p>Gerado em %1%2.</p>")
              .arg(r.geradoEm.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
                   r.estacao.isEmpty() ? QString() : QStringLiteral(" na estação ") + esc(r.estacao));

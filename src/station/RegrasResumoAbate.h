@@ -23,6 +23,10 @@ struct LinhaResumoLote {
     int naoExportaveis = 0; // 'NE': disqualified
     int naoRastreados = 0;  // 'NR'
     int etiquetasCouro = 0; // registrations of lots whose order asks for the hide label
+    // Reprints of these registrations that went out, from every station
+    // (VORTA_MAT.REIMPRESSAO_ETIQUETA); a reprint of both labels counts in each.
+    int reimpressoesIdentificacao = 0;
+    int reimpressoesCouro = 0;
     Nullable<double> sequenciaInicial, sequenciaFinal;
     QDateTime primeiroRegistro, ultimoRegistro;
 };
@@ -39,9 +43,10 @@ struct ResumoAbate {
     Nullable<double> numeroLote; // Lote
     QList<LinhaResumoLote> lotes;
     QList<MotivoResumo> motivos;
-    bool filaDisponivel = false; // the outbox exists
-    ContagemFila servico;        // rows of these registrations in the outbox
-    QString estacao;             // who asked for it, for the page's foot
+    bool filaDisponivel = false;         // the outbox exists
+    bool reimpressoesDisponivel = false; // VORTA_MAT.REIMPRESSAO_ETIQUETA exists
+    ContagemFila servico;                // rows of these registrations in the outbox
+    QString estacao;                     // who asked for it, for the page's foot
     QDateTime geradoEm;
 
     LinhaResumoLote total() const;

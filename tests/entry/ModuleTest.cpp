@@ -284,6 +284,39 @@ TEST_F(CheckConfig, ContingencyOnNeedsItsOutbox) {
     }
 }
 
+// Reprints need their table to reach every station's summary; without it (or its rights) the
+// labels still print: a warning naming the script, not an error.
+TEST_F(CheckConfig, LabelReprintsNeedTheirTable) {
+    const struct {
+        const char* caso;
+        const char* muda;
+        const char* desfaz;
+        const char* marca;
+    } casos[] = {
+        {"pronta", "", "", "ok"},
+        {"sem a tabela", "ALTER TABLE VORTA_MAT.REIMPRESSAO_ETIQUETA RENAME TO REIMPRESSAO_ETIQUETA_X",
+         "ALTER TABLE VORTA_MAT.REIMPRESSAO_ETIQUETA_X RENAME TO REIMPRESSAO_ETIQUETA", "aviso"},
+        {"sem direito de gravar", "REVOKE INSERT ON VORTA_MAT.REIMPRESSAO_ETIQUETA FROM vorta_user",
+         "GRANT INSERT ON VORTA_MAT.REIMPRESSAO_ETIQUETA TO vorta_user", "aviso"},
+    };
+    for (const auto& c : casos) {
+        if (*c.muda) fresh->admin(QString::fromUtf8(c.muda));
+        Module::LibExit();
+        Module::load();
+        const auto r = run(fresh->connectionText("1"));
+        const QString all = lines.join('\n');
+        EXPECT_TRUE(has(c.marca, "Reimpressões de etiquetas")) << c.caso << "\n" << all.toStdString();
+        EXPECT_EQ(r.erros, 1) << c.caso << "\n" << all.toStdString(); // only the service, which is down
+        if (QLatin1String(c.marca) == QLatin1String("aviso")) {
+            EXPECT_TRUE(lines.filter("Reimpressões de etiquetas")
+                            .value(0)
+                            .contains("db/oracle/15_vorta_mat_reimpressao.sql"))
+                << c.caso;
+        }
+        if (*c.desfaz) fresh->admin(QString::fromUtf8(c.desfaz));
+    }
+}
+
 // Every registration draws its sequence in VORTA_PEC.RESERVA_SEQUENCIA_ABATE: the report says when
 // the station cannot.
 TEST_F(CheckConfig, TheSequenceReservationsNeedTheirTableAndRights) {

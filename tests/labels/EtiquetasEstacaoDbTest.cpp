@@ -7,6 +7,7 @@
 
 #include "labels/EtiquetasEstacao.h"
 #include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
+#include "module/U_Global_Library.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -102,6 +103,16 @@ protected:
                              "SELECT COUNT(*) FROM VORTA_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = %1")
                              .arg(id))
             .toInt();
+    }
+    // The reprint rows as "sequence:kind:identification:hide", oldest first.
+    QString reimpressoes() const {
+        return fresh
+            ->adminValue(
+                "SELECT COALESCE(string_agg(R.SEQUENCIA_ABATE || ':' || E.TIPO_REIMPRESSAO || ':' || "
+                "E.IDENTIFICACAO || ':' || E.COURO, ';' ORDER BY E.ID_REIMPRESSAO_ETIQUETA), '') "
+                "FROM VORTA_MAT.REIMPRESSAO_ETIQUETA E JOIN VORTA_PEC.REGISTRO_ABATE R "
+                "ON R.ID_REGISTRO_ABATE = E.ID_REGISTRO_ABATE")
+            .toString();
     }
     // The slaughter date as the labels print it: the demo plant's day.
     QString dia() const { return tela.data.toString("dd/MM/yyyy"); }
@@ -302,6 +313,16 @@ TEST_F(EtiquetasEstacaoTest, LastLabelReprintsTheHighestSequenceOfTheDate) {
     EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, dia(), "105500123400033", "NE", 26));
     EXPECT_FALSE(e.ultimaEtiqueta || e.segundaVia || e.vReimprimirEtiquetaCouro ||
                  e.vReimprimirEtiquetaIdentificacao);
+    // One row for the reprint of both labels, with who, where and when from the server.
+    EXPECT_EQ(reimpressoes(), "3:U:1:1");
+    EXPECT_EQ(fresh
+                  ->adminValue("SELECT ESTACAO_TRABALHO || '|' || "
+                               "(ABS(EXTRACT(EPOCH FROM DATA_REIMPRESSAO - LOCALTIMESTAMP(0))) < 600) "
+                               "FROM VORTA_MAT.REIMPRESSAO_ETIQUETA")
+                  .toString(),
+              "DEMO-ESTACAO|true");
+    EXPECT_FALSE(
+        fresh->adminValue("SELECT USUARIO FROM VORTA_MAT.REIMPRESSAO_ETIQUETA").toString().isEmpty());
 
     // Only the hide label chosen.
     QFile::remove(p.portaImpressora);
@@ -310,7 +331,8 @@ TEST_F(EtiquetasEstacaoTest, LastLabelReprintsTheHighestSequenceOfTheDate) {
     e.B_UltimaEtiquetaClick(p, r);
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
     EXPECT_EQ(ler(p.portaImpressoraCouro), couro(2, dia(), "105500123400025", "EX", 30));
-    EXPECT_TRUE(registroExiste(5)); // a reprint never removes anything
+    EXPECT_TRUE(registroExiste(5));       // a reprint never removes anything
+    EXPECT_EQ(reimpressoes(), "2:U:0:1"); // the first went with its registration
 }
 
 TEST_F(EtiquetasEstacaoTest, LastLabelOnADateWithoutRegistrations) {
@@ -324,6 +346,7 @@ TEST_F(EtiquetasEstacaoTest, LastLabelOnADateWithoutRegistrations) {
               QStringList{"Aviso|Atenção! Nenhum Animal localizado para esta Data de Abate " + dia() + "!"});
     EXPECT_TRUE(tela.mensagem.isEmpty());
     EXPECT_TRUE(carimbado(1));
+    EXPECT_EQ(reimpressoes(), ""); // nothing went out
 }
 
 TEST_F(EtiquetasEstacaoTest, WithoutHideLabelsTheLastLabelAsksNothing) {
@@ -347,6 +370,7 @@ TEST_F(EtiquetasEstacaoTest, SecondCopyOfAGivenSequence) {
     EXPECT_FALSE(tela.painelVisivel);
     EXPECT_EQ(tela.sequencia, 0);
     EXPECT_TRUE(registroExiste(100));
+    EXPECT_EQ(reimpressoes(), "1:S:1:1");
 }
 
 TEST_F(EtiquetasEstacaoTest, SecondCopyOfAMissingSequenceOrOfZero) {
@@ -369,6 +393,7 @@ TEST_F(EtiquetasEstacaoTest, SecondCopyOfAMissingSequenceOrOfZero) {
     EXPECT_FALSE(tela.painelVisivel);
     EXPECT_TRUE(Dialogs::shown().isEmpty());
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
+    EXPECT_EQ(reimpressoes(), "");
 }
 
 TEST_F(EtiquetasEstacaoTest, HideReprintChecksTheLotsOfBothAnimals) {
@@ -406,6 +431,7 @@ TEST_F(EtiquetasEstacaoTest, HideReprintChecksTheLotsOfBothAnimals) {
         Dialogs::shown(),
         QStringList{"Aviso|Atenção! Animal sequência 4 não pertence a um Lote com Impressão de Etiqueta do "
                     "Couro Ativa!"});
+    EXPECT_EQ(reimpressoes(), "");
 }
 
 TEST_F(EtiquetasEstacaoTest, OtherMethodsReprintOnlyAChosenHideLabel) {
@@ -428,6 +454,34 @@ TEST_F(EtiquetasEstacaoTest, FailedReprintSetsTheLinesAndRemovesNothing) {
     EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
     EXPECT_TRUE(registroExiste(100));
     EXPECT_FALSE(e.ultimaEtiqueta || e.vReimprimirEtiquetaIdentificacao);
+    EXPECT_EQ(reimpressoes(), ""); // a failed reprint writes nothing
+
+    // The identification went out, the hide label failed: the row holds what went out.
+    p.portaImpressora = arquivo("ident.zpl");
+    p.portaImpressoraCouro = "/nao/existe/couro.txt";
+    escolher(true, true);
+    EXPECT_THROW(e.B_UltimaEtiquetaClick(p, r), AppError);
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
+    EXPECT_EQ(reimpressoes(), "3:U:1:0");
+}
+
+// The plant has not run the reprints' script (or not granted it): the label still goes out.
+TEST_F(EtiquetasEstacaoTest, AReprintPrintsWhereItsRowCannotBeWritten) {
+    fresh->admin("ALTER TABLE VORTA_MAT.REIMPRESSAO_ETIQUETA RENAME TO REIMPRESSAO_ETIQUETA_X");
+    static QStringList avisos;
+    avisos.clear();
+    const QtMessageHandler antes =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { avisos << m; });
+    TEtiquetasEstacao e(tela);
+    escolher(true, false);
+    e.B_UltimaEtiquetaClick(p, r);
+    qInstallMessageHandler(antes);
+    EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
+    EXPECT_TRUE(tela.mensagem.isEmpty());
+    EXPECT_FALSE(DBXConnection().inTransaction());
+    // Noted as an ignored error (local log and warning channel), not dropped.
+    EXPECT_EQ(avisos.filter("reimpressão: registro em VORTA_MAT.REIMPRESSAO_ETIQUETA").size(), 1)
+        << avisos.join('\n').toStdString();
 }
 
 // The carcass in front of the operator is the one whose label failed: "Ultima Etiqueta" prints
@@ -457,8 +511,10 @@ TEST_F(EtiquetasEstacaoTest, ThePendingLabelIsWhatTheLastLabelPrints) {
     e.B_UltimaEtiquetaClick(p, proximo);
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
     EXPECT_FALSE(e.etiquetaPendente.has_value());
+    EXPECT_EQ(reimpressoes(), "");       // its first print is no reprint
     e.B_UltimaEtiquetaClick(p, proximo); // the date's last again
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0999^FS"));
+    EXPECT_EQ(reimpressoes(), "999:U:1:0");
 }
 
 } // namespace

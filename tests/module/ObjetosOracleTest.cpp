@@ -1,5 +1,5 @@
 // What db/oracle creates on a plant's Oracle is what db/schema creates here, under the same
-// names: the contingency outbox and everything the PostgreSQL scripts add for it, and the
+// names: the contingency outbox, the label reprints and everything the PostgreSQL scripts add for it, and the
 // indexes the statements rely on beyond plain column indexes.
 #include "TestDb.h"
 
@@ -160,6 +160,19 @@ TEST_F(ObjetosOracle, OQueOPostgresAcrescentaParaAContingenciaEstaNoOracle) {
     // The 'V' and 'D' states are accepted on both.
     EXPECT_TRUE(ler("db/oracle/10_vorta_mat_pendente.sql")
                     .contains("CHECK (SITUACAO IN (''P'', ''E'', ''R'', ''V'', ''D''))"));
+}
+
+TEST_F(ObjetosOracle, AsReimpressoesSaoAsMesmasNosDois) {
+    const Objetos oracle = objetosOracle();
+    const Objetos pg = objetosPostgres(QStringLiteral("db/schema/76_vorta_mat_reimpressao.sql"));
+    ASSERT_TRUE(pg.contains("tabela VORTA_MAT.REIMPRESSAO_ETIQUETA"));
+    ASSERT_TRUE(pg.contains("indice VORTA_MAT.REIMPRESSAO_ETIQUETA.IX_REIMPRESSAO_ETIQUETA_REG"));
+    for (const QString& o : pg)
+        EXPECT_TRUE(oracle.contains(o)) << o.toStdString() << " is made by db/schema but not by db/oracle";
+    EXPECT_TRUE(ler("db/oracle/90_grants.sql")
+                    .contains("GRANT SELECT, INSERT ON VORTA_MAT.REIMPRESSAO_ETIQUETA TO VORTA_USER;"));
+    EXPECT_TRUE(ler("db/oracle/90_grants.sql")
+                    .contains("GRANT SELECT ON VORTA_MAT.SQ_REIMPRESSAO_ETIQUETA TO VORTA_USER;"));
 }
 
 // Indexes on expressions and unique indexes on part of a table's rows are what the statements

@@ -1,7 +1,9 @@
 // The service's queue as people work it, and the lot and shift summary, on the demo plant: lot 101
 // has sequences 1 and 2 today (EX), lot 9 three animals yesterday.
 #include "ConsultasSuporte.h"
+#include "labels/EtiquetasEstacao.h"
 #include "module/Errors.h"
+#include "module/U_Global_Library.h"
 #include "station/ConsultasFilaEcotrace.h"
 #include "station/ConsultasResumoAbate.h"
 
@@ -62,6 +64,18 @@ protected:
                   .arg(sequencia)
                   .arg(QString::fromLatin1(situacao), QString::fromUtf8(mensagem))
                   .arg(semResposta));
+    }
+    // A reprint row as a station writes it (the writing itself is tested with the labels).
+    void reimpressao(double idRegistro, const char* tipo, int identificacao, int couro) {
+        admin(
+            QStringLiteral("INSERT INTO VORTA_MAT.REIMPRESSAO_ETIQUETA (ID_REIMPRESSAO_ETIQUETA, "
+                           "ID_REGISTRO_ABATE, TIPO_REIMPRESSAO, IDENTIFICACAO, COURO, ESTACAO_TRABALHO, "
+                           "USUARIO) VALUES (nextval('vorta_mat.sq_reimpressao_etiqueta'), %1, '%2', %3, %4, "
+                           "'EST02', 'op2')")
+                .arg(idRegistro)
+                .arg(QString::fromLatin1(tipo))
+                .arg(identificacao)
+                .arg(couro));
     }
     QString campo(int id, const char* coluna) {
         return valor(QStringLiteral("SELECT CAST(%1 AS TEXT) FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE "
@@ -171,6 +185,8 @@ TEST_F(FilaResumoTest, ResumoDoLote) {
     EXPECT_EQ(r.servico.recusados, 1);
     EXPECT_EQ(r.servico.semResposta, 1);
     EXPECT_EQ(r.servico.descartados, 0);
+    EXPECT_TRUE(r.reimpressoesDisponivel);
+    EXPECT_EQ(l.reimpressoesIdentificacao + l.reimpressoesCouro, 0);
 
     // A lot chosen but nothing registered yet: its number, no figures.
     const Regras::ResumoAbate vazio = ResumoLote(1, 3, hoje);
@@ -202,6 +218,44 @@ TEST_F(FilaResumoTest, ResumoDoTurnoEODiaDaEmpresa) {
     EXPECT_TRUE(ontem.motivos.isEmpty());
     EXPECT_EQ(ResumoTurno(2, hoje).total().animais, 1);
     EXPECT_TRUE(ResumoTurno(1, hoje.addDays(3)).lotes.isEmpty());
+}
+
+// Reprints from any station count with their registration's lot and slaughter date, whenever and
+// wherever they were printed.
+TEST_F(FilaResumoTest, AsReimpressoesContamPorLoteEDataDeAbate) {
+    const double ontem = valor("SELECT MIN(ID_REGISTRO_ABATE) FROM VORTA_PEC.REGISTRO_ABATE WHERE "
+                               "DATA_ABATE = CURRENT_DATE - 1 AND CODIGO_EMPRESA = 1")
+                             .toDouble();
+    reimpressao(registro(11), "U", 1, 1);
+    reimpressao(registro(11), "S", 1, 0);
+    reimpressao(registro(1), "S", 0, 1);
+    reimpressao(ontem, "S", 1, 0);
+
+    const Regras::ResumoAbate lote = ResumoLote(1, 2, hoje);
+    EXPECT_TRUE(lote.reimpressoesDisponivel);
+    EXPECT_EQ(lote.total().reimpressoesIdentificacao, 2);
+    EXPECT_EQ(lote.total().reimpressoesCouro, 1);
+
+    const Regras::ResumoAbate turno = ResumoTurno(1, hoje);
+    ASSERT_EQ(turno.lotes.size(), 2);
+    EXPECT_EQ(turno.lotes[0].reimpressoesIdentificacao, 0); // lot 101
+    EXPECT_EQ(turno.lotes[0].reimpressoesCouro, 1);
+    EXPECT_EQ(turno.lotes[1].reimpressoesIdentificacao, 2); // lot 102
+    EXPECT_EQ(turno.total().reimpressoesIdentificacao, 2);
+    EXPECT_EQ(turno.total().reimpressoesCouro, 2);
+    EXPECT_EQ(ResumoTurno(1, hoje.addDays(-1)).total().reimpressoesIdentificacao, 1);
+    EXPECT_EQ(ResumoTurno(2, hoje).total().reimpressoesIdentificacao, 0); // the other company's
+}
+
+// A plant that has not run the reprints' script: the summary without the figure.
+TEST_F(FilaResumoTest, SemATabelaDeReimpressoesOResumoDizQueFalta) {
+    admin("ALTER TABLE VORTA_MAT.REIMPRESSAO_ETIQUETA RENAME TO REIMPRESSAO_ETIQUETA_X");
+    const Regras::ResumoAbate r = ResumoTurno(1, hoje);
+    EXPECT_FALSE(r.reimpressoesDisponivel);
+    EXPECT_TRUE(r.filaDisponivel);
+    EXPECT_EQ(r.total().animais, 5);
+    EXPECT_EQ(r.total().reimpressoesIdentificacao, 0);
+    admin("ALTER TABLE VORTA_MAT.REIMPRESSAO_ETIQUETA_X RENAME TO REIMPRESSAO_ETIQUETA");
 }
 
 TEST_F(FilaResumoTest, SemAFilaOResumoDizQueNaoHa) {

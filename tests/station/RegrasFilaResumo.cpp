@@ -62,6 +62,8 @@ ResumoAbate turno() {
     a.sequenciaFinal = 2;
     a.primeiroRegistro = QDateTime(r.dataAbate, QTime(6, 1));
     a.ultimoRegistro = QDateTime(r.dataAbate, QTime(6, 3));
+    a.reimpressoesIdentificacao = 2;
+    a.reimpressoesCouro = 1;
     LinhaResumoLote b;
     b.numeroLote = 102;
     b.animais = 3;
@@ -72,9 +74,11 @@ ResumoAbate turno() {
     b.sequenciaFinal = 13;
     b.primeiroRegistro = QDateTime(r.dataAbate, QTime(5, 50));
     b.ultimoRegistro = QDateTime(r.dataAbate, QTime(8, 0));
+    b.reimpressoesIdentificacao = 1;
     r.lotes = {a, b};
     r.motivos = {{"CRONOL", "IDADE <ACIMA>", 2}, {"S#D.I.A.", "", 1}};
     r.filaDisponivel = true;
+    r.reimpressoesDisponivel = true;
     r.servico = {1, 1, 0, 2};
     r.geradoEm = QDateTime(r.dataAbate, QTime(9, 0));
     r.estacao = "EST01";
@@ -89,6 +93,8 @@ TEST(ResumoAbate, TotalTituloEArquivo) {
     EXPECT_EQ(t.naoExportaveis, 1);
     EXPECT_EQ(t.naoRastreados, 1);
     EXPECT_EQ(t.etiquetasCouro, 2);
+    EXPECT_EQ(t.reimpressoesIdentificacao, 3);
+    EXPECT_EQ(t.reimpressoesCouro, 1);
     EXPECT_EQ(t.sequenciaInicial, 1);
     EXPECT_EQ(t.sequenciaFinal, 13);
     EXPECT_EQ(t.primeiroRegistro.time(), QTime(5, 50));
@@ -116,18 +122,25 @@ TEST(ResumoAbate, APaginaDizOQueOBancoTemEOQueNaoTem) {
     EXPECT_TRUE(h.contains("CRONOL - IDADE &lt;ACIMA&gt;</td><td align='right'><b>2</b>"));
     EXPECT_TRUE(h.contains("S#D.I.A.</td>"));
     EXPECT_TRUE(h.contains("1 pendente, 1 recusado, 0 sem resposta, 2 descartados"));
-    EXPECT_TRUE(h.contains("Reimpressões (segunda via, última etiqueta) não ficam no banco de dados"));
+    EXPECT_TRUE(h.contains("Reimpressões da etiqueta de identificação</td><td align='right'><b>3</b>"));
+    EXPECT_TRUE(h.contains("Reimpressões da etiqueta de couro</td><td align='right'><b>1</b>"));
+    EXPECT_TRUE(h.contains("<td align='right'>2 / 1</td>"));
+    EXPECT_FALSE(h.contains("REIMPRESSAO_ETIQUETA"));
     EXPECT_TRUE(h.contains("na estação EST01"));
 
     r.tipo = ResumoAbate::Tipo::Lote;
     r.numeroLote = 102;
     r.motivos.clear();
     r.filaDisponivel = false;
+    r.reimpressoesDisponivel = false;        // the plant has not run the script
     const QString l = HtmlResumoAbate(r, 0); // on paper: the document's font
     EXPECT_FALSE(l.contains("font-size"));
     EXPECT_FALSE(l.contains("Por lote"));
     EXPECT_TRUE(l.contains("Nenhum motivo registrado."));
     EXPECT_TRUE(l.contains("Sem fila de contingência neste banco."));
+    EXPECT_FALSE(l.contains("Reimpressões da etiqueta"));
+    EXPECT_TRUE(l.contains("falta neste banco a tabela VORTA_MAT.REIMPRESSAO_ETIQUETA"));
+    EXPECT_TRUE(l.contains("db/oracle/15_vorta_mat_reimpressao.sql"));
 }
 
 } // namespace

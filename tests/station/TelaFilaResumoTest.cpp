@@ -130,6 +130,10 @@ TEST_F(TelaFilaResumoTest, OResumoDoLoteEDoTurnoSeLeImprimeEGravaPeloTeclado) {
     fresh->admin("INSERT INTO VORTA_PEC.HISTORICO_ANOMALIA (ID_REGISTRO_ABATE, RESULTADO_CLASSIFICACAO, "
                  "MOTIVO_DESCLASSIFICACAO, PONTO_CONTROLE) VALUES (5, 'NE', 'CRONOL', 'CAL')");
     pendencia(1, 4, "P", "Falha de conexão");
+    // A second copy of animal 5's identification label made at another station.
+    fresh->admin("INSERT INTO VORTA_MAT.REIMPRESSAO_ETIQUETA (ID_REIMPRESSAO_ETIQUETA, ID_REGISTRO_ABATE, "
+                 "TIPO_REIMPRESSAO, IDENTIFICACAO, COURO, ESTACAO_TRABALHO, USUARIO) "
+                 "VALUES (1, 5, 'S', 1, 0, 'EST02', 'op2')");
     abrir();
     escolherLote(0);
     const QString hoje = dialogo().dataAbate().toString("dd/MM/yyyy");
@@ -143,6 +147,9 @@ TEST_F(TelaFilaResumoTest, OResumoDoLoteEDoTurnoSeLeImprimeEGravaPeloTeclado) {
             << lote.toStdString();
         EXPECT_TRUE(lote.contains("CRONOL - IDADE ACIMA DA CRONOLOGIA DA HABILITAÇÃO"));
         EXPECT_TRUE(lote.contains("1 pendente, 0 recusados"));
+        EXPECT_TRUE(lote.contains("Reimpressões da etiqueta de identificação\t1") ||
+                    lote.contains("Reimpressões da etiqueta de identificação\n1"));
+        EXPECT_FALSE(lote.contains("log local"));
         foto(d, "resumo-lote");
 
         teclaEm(d, Qt::Key_T);
