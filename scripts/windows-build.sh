@@ -18,9 +18,10 @@ if ! missing=$(pcr_windows_toolchain_ready); then
   exit 2
 fi
 
-# ccache, when there, keeps a second build of the same sources short.
+# ccache, when there, keeps a second build of the same sources short, also from another clone.
 launcher=()
 if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$here}" CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$here" -B "$build" -G Ninja "${launcher[@]}" \
