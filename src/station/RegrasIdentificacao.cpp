@@ -109,10 +109,9 @@ DecisaoIdentificacao DecidirIdentificacao(const EntradaIdentificacao& e, const R
     d.curral = r.curral();
     if (d.curral) {
         const LinhaDia doc = d.documento.value_or(LinhaDia{});
-        const Nullable<double> faixa =
-            d.faixaDocumento ? Nullable<double>(d.faixaDocumento->idIdade) : Nullable<double>{};
         d.curralSexo = d.curral->sexo != doc.sexo;
-        d.curralIdade = d.curral->idIdade != faixa;
+        d.curralIdade =
+            d.faixaDocumento ? d.curral->idIdade != d.faixaDocumento->idIdade : d.curral->idIdade.has_value();
         d.curralRaca = d.curral->idRaca != doc.idRaca;
     }
     return d;
