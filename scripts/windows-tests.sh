@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the Windows test programs of build-windows/ under Wine (Windows 10 prefix, offscreen Qt),
 # against the suite's throw-away PostgreSQL cluster on this machine over TCP.
-#   scripts/windows-tests.sh                 every Windows test CTest knows
-#   scripts/windows-tests.sh -R Regras       CTest's own options pass through
-# Left out of the Windows build (tests/CMakeLists.txt says which and why): the tests that need
-# pseudo-terminals, BSD sockets, CUPS, Linux device files or the barcode decoder.
+#   scripts/windows-tests.sh                    every Windows test program
+#   scripts/windows-tests.sh test_station      only the programs named
+#   GTEST_FILTER=... scripts/windows-tests.sh  GoogleTest's own selection
+# Each program runs once with all its tests (a Wine process per test would take most of an
+# hour). Left out of the Windows build (tests/CMakeLists.txt says which and why): the tests that
+# need pseudo-terminals, BSD sockets, CUPS, Linux device files or the barcode decoder. Tests
+# that build but cannot pass under Wine are in the list below, each with its reason.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/scripts/windows-env.sh"
@@ -13,11 +16,54 @@ if [ ! -f "$build/PontoControleRastreabilidade.dll" ]; then
   echo "windows-tests: no Windows build in $build; run scripts/windows-build.sh first" >&2
   exit 2
 fi
+
+# Not run under Wine, with the reason.
+nao_sob_wine=(
+  # The demo template of a new day is made by a bash script the Windows test cannot start.
+  'TelaDemoTest.*'
+)
+
 pcr_wine_prefix
-cd "$build"
-# One Wine server for the whole run, instead of one started and stopped per test.
+cluster="$build/pgtest"
 wineserver_bin="$(dirname "$(readlink -f "$(command -v "$WINE")")")/wineserver"
 [ -x "$wineserver_bin" ] || wineserver_bin=wineserver
+cleanup() {
+  "$wineserver_bin" -k 2>/dev/null || true
+  bash "$here/scripts/test-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true
+}
+trap cleanup EXIT
+bash "$here/scripts/test-cluster.sh" start "$cluster"
+# One Wine server for the whole run.
 "$wineserver_bin" -p 60 2>/dev/null || true
-trap '"$wineserver_bin" -k 2>/dev/null || true' EXIT
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 300 "$@"
+
+filtro="${GTEST_FILTER:-*}"
+negativos="$(IFS=:; echo "${nao_sob_wine[*]}")"
+[[ "$filtro" == *-* ]] && filtro="$filtro:$negativos" || filtro="$filtro-$negativos"
+echo "windows-tests: not run under Wine: ${nao_sob_wine[*]}"
+
+programas=("$@")
+if [ ${#programas[@]} -eq 0 ]; then
+  for f in "$build"/tests/test_*.exe; do programas+=("$(basename "$f" .exe)"); done
+fi
+falhas=()
+for p in "${programas[@]}"; do
+  exe="$build/tests/$p.exe"
+  [ -f "$exe" ] || { echo "windows-tests: no $exe" >&2; falhas+=("$p (missing)"); continue; }
+  log="$build/tests/$p.wine.log"
+  t0=$(date +%s)
+  rc=0
+  (cd "$build/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout 1800 \
+    "$WINE" "$exe" --gtest_filter="$filtro" --gtest_brief=1 >"$log" 2>&1) || rc=$?
+  resumo="$(grep -E '^\[  (PASSED|FAILED)  \]' "$log" | tr '\n' ' ')"
+  echo "windows-tests: $p: rc $rc in $(( $(date +%s) - t0 )) s: ${resumo:-no summary}"
+  if [ "$rc" -ne 0 ]; then
+    falhas+=("$p")
+    grep -E '^\[  FAILED  \]|Failure|error' "$log" | head -40 || true
+    echo "  (whole log: $log)"
+  fi
+done
+if [ ${#falhas[@]} -gt 0 ]; then
+  echo "windows-tests: FAILED: ${falhas[*]}" >&2
+  exit 1
+fi
+echo "windows-tests: every program passed under Wine"
