@@ -71,14 +71,7 @@ void DialogoEstacao::FormShow() {
     carregarRacas();
     const QStringList motivos = motivosDesclassificacao();
     // 7, 8
-    parametroPeriferico = CarregaParametrizacaoPeriferico(int(empresa()), NomeEstacao());
-    tela.identificacao = Regras::TextoIdentificacao(
-        VersaoModulo(), NomeEstacao(), DBXConnection().param(QStringLiteral("USER_NAME")), empresa());
-    if (parametroPeriferico.TerminalSemPortaSerial == 0) {
-        if (parametroPeriferico.TipoLeitor == QLatin1String("S")) AbrirLeitorCodigoBarras();
-        if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
-            AbrirLeitorRFID();
-    }
+    abrirPerifericos();
     // 9
     tela.motivos.clear();
     tela.motivoAtual = -1;
@@ -87,6 +80,37 @@ void DialogoEstacao::FormShow() {
     // 10
     ConfigurarQuadroSequencias();
     // 11
+    nomearCampoCracha();
+    // 12
+    carregarLegendaIdade();
+    // 13
+    acionar(Regras::Atalho::Inicio);
+    // 14
+    CarregarGeneros();
+    // 15
+    if (Igual(Parametros.utilizaSeqLoteAutomatica, 1)) acionar(Regras::Atalho::Lote);
+    // 16
+    ConfigurarLayoutTela();
+    // 17
+    if (!testaMetodoAberto) abrirTestaMetodo();
+    retomarPendenciasDoServico();
+}
+
+// Steps 7 and 8: the station's peripherals and the identification line; the serial readers open
+// unless the terminal has no serial port.
+void DialogoEstacao::abrirPerifericos() {
+    parametroPeriferico = CarregaParametrizacaoPeriferico(int(empresa()), NomeEstacao());
+    tela.identificacao = Regras::TextoIdentificacao(
+        VersaoModulo(), NomeEstacao(), DBXConnection().param(QStringLiteral("USER_NAME")), empresa());
+    if (parametroPeriferico.TerminalSemPortaSerial == 0) {
+        if (parametroPeriferico.TipoLeitor == QLatin1String("S")) AbrirLeitorCodigoBarras();
+        if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
+            AbrirLeitorRFID();
+    }
+}
+
+// Step 11: the badge field is a badge with its key, or the label's field without one.
+void DialogoEstacao::nomearCampoCracha() {
     if (Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("C"))) {
         tela.tituloCracha = QStringLiteral("Crachá");
         tela.atalhoCracha = QStringLiteral("F4");
@@ -94,27 +118,20 @@ void DialogoEstacao::FormShow() {
         tela.tituloCracha = QStringLiteral("Etiqueta");
         tela.atalhoCracha.clear();
     }
-    // 12: the legend is a help for the operator; the station works without it.
+}
+
+// Step 12: the legend is a help for the operator; the station works without it.
+void DialogoEstacao::carregarLegendaIdade() {
     tela.legendaIdade.clear();
     try {
         tela.legendaIdade = Consultas::Q_LegendaIdade();
     } catch (const std::exception& e) {
         ErroIgnorado("FormShow", e);
     }
-    // 13
-    operacaoTela.atalhoAcionado = Regras::Atalho::Inicio;
-    AcionarAtalho();
-    // 14
-    CarregarGeneros();
-    // 15
-    if (Igual(Parametros.utilizaSeqLoteAutomatica, 1)) {
-        operacaoTela.atalhoAcionado = Regras::Atalho::Lote;
-        AcionarAtalho();
-    }
-    // 16
-    ConfigurarLayoutTela();
-    // 17
-    if (!testaMetodoAberto) abrirTestaMetodo();
+}
+
+// What an outage left behind goes out from the start.
+void DialogoEstacao::retomarPendenciasDoServico() {
     // Correlations left pending by an outage go out from here on; the indicator shows them.
     EnvioPendentesEcotrace::Inicia();
     // A registration lost when the station last ran goes in before the first sequence is drawn.
