@@ -55,7 +55,7 @@ void DialogoEstacao::BuscarLinhaAbate() {
 }
 
 void DialogoEstacao::CarregarGeneros() {
-    if (!Igual(Parametros.informa_genero_primeiro_ponto, 1)) return;
+    if (!Parametros.informaGenero()) return;
     tela.generoVisivel = true;
     const QString sexo = tela.sexo.trimmed();
     QList<Tela::Lista::Item> itens;
@@ -74,7 +74,7 @@ void DialogoEstacao::CarregarGeneros() {
 }
 
 void DialogoEstacao::GuardarGenero() {
-    if (Igual(Parametros.informa_genero_primeiro_ponto, 1)) {
+    if (Parametros.informaGenero()) {
         RegistroAbate.especie.idEspecieGado = tela.genero.chave();
         RegistroAbate.especie.descricao = tela.genero.texto();
     } else {
@@ -93,14 +93,14 @@ void DialogoEstacao::GuardarQualidade() {
 }
 
 void DialogoEstacao::AplicarTipificacao() {
-    if (Igual(Parametros.NaoAlteraClassifPontoAnt, 1))
+    if (Parametros.informaClassificacao())
         GuardarTipificacao();
     else
         RegistroAbate.Tipificacao = TTipificacao();
 }
 
 void DialogoEstacao::AplicarQualidade() {
-    if (Igual(Parametros.NaoAlteraClassifPontoAnt, 1))
+    if (Parametros.informaClassificacao())
         GuardarQualidade();
     else
         RegistroAbate.Qualidade = TQualidade();

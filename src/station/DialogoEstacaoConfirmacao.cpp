@@ -199,7 +199,7 @@ void DialogoEstacao::terminarConfirmacao(bool atualizarGrade) {
             registrarLog(QStringLiteral("quadro de sequências não atualizado: ") + MensagemDe(e));
         }
     // 27
-    if (Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
+    if (Parametros.brincoLogoAposLote()) {
         operacaoTela.atalhoAcionado = Regras::Atalho::Brinco;
         AcionarAtalho();
     }

@@ -64,8 +64,7 @@ void DialogoEstacao::FormShow() {
     leitorUSB.limpar();
     // 4, 5
     CarregarParametros();
-    tela.impressoraVisivel = Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("E")) &&
-                             Igual(Parametros.pontoLeituraCracha, 1);
+    tela.impressoraVisivel = Parametros.identificaPorEtiqueta() && Parametros.crachaNestePonto();
     FLayout_EXP_GRF = Parametros.idLayoutEtqIdentificaAbate.value_or(0);
     // 6
     carregarRacas();
@@ -88,7 +87,7 @@ void DialogoEstacao::FormShow() {
     // 14
     CarregarGeneros();
     // 15
-    if (Igual(Parametros.utilizaSeqLoteAutomatica, 1)) acionar(Regras::Atalho::Lote);
+    if (Parametros.loteDaEscala()) acionar(Regras::Atalho::Lote);
     // 16
     ConfigurarLayoutTela();
     // 17
@@ -103,15 +102,14 @@ void DialogoEstacao::abrirPerifericos() {
     tela.identificacao = Regras::TextoIdentificacao(
         VersaoModulo(), NomeEstacao(), DBXConnection().param(QStringLiteral("USER_NAME")), empresa());
     if (parametroPeriferico.TerminalSemPortaSerial == 0) {
-        if (parametroPeriferico.TipoLeitor == QLatin1String("S")) AbrirLeitorCodigoBarras();
-        if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
-            AbrirLeitorRFID();
+        if (parametroPeriferico.leitorCodigoBarrasSerial()) AbrirLeitorCodigoBarras();
+        if (parametroPeriferico.leitorRFIDSerial()) AbrirLeitorRFID();
     }
 }
 
 // Step 11: the badge field is a badge with its key, or the label's field without one.
 void DialogoEstacao::nomearCampoCracha() {
-    if (Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("C"))) {
+    if (Parametros.identificaPorCracha()) {
         tela.tituloCracha = QStringLiteral("Crachá");
         tela.atalhoCracha = QStringLiteral("F4");
     } else {
@@ -145,9 +143,8 @@ void DialogoEstacao::retomarPendenciasDoServico() {
 void DialogoEstacao::FormClose() {
     EnvioPendentesEcotrace::Para();
     testaMetodoAberto.reset();
-    if (parametroPeriferico.TipoLeitor == QLatin1String("S")) FecharLeitorCodigoBarras();
-    if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
-        FecharLeitorRFID();
+    if (parametroPeriferico.leitorCodigoBarrasSerial()) FecharLeitorCodigoBarras();
+    if (parametroPeriferico.leitorRFIDSerial()) FecharLeitorRFID();
 }
 
 void DialogoEstacao::abrirTestaMetodo() {
@@ -179,8 +176,8 @@ void DialogoEstacao::ConfigurarLayoutTela() {
     tela.linhaGeneroCarimbo = true;
     tela.generoVisivel = true;
     tela.carimboVisivel = true;
-    const bool genero1 = Igual(Parametros.informa_genero_primeiro_ponto, 1);
-    const bool carimbo1 = Igual(Parametros.informar_veiculo_ponto1, 1);
+    const bool genero1 = Parametros.informaGenero();
+    const bool carimbo1 = Parametros.informaCarimbo();
     const bool genero0 = Igual(Parametros.informa_genero_primeiro_ponto, 0);
     const bool carimbo0 = Igual(Parametros.informar_veiculo_ponto1, 0);
     if (!genero1 && !carimbo1) {
@@ -197,8 +194,8 @@ void DialogoEstacao::ConfigurarLayoutTela() {
     }
 
     operacaoTela.erroLeituraRFID = false;
-    tela.rfidAtivo = parametroPeriferico.AtivaLeitor2 == 1;
-    tela.classificacaoVisivel = Igual(Parametros.NaoAlteraClassifPontoAnt, 1);
+    tela.rfidAtivo = parametroPeriferico.leitorRFIDAtivo();
+    tela.classificacaoVisivel = Parametros.informaClassificacao();
 }
 
 void DialogoEstacao::ConfigurarQuadroSequencias() {
@@ -220,9 +217,9 @@ void DialogoEstacao::DesabilitarCampos() {
     tela.aguardandoBrinco = false;
     tela.mensagem.cor = Cor::Branco;
 
-    tela.crachaHabilitado = Igual(Parametros.pontoLeituraCracha, 1);
+    tela.crachaHabilitado = Parametros.crachaNestePonto();
     tela.avisoPontoCracha = Igual(Parametros.pontoLeituraCracha, 2);
-    tela.classificacaoVisivel = Igual(Parametros.NaoAlteraClassifPontoAnt, 1);
+    tela.classificacaoVisivel = Parametros.informaClassificacao();
 }
 
 void DialogoEstacao::HabilitarConfirma() {
@@ -245,8 +242,8 @@ void DialogoEstacao::DestacarAtalhos() {
 
     const TOperacao& o = operacaoTela;
     bool pronto = o.selecionouLoteAbate && o.leuBrinco && loteComSaldo();
-    if (Igual(Parametros.pontoLeituraCracha, 1)) pronto = pronto && o.leuCracha;
-    if (parametroPeriferico.AtivaLeitor2 == 1) pronto = pronto && !o.erroLeituraRFID;
+    if (Parametros.crachaNestePonto()) pronto = pronto && o.leuCracha;
+    if (parametroPeriferico.leitorRFIDAtivo()) pronto = pronto && !o.erroLeituraRFID;
     if (pronto) {
         for (int k : {123, 116, 117, 118, 120, 112, 122})
             destacar(k);

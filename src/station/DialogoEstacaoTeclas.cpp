@@ -124,7 +124,7 @@ bool DialogoEstacao::atalhoProximoAnimal(bool) {
     definirBrinco(QStringLiteral("?"));
     tela.aguardandoBrinco = true;
     if (!ultimoFoiMarcador()) limparCamposAnimal(false);
-    if (Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1))
+    if (Parametros.loteDaEscala())
         SelecionarLoteEscala();
     else
         RecarregarLote();
@@ -174,14 +174,14 @@ bool DialogoEstacao::atalhoBrinco(bool) {
 bool DialogoEstacao::atalhoLote(bool) {
     TOperacao& op = operacaoTela;
     limparMensagens();
-    if (!Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1)) {
+    if (!Parametros.loteDaEscala()) {
         SelecionarLoteManual();
     } else {
         SelecionarLoteEscala();
         mensagem(QStringLiteral("Está parametrizado para seguir a sequência da ESCALA DE ABATE."),
                  Cor::Branco);
     }
-    if (op.selecionouLoteAbate && !Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
+    if (op.selecionouLoteAbate && !Parametros.brincoLogoAposLote()) {
         op.atalhoAcionado = A::Brinco;
         tela.aguardandoBrinco = true;
         CalcularSequenciaAbate();
@@ -197,7 +197,7 @@ bool DialogoEstacao::atalhoLote(bool) {
 bool DialogoEstacao::atalhoCracha(bool) {
     TOperacao& op = operacaoTela;
     const bool leu = op.leuBrinco;
-    const bool ponto1 = Regras::Igual(Parametros.pontoLeituraCracha, 1);
+    const bool ponto1 = Parametros.crachaNestePonto();
     const QString metodo = Parametros.metodoIdentificaAnimalAbate.value_or(QString());
     if (!ponto1 && metodo != QLatin1String("C")) {
         mensagem(QStringLiteral("A Etiqueta será impressa no 2º PONTO!"), Cor::Branco);
