@@ -560,6 +560,7 @@ private:
     void carregarRacas();
     QStringList motivosDesclassificacao();
     void recarregarMotivos();
+    QList<Tela::Lista::Item> recarregarListaGeneros();
     void fecharMotivos();
     void pintarAtalhosOciosos(std::initializer_list<int> codigos);
     void destacar(int codigo);

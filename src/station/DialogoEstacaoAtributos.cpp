@@ -57,13 +57,8 @@ void DialogoEstacao::BuscarLinhaAbate() {
 void DialogoEstacao::CarregarGeneros() {
     if (!Parametros.informaGenero()) return;
     tela.generoVisivel = true;
-    const QString sexo = tela.sexo.trimmed();
-    QList<Tela::Lista::Item> itens;
-    for (const Consultas::ItemLista& i :
-         Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
-        itens.append({i.id, i.descricao});
     // The list keeps its own choice; the registration loses a gender the new list lacks.
-    tela.genero.recarregar(itens);
+    const QList<Tela::Lista::Item> itens = recarregarListaGeneros();
     Nullable<double>& genero = RegistroAbate.especie.idEspecieGado;
     if (genero && int(*genero) > 0) {
         bool presente = false;
@@ -71,6 +66,17 @@ void DialogoEstacao::CarregarGeneros() {
             presente = presente || i.id == *genero;
         if (!presente) genero.reset();
     }
+}
+
+// The lot's genders for the sex on screen (any sex while none is given) into the list.
+QList<Tela::Lista::Item> DialogoEstacao::recarregarListaGeneros() {
+    const QString sexo = tela.sexo.trimmed();
+    QList<Tela::Lista::Item> itens;
+    for (const Consultas::ItemLista& i :
+         Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
+        itens.append({i.id, i.descricao});
+    tela.genero.recarregar(itens);
+    return itens;
 }
 
 void DialogoEstacao::GuardarGenero() {

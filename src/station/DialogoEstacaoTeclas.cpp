@@ -267,12 +267,7 @@ bool DialogoEstacao::atalhoGenero(bool) {
         operacaoTela.atalhoAcionado = A::Idade;
         mensagemTecnica(QStringLiteral("IDADE informada não cadastrada!!"), Cor::Branco, 15);
     } else if (operacaoTela.leuBrinco) {
-        const QString sexo = tela.sexo.trimmed();
-        QList<Tela::Lista::Item> itens;
-        for (const Consultas::ItemLista& i :
-             Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
-            itens.append({i.id, i.descricao});
-        tela.genero.recarregar(itens);
+        recarregarListaGeneros();
         tela.mensagemTecnica.texto.clear();
         focar(Campo::Genero);
         GuardarGenero();
@@ -824,22 +819,24 @@ bool DialogoEstacao::pesquisaNoCampo(Campo campo, int tecla, const QString& text
     QString* pesquisa = pesquisaDe(campo);
     if (!pesquisa) return false;
     const bool seta = tecla >= Qt::Key_Left && tecla <= Qt::Key_Down;
-    if (campo == Campo::Desclassificacao) {
-        // Space ticks the current motive; the search runs over the motives' descriptions.
-        if (tecla == Qt::Key_Space || (!seta && texto.isEmpty())) return false;
-        QStringList descricoes;
-        for (const Tela::Motivo& m : tela.motivos)
-            descricoes << descricaoMotivo.value(m.sigla);
-        const int linha = Regras::PesquisarLista(*pesquisa, tecla, descricoes);
-        if (seta) return false;
-        if (linha >= 0) tela.motivoAtual = linha;
-        return true;
-    }
-    Tela::Lista* l = lista(campo);
+    const bool motivos = campo == Campo::Desclassificacao;
+    // Space ticks the current motive; the search runs over the motives' descriptions.
+    if (motivos && tecla == Qt::Key_Space) return false;
     if (!seta && texto.isEmpty()) return false;
-    const int linha = Regras::PesquisarLista(*pesquisa, tecla, l->textos());
+    QStringList textos;
+    int* atual = nullptr;
+    if (motivos) {
+        for (const Tela::Motivo& m : tela.motivos)
+            textos << descricaoMotivo.value(m.sigla);
+        atual = &tela.motivoAtual;
+    } else {
+        Tela::Lista* l = lista(campo);
+        textos = l->textos();
+        atual = &l->atual;
+    }
+    const int linha = Regras::PesquisarLista(*pesquisa, tecla, textos);
     if (seta) return false;
-    if (linha >= 0) l->atual = linha;
+    if (linha >= 0) *atual = linha;
     return true;
 }
 
