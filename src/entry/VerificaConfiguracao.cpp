@@ -183,7 +183,7 @@ void verificarLeitores(Relatorio& rel, int empresa) {
         rel.ok(l1, QStringLiteral("estação sem porta serial (TERMINAL_SEM_PORTA_SERIAL = 1)"));
         return;
     }
-    if (p.TipoLeitor == QLatin1String("S")) {
+    if (p.leitorCodigoBarrasSerial()) {
         QString porta = p.PortaComunicacaoLeitor;
         if (!p.Parametrizado) {
             ComPort ini;
@@ -194,7 +194,7 @@ void verificarLeitores(Relatorio& rel, int empresa) {
     } else {
         rel.ok(l1, QStringLiteral("sem leitor serial (leitor tipo teclado ou digitação)"));
     }
-    if (p.TipoLeitor2 == QLatin1String("S") && p.AtivaLeitor2 == 1)
+    if (p.leitorRFIDSerial())
         verificarLeitor(rel, l2, p.PortaComunicacaoLeitor2);
     else
         rel.ok(l2, QStringLiteral("não usado"));

@@ -76,6 +76,11 @@ struct TParametrizacaoPeriferico {
     qint32 terminalDIF = 0;
 
     bool operator==(const TParametrizacaoPeriferico&) const = default;
+
+    // The readers the station opens on its serial ports, decided here once.
+    bool leitorCodigoBarrasSerial() const { return TipoLeitor == QLatin1String("S"); }
+    bool leitorRFIDAtivo() const { return AtivaLeitor2 == 1; }
+    bool leitorRFIDSerial() const { return TipoLeitor2 == QLatin1String("S") && leitorRFIDAtivo(); }
 };
 
 // The workstation's row of VORTA_PCP.PARAMETRO_BALANCA for the company; without

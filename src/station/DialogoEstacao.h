@@ -15,6 +15,7 @@
 #include "station/ConsultasRegistroPerdido.h"
 #include "station/Registros.h"
 #include "station/RegrasAtributos.h"
+#include "station/RegrasConfirmacao.h"
 #include "station/RegrasIdentificacao.h"
 #include "station/RegrasLeitura.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
@@ -527,6 +528,22 @@ private:
         DialogoEstacao& d;
     };
     bool formKeyDown(int tecla, Qt::KeyboardModifiers modificadores);
+    // The key's code becomes the active one and its step runs (AcionarAtalho).
+    void acionar(int atalho);
+    // The steps of ProcessarCodigoLido by what was read.
+    void aplicarAtributoLido(const Regras::ComandoLido& cmd);
+    void aplicarDesclassificacaoLida(const QString& sigla);
+    void aplicarBrincoLido(const QString& brinco);
+    bool aplicarCodigoLido(const QString& codigo);
+    // The steps of teclaCampo: function keys and Enter, characters, a list's type-ahead.
+    void teclaDeAtalhoNoCampo(Tela::Campo campo, int codigo);
+    bool teclaDeTextoNoCampo(Tela::Campo campo, int tecla, const QString& texto);
+    bool pesquisaNoCampo(Tela::Campo campo, int tecla, const QString& texto);
+    // The steps of FormShow.
+    void abrirPerifericos();
+    void nomearCampoCracha();
+    void carregarLegendaIdade();
+    void retomarPendenciasDoServico();
     // A list field is entered: its shown choice is stored and the list left.
     void guardarEscolhaDaLista();
     // Texts written into the ear-tag and badge fields run their edit-change step.
@@ -543,6 +560,7 @@ private:
     void carregarRacas();
     QStringList motivosDesclassificacao();
     void recarregarMotivos();
+    QList<Tela::Lista::Item> recarregarListaGeneros();
     void fecharMotivos();
     void pintarAtalhosOciosos(std::initializer_list<int> codigos);
     void destacar(int codigo);
@@ -559,6 +577,19 @@ private:
     void guardarRegistroPerdido(const Consultas::ResultadoConfirmacao& r,
                                 const TResultadoCorrelacionamento& c);
     TResultadoCorrelacionamento correlacaoDoRefeito(bool incerta) const;
+    enum class DestinoRegistroPerdido { Refeito, Recusado, AguardaBanco };
+    DestinoRegistroPerdido refazerRegistroPerdido(Consultas::RegistroPerdido& p);
+    // The steps of btnConfirmaClick.
+    bool confirmacaoAceita();
+    Regras::VerificacoesConfirmacao verificacoesConfirmacao();
+    void terminarConfirmacao(bool atualizarGrade);
+    QStringList motivosManuaisMarcados() const;
+    Nullable<QString> correlacionarRegistro(int sequenciaLote, TResultadoCorrelacionamento& correlacao);
+    void concluirRegistro(const TResultadoCorrelacionamento& correlacao, const QStringList& motivosManuais);
+    void recusarBrincoRepetido(const Consultas::ResultadoConfirmacao& r);
+    void tratarFalhaDaGravacao(const Consultas::ResultadoConfirmacao& r,
+                               const TResultadoCorrelacionamento& correlacao,
+                               const QStringList& motivosManuais);
     void mostrarRegistroGuardado();
     void mostrarConflitoRegistroPerdido();
     void iniciarTimerLimpaMensagem();

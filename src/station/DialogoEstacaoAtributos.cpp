@@ -55,15 +55,10 @@ void DialogoEstacao::BuscarLinhaAbate() {
 }
 
 void DialogoEstacao::CarregarGeneros() {
-    if (!Igual(Parametros.informa_genero_primeiro_ponto, 1)) return;
+    if (!Parametros.informaGenero()) return;
     tela.generoVisivel = true;
-    const QString sexo = tela.sexo.trimmed();
-    QList<Tela::Lista::Item> itens;
-    for (const Consultas::ItemLista& i :
-         Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
-        itens.append({i.id, i.descricao});
     // The list keeps its own choice; the registration loses a gender the new list lacks.
-    tela.genero.recarregar(itens);
+    const QList<Tela::Lista::Item> itens = recarregarListaGeneros();
     Nullable<double>& genero = RegistroAbate.especie.idEspecieGado;
     if (genero && int(*genero) > 0) {
         bool presente = false;
@@ -73,8 +68,19 @@ void DialogoEstacao::CarregarGeneros() {
     }
 }
 
+// The lot's genders for the sex on screen (any sex while none is given) into the list.
+QList<Tela::Lista::Item> DialogoEstacao::recarregarListaGeneros() {
+    const QString sexo = tela.sexo.trimmed();
+    QList<Tela::Lista::Item> itens;
+    for (const Consultas::ItemLista& i :
+         Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
+        itens.append({i.id, i.descricao});
+    tela.genero.recarregar(itens);
+    return itens;
+}
+
 void DialogoEstacao::GuardarGenero() {
-    if (Igual(Parametros.informa_genero_primeiro_ponto, 1)) {
+    if (Parametros.informaGenero()) {
         RegistroAbate.especie.idEspecieGado = tela.genero.chave();
         RegistroAbate.especie.descricao = tela.genero.texto();
     } else {
@@ -93,14 +99,14 @@ void DialogoEstacao::GuardarQualidade() {
 }
 
 void DialogoEstacao::AplicarTipificacao() {
-    if (Igual(Parametros.NaoAlteraClassifPontoAnt, 1))
+    if (Parametros.informaClassificacao())
         GuardarTipificacao();
     else
         RegistroAbate.Tipificacao = TTipificacao();
 }
 
 void DialogoEstacao::AplicarQualidade() {
-    if (Igual(Parametros.NaoAlteraClassifPontoAnt, 1))
+    if (Parametros.informaClassificacao())
         GuardarQualidade();
     else
         RegistroAbate.Qualidade = TQualidade();

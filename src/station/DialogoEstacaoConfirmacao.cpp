@@ -93,58 +93,12 @@ void DialogoEstacao::ocultarSequenciaSegundaVia() {
 }
 
 void DialogoEstacao::btnConfirmaClick() {
-    TRegistroAbate& reg = RegistroAbate;
-    TOperacao& op = operacaoTela;
     bool atualizarGrade = false;
-    auto ultimoPasso = [&] {
-        // The grid is a view: a database still away must not hide what the confirmation did.
-        if (atualizarGrade) try {
-                AcrescentarSequenciasGeradas();
-            } catch (const std::exception& e) {
-                registrarLog(QStringLiteral("quadro de sequências não atualizado: ") + MensagemDe(e));
-            }
-        // 27
-        if (Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
-            op.atalhoAcionado = Regras::Atalho::Brinco;
-            AcionarAtalho();
-        }
-    };
     try {
-        // 1
-        if (!reg.numeroBrinco || reg.numeroBrinco->isEmpty()) reg.numeroBrinco = tela.brinco;
-        vDIAOld = reg.numeroBrinco.value_or(QString());
-        // 2: a refused RFID stands until a valid one is read (the check itself would pass on the
-        // emptied identifier).
-        if (op.erroLeituraRFID) {
-            mensagem(MensagemRFIDJaLido, Cor::Branco);
-            DestacarAtalhos();
-            return ultimoPasso();
-        }
-        if (!VerificarRFIDLote()) {
-            DestacarAtalhos();
-            return ultimoPasso();
-        }
-        // 3 to 12
-        Regras::VerificacoesConfirmacao consultas;
-        consultas.idadeCadastrada = [](const QString& codigo) { return Consultas::IdadeCadastrada(codigo); };
-        consultas.existeClassificacaoPesagem = [this] {
-            return Consultas::ExisteClassificacaoPesagem(
-                int(empresa()), int(RegistroAbate.especie.idEspecieGado.value_or(0)));
-        };
-        consultas.sexoConfereComGenero = [this] {
-            return Consultas::SexoConfereComGenero(RegistroAbate.especie.idEspecieGado,
-                                                   RegistroAbate.sexo.value);
-        };
-        if (const Nullable<Regras::RecusaConfirmacao> recusa =
-                Regras::VerificarConfirmacao(reg, Parametros, op, tela.idade, consultas)) {
-            if (!recusa->mensagem.isEmpty())
-                mensagem(recusa->mensagem, recusa->vermelho ? Cor::Vermelho : Cor::Branco);
-            op.atalhoAcionado = recusa->atalho;
-            DestacarAtalhos();
-            return ultimoPasso();
-        }
+        // 1 to 12
+        if (!confirmacaoAceita()) return terminarConfirmacao(atualizarGrade);
         // 13
-        op.leuBrinco = true;
+        operacaoTela.leuBrinco = true;
         atualizarGrade = true;
         // 14
         if (modoAutomatico())
@@ -153,141 +107,221 @@ void DialogoEstacao::btnConfirmaClick() {
             BuscarFaixaIdade();
     } catch (...) {
         // A failure before the transaction is the event's own error; the last step still runs.
-        ultimoPasso();
+        terminarConfirmacao(atualizarGrade);
         throw;
     }
-
-    QStringList motivosManuais;
-    for (const Tela::Motivo& m : tela.motivos)
-        if (m.marcado) motivosManuais << m.sigla;
-
-    // 24, 25: after the commit. The registration stays whatever happens here: a label that fails
-    // waits for the reprint ("Ultima Etiqueta") and the screen moves on all the same.
-    auto concluir = [&](const TResultadoCorrelacionamento& correlacao) {
-        // Taken before the next animal clears the record.
-        const Regras::MensagemConfirmacao confirmado = Regras::MensagemConfirmado(reg, motivosManuais);
-        const QString sequencia = QString::number(qint64(reg.sequenciaAbate.value_or(0)));
-        const QString registrado = QStringLiteral("lote %1, sequência %2, brinco %3")
-                                       .arg(tela.lote, tela.sequencia, reg.numeroBrinco.value_or(QString()));
-        QString falhaEtiqueta;
-        bool etiquetaFalhou = false;
-        try {
-            registrarLog(QStringLiteral("confirmado: %1, resultado %2")
-                             .arg(registrado, reg.resultadoClassificacao.value_or(QStringLiteral("-"))));
-            segundaVia = false;
-            ultimaEtiqueta = false;
-            etiquetas.EmitirEtiquetasRegistro();
-            registrarLog(QStringLiteral("etiquetas emitidas: ") + registrado);
-        } catch (const std::exception& e) {
-            etiquetaFalhou = true;
-            falhaEtiqueta = MensagemDe(e);
-            registrarLog(QStringLiteral("etiqueta não impressa (animal registrado): %1: %2")
-                             .arg(registrado, falhaEtiqueta));
-        }
-        try {
-            op.atalhoAcionado = Regras::Atalho::ProximoAnimal;
-            AcionarAtalho();
-            LimparLeituraRFID();
-            if (etiquetaFalhou) {
-                mensagem(MensagemEtiquetaPendente(sequencia), Cor::Vermelho);
-                mensagemTecnica(PrefixoTecnico + falhaEtiqueta, Cor::Vermelho, 9);
-            } else {
-                if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente)
-                    mensagem(confirmado.texto + QStringLiteral("\n") + correlacao.orientacao,
-                             confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
-                else
-                    mensagem(confirmado.texto, confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
-                mostrarEnviadas();
-            }
-        } catch (const std::exception& e) {
-            mensagemTecnica(PrefixoTecnico + MensagemDe(e), Cor::Branco, 11);
-            registrarLog(QStringLiteral("falha depois da confirmação: ") + MensagemDe(e));
-        }
-        if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente) EnvioPendentesEcotrace::Acorda();
-        if (correlacao.integracaoAtiva) AtualizarEstadoServico(true);
-    };
+    const QStringList motivosManuais = motivosManuaisMarcados();
     // A registration lost earlier is written before any sequence is drawn (the service may hold
     // its sequence); when it was this very animal's, this confirmation is that registration.
-    const double idAtual = reg.idRegistroAbate.value_or(0);
+    const double idAtual = idAtualDoRegistro();
     if (!ResolverRegistrosPerdidos()) {
         mostrarRegistroGuardado();
-        return ultimoPasso();
+        return terminarConfirmacao(atualizarGrade);
     }
     if (idAtual != 0 && registrosRefeitos.contains(idAtual)) {
-        concluir(correlacaoDoRefeito(registrosRefeitos.value(idAtual)));
-        return ultimoPasso();
+        concluirRegistro(correlacaoDoRefeito(registrosRefeitos.value(idAtual)), motivosManuais);
+        return terminarConfirmacao(atualizarGrade);
     }
 
     // 15 to 23, in one transaction.
     const int sequenciaLote = tela.lote.toInt();
     TResultadoCorrelacionamento correlacao;
-    auto correlacionar = [this, sequenciaLote, &correlacao]() -> Nullable<QString> {
-        // The operator sees each attempt while the station waits on the service.
-        TOpcoesCorrelacionamento opcoes;
-        opcoes.progresso = [this](const QString& texto) {
-            mensagem(texto, Cor::Branco);
-            dialogos.pintarAgora();
-        };
-        correlacao = CorrelacionaRegistroEcotrace(
-            DBXConnection(), int(empresa()), RegistroAbate.idLoteAbate.value_or(0),
-            RegistroAbate.idRegistroAbate.value_or(0), sequenciaLote, LoteCorrelacionamentoEcoTrace, opcoes);
-        if (correlacao.sucesso) return std::nullopt;
-        // The Part's caption, then what the operator does next.
-        mensagem(MensagemFalhaCorrelacionamento + '\n' + correlacao.orientacao, Cor::Vermelho);
-        operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
-        DestacarAtalhos();
-        return correlacao.mensagem;
-    };
     // A correlation the service may hold keeps its sequence reserved for the registration kept
     // below and written again under it.
-    const Consultas::ResultadoConfirmacao r =
-        Consultas::GravarConfirmacao(reg, Parametros, op, SiglaRastreabilidade, dataAbate(), motivosManuais,
-                                     correlacionar, [&correlacao] { return correlacao.servicoPodeTer; });
+    const Consultas::ResultadoConfirmacao r = Consultas::GravarConfirmacao(
+        RegistroAbate, Parametros, operacaoTela, SiglaRastreabilidade, dataAbate(), motivosManuais,
+        [this, sequenciaLote, &correlacao] { return correlacionarRegistro(sequenciaLote, correlacao); },
+        [&correlacao] { return correlacao.servicoPodeTer; });
     switch (r.situacao) {
     case Consultas::ResultadoConfirmacao::Repetido:
-        mensagem(Regras::MensagemBrincoJaRegistrado(r.sequenciaRepetida), Cor::Branco);
-        op.atalhoAcionado = Regras::Atalho::Brinco;
-        DestacarAtalhos();
-        mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
-        registrarLog(QStringLiteral("confirmação recusada: ") + tela.mensagem.texto);
+        recusarBrincoRepetido(r);
         break;
     case Consultas::ResultadoConfirmacao::Falha:
-        registrarLog(QStringLiteral("confirmação falhou: ") + r.mensagemTecnica);
-        if (correlacao.servicoPodeTer && !r.valores.isEmpty()) {
-            // Lost after the service took the correlation (or may have): kept, and written
-            // again at once if the database is back already.
-            guardarRegistroPerdido(r, correlacao);
-            const bool resolvido = ResolverRegistrosPerdidos();
-            if (resolvido && registrosRefeitos.contains(idAtualDoRegistro())) {
-                concluir(correlacaoDoRefeito(registrosRefeitos.value(idAtualDoRegistro())));
-                break;
-            }
-            mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
-            if (!resolvido)
-                mostrarRegistroGuardado();
-            else
-                mostrarConflitoRegistroPerdido();
-            break;
-        }
-        mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
-        if (r.conexaoPerdida && !r.falhaCorrelacionamento) {
-            mensagem(OrientacaoBancoCaiu, Cor::Vermelho);
-            operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
-            DestacarAtalhos();
-        }
-        if (r.falhaCorrelacionamento && correlacao.situacao == TSituacaoCorrelacionamento::Inacessivel) {
-            // Without contingency nothing else would say the service is out: the toolbar does
-            // until a correlation goes through again.
-            tela.servico.texto = TextoEcotraceForaDoAr;
-            tela.servico.sinal = Tela::SinalServico::ForaDoAr;
-            tela.servico.detalhe = correlacao.mensagem;
-        }
+        tratarFalhaDaGravacao(r, correlacao, motivosManuais);
         break;
     case Consultas::ResultadoConfirmacao::Gravado:
-        concluir(correlacao);
+        concluirRegistro(correlacao, motivosManuais);
         break;
     }
-    ultimoPasso();
+    terminarConfirmacao(atualizarGrade);
+}
+
+// Steps 1 to 12: false when the confirmation is refused (its message and key are set).
+bool DialogoEstacao::confirmacaoAceita() {
+    TRegistroAbate& reg = RegistroAbate;
+    TOperacao& op = operacaoTela;
+    // 1
+    if (!reg.numeroBrinco || reg.numeroBrinco->isEmpty()) reg.numeroBrinco = tela.brinco;
+    vDIAOld = reg.numeroBrinco.value_or(QString());
+    // 2: a refused RFID stands until a valid one is read (the check itself would pass on the
+    // emptied identifier).
+    if (op.erroLeituraRFID) {
+        mensagem(MensagemRFIDJaLido, Cor::Branco);
+        DestacarAtalhos();
+        return false;
+    }
+    if (!VerificarRFIDLote()) {
+        DestacarAtalhos();
+        return false;
+    }
+    // 3 to 12
+    if (const Nullable<Regras::RecusaConfirmacao> recusa =
+            Regras::VerificarConfirmacao(reg, Parametros, op, tela.idade, verificacoesConfirmacao())) {
+        if (!recusa->mensagem.isEmpty())
+            mensagem(recusa->mensagem, recusa->vermelho ? Cor::Vermelho : Cor::Branco);
+        op.atalhoAcionado = recusa->atalho;
+        DestacarAtalhos();
+        return false;
+    }
+    return true;
+}
+
+// The database answers steps 3 to 12 ask for, when they ask.
+Regras::VerificacoesConfirmacao DialogoEstacao::verificacoesConfirmacao() {
+    Regras::VerificacoesConfirmacao consultas;
+    consultas.idadeCadastrada = [](const QString& codigo) { return Consultas::IdadeCadastrada(codigo); };
+    consultas.existeClassificacaoPesagem = [this] {
+        return Consultas::ExisteClassificacaoPesagem(int(empresa()),
+                                                     int(RegistroAbate.especie.idEspecieGado.value_or(0)));
+    };
+    consultas.sexoConfereComGenero = [this] {
+        return Consultas::SexoConfereComGenero(RegistroAbate.especie.idEspecieGado, RegistroAbate.sexo.value);
+    };
+    return consultas;
+}
+
+// The last step of every confirmation, refused, failed or done.
+void DialogoEstacao::terminarConfirmacao(bool atualizarGrade) {
+    // The grid is a view: a database still away must not hide what the confirmation did.
+    if (atualizarGrade) try {
+            AcrescentarSequenciasGeradas();
+        } catch (const std::exception& e) {
+            registrarLog(QStringLiteral("quadro de sequências não atualizado: ") + MensagemDe(e));
+        }
+    // 27
+    if (Parametros.brincoLogoAposLote()) {
+        operacaoTela.atalhoAcionado = Regras::Atalho::Brinco;
+        AcionarAtalho();
+    }
+}
+
+QStringList DialogoEstacao::motivosManuaisMarcados() const {
+    QStringList motivosManuais;
+    for (const Tela::Motivo& m : tela.motivos)
+        if (m.marcado) motivosManuais << m.sigla;
+    return motivosManuais;
+}
+
+// The correlation hook of the transaction: null when it went through.
+Nullable<QString> DialogoEstacao::correlacionarRegistro(int sequenciaLote,
+                                                        TResultadoCorrelacionamento& correlacao) {
+    // The operator sees each attempt while the station waits on the service.
+    TOpcoesCorrelacionamento opcoes;
+    opcoes.progresso = [this](const QString& texto) {
+        mensagem(texto, Cor::Branco);
+        dialogos.pintarAgora();
+    };
+    correlacao = CorrelacionaRegistroEcotrace(
+        DBXConnection(), int(empresa()), RegistroAbate.idLoteAbate.value_or(0),
+        RegistroAbate.idRegistroAbate.value_or(0), sequenciaLote, LoteCorrelacionamentoEcoTrace, opcoes);
+    if (correlacao.sucesso) return std::nullopt;
+    // The Part's caption, then what the operator does next.
+    mensagem(MensagemFalhaCorrelacionamento + '\n' + correlacao.orientacao, Cor::Vermelho);
+    operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
+    DestacarAtalhos();
+    return correlacao.mensagem;
+}
+
+// 24, 25: after the commit. The registration stays whatever happens here: a label that fails
+// waits for the reprint ("Ultima Etiqueta") and the screen moves on all the same.
+void DialogoEstacao::concluirRegistro(const TResultadoCorrelacionamento& correlacao,
+                                      const QStringList& motivosManuais) {
+    TRegistroAbate& reg = RegistroAbate;
+    // Taken before the next animal clears the record.
+    const Regras::MensagemConfirmacao confirmado = Regras::MensagemConfirmado(reg, motivosManuais);
+    const QString sequencia = QString::number(qint64(reg.sequenciaAbate.value_or(0)));
+    const QString registrado = QStringLiteral("lote %1, sequência %2, brinco %3")
+                                   .arg(tela.lote, tela.sequencia, reg.numeroBrinco.value_or(QString()));
+    QString falhaEtiqueta;
+    bool etiquetaFalhou = false;
+    try {
+        registrarLog(QStringLiteral("confirmado: %1, resultado %2")
+                         .arg(registrado, reg.resultadoClassificacao.value_or(QStringLiteral("-"))));
+        segundaVia = false;
+        ultimaEtiqueta = false;
+        etiquetas.EmitirEtiquetasRegistro();
+        registrarLog(QStringLiteral("etiquetas emitidas: ") + registrado);
+    } catch (const std::exception& e) {
+        etiquetaFalhou = true;
+        falhaEtiqueta = MensagemDe(e);
+        registrarLog(QStringLiteral("etiqueta não impressa (animal registrado): %1: %2")
+                         .arg(registrado, falhaEtiqueta));
+    }
+    try {
+        operacaoTela.atalhoAcionado = Regras::Atalho::ProximoAnimal;
+        AcionarAtalho();
+        LimparLeituraRFID();
+        if (etiquetaFalhou) {
+            mensagem(MensagemEtiquetaPendente(sequencia), Cor::Vermelho);
+            mensagemTecnica(PrefixoTecnico + falhaEtiqueta, Cor::Vermelho, 9);
+        } else {
+            if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente)
+                mensagem(confirmado.texto + QStringLiteral("\n") + correlacao.orientacao,
+                         confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
+            else
+                mensagem(confirmado.texto, confirmado.vermelho ? Cor::Vermelho : Cor::Branco);
+            mostrarEnviadas();
+        }
+    } catch (const std::exception& e) {
+        mensagemTecnica(PrefixoTecnico + MensagemDe(e), Cor::Branco, 11);
+        registrarLog(QStringLiteral("falha depois da confirmação: ") + MensagemDe(e));
+    }
+    if (correlacao.situacao == TSituacaoCorrelacionamento::Pendente) EnvioPendentesEcotrace::Acorda();
+    if (correlacao.integracaoAtiva) AtualizarEstadoServico(true);
+}
+
+void DialogoEstacao::recusarBrincoRepetido(const Consultas::ResultadoConfirmacao& r) {
+    mensagem(Regras::MensagemBrincoJaRegistrado(r.sequenciaRepetida), Cor::Branco);
+    operacaoTela.atalhoAcionado = Regras::Atalho::Brinco;
+    DestacarAtalhos();
+    mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
+    registrarLog(QStringLiteral("confirmação recusada: ") + tela.mensagem.texto);
+}
+
+void DialogoEstacao::tratarFalhaDaGravacao(const Consultas::ResultadoConfirmacao& r,
+                                           const TResultadoCorrelacionamento& correlacao,
+                                           const QStringList& motivosManuais) {
+    registrarLog(QStringLiteral("confirmação falhou: ") + r.mensagemTecnica);
+    if (correlacao.servicoPodeTer && !r.valores.isEmpty()) {
+        // Lost after the service took the correlation (or may have): kept, and written
+        // again at once if the database is back already.
+        guardarRegistroPerdido(r, correlacao);
+        const bool resolvido = ResolverRegistrosPerdidos();
+        if (resolvido && registrosRefeitos.contains(idAtualDoRegistro())) {
+            concluirRegistro(correlacaoDoRefeito(registrosRefeitos.value(idAtualDoRegistro())),
+                             motivosManuais);
+            return;
+        }
+        mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
+        if (!resolvido)
+            mostrarRegistroGuardado();
+        else
+            mostrarConflitoRegistroPerdido();
+        return;
+    }
+    mensagemTecnica(PrefixoTecnico + r.mensagemTecnica, Cor::Branco, 11);
+    if (r.conexaoPerdida && !r.falhaCorrelacionamento) {
+        mensagem(OrientacaoBancoCaiu, Cor::Vermelho);
+        operacaoTela.atalhoAcionado = Regras::Atalho::Confirma;
+        DestacarAtalhos();
+    }
+    if (r.falhaCorrelacionamento && correlacao.situacao == TSituacaoCorrelacionamento::Inacessivel) {
+        // Without contingency nothing else would say the service is out: the toolbar does
+        // until a correlation goes through again.
+        tela.servico.texto = TextoEcotraceForaDoAr;
+        tela.servico.sinal = Tela::SinalServico::ForaDoAr;
+        tela.servico.detalhe = correlacao.mensagem;
+    }
 }
 
 // ---- registrations lost with their transaction (ConsultasRegistroPerdido.h) -----------------------
@@ -360,61 +394,69 @@ bool DialogoEstacao::ResolverRegistrosPerdidos() {
     carregarRegistrosPerdidos();
     bool mudou = false, pendente = false;
     for (auto it = registrosPerdidos.begin(); it != registrosPerdidos.end();) {
-        Consultas::RegistroPerdido& p = *it;
-        if (!p.conflito.isEmpty()) {
+        if (!it->conflito.isEmpty()) {
             ++it;
             continue;
         }
-        try {
-            const Consultas::ResultadoRefeito res = Consultas::RefazerRegistroPerdido(p, Parametros, [&] {
-                if (p.incerta)
-                    GravaPendenteEcotrace(DBXConnection(), p.idRegistroAbate, p.codigoEmpresa,
-                                          p.identificador, p.payload, 1,
-                                          QStringLiteral("Sem resposta do serviço; registro refeito depois "
-                                                         "da queda da conexão com o banco"));
-            });
-            const QString qual = QStringLiteral("lote %1, sequência %2, brinco %3")
-                                     .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco);
-            if (res.situacao == Consultas::SituacaoRefeito::Conflito) {
-                p.conflito = res.conflito;
-                registrarLog(QStringLiteral("registro perdido NÃO refeito (%1): %2; o serviço pode ter essa "
-                                            "sequência, confira com a TI")
-                                 .arg(qual, res.conflito));
-                mudou = true;
-                ++it;
-                continue;
-            }
-            registrarLog((res.situacao == Consultas::SituacaoRefeito::Gravado
-                              ? QStringLiteral("registro perdido refeito: ")
-                              : QStringLiteral("registro perdido já estava gravado: ")) +
-                         qual);
-            registrosRefeitos.insert(p.idRegistroAbate, p.incerta);
-            if (p.incerta) EnvioPendentesEcotrace::Acorda();
-            it = registrosPerdidos.erase(it);
-            mudou = true;
-        } catch (const std::exception& e) {
-            const auto* banco = dynamic_cast<const DbError*>(&e);
-            if ((banco && banco->connectionLost()) || DBXConnection().connectionLost()) {
-                // The database is still away: everything waits, in order, for the next look.
-                registrarLog(QStringLiteral("registro perdido aguarda o banco: ") + MensagemDe(e));
-                pendente = true;
-                break;
-            }
-            // Refused for good (not a connection): waiting would stop the station for nothing.
-            p.conflito = MensagemDe(e);
-            registrarLog(
-                QStringLiteral("registro perdido NÃO refeito (lote %1, sequência %2, brinco %3): %4; o "
-                               "serviço pode ter essa sequência, confira com a TI")
-                    .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco, p.conflito));
-            mudou = true;
-            ++it;
+        const DestinoRegistroPerdido destino = refazerRegistroPerdido(*it);
+        if (destino == DestinoRegistroPerdido::AguardaBanco) {
+            // The database is still away: everything waits, in order, for the next look.
+            pendente = true;
+            break;
         }
+        mudou = true;
+        if (destino == DestinoRegistroPerdido::Refeito)
+            it = registrosPerdidos.erase(it);
+        else
+            ++it;
     }
     if (mudou) gravarRegistrosPerdidos();
     proximaTentativaPerdidos = pendente ? Clock::now().addSecs(10) : QDateTime();
     // The database answers again: the call-log rows it missed meanwhile go in too.
     if (!pendente) FilaLogEcotrace::Descarrega(DBXConnection(), TFMXEcoTrace::SqlLog());
     return !pendente;
+}
+
+// One lost registration written again: done (or found written), refused for good (its conflict
+// is set), or waiting for the database.
+DialogoEstacao::DestinoRegistroPerdido DialogoEstacao::refazerRegistroPerdido(Consultas::RegistroPerdido& p) {
+    try {
+        const Consultas::ResultadoRefeito res = Consultas::RefazerRegistroPerdido(p, Parametros, [&] {
+            if (p.incerta)
+                GravaPendenteEcotrace(DBXConnection(), p.idRegistroAbate, p.codigoEmpresa, p.identificador,
+                                      p.payload, 1,
+                                      QStringLiteral("Sem resposta do serviço; registro refeito depois "
+                                                     "da queda da conexão com o banco"));
+        });
+        const QString qual = QStringLiteral("lote %1, sequência %2, brinco %3")
+                                 .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco);
+        if (res.situacao == Consultas::SituacaoRefeito::Conflito) {
+            p.conflito = res.conflito;
+            registrarLog(QStringLiteral("registro perdido NÃO refeito (%1): %2; o serviço pode ter essa "
+                                        "sequência, confira com a TI")
+                             .arg(qual, res.conflito));
+            return DestinoRegistroPerdido::Recusado;
+        }
+        registrarLog((res.situacao == Consultas::SituacaoRefeito::Gravado
+                          ? QStringLiteral("registro perdido refeito: ")
+                          : QStringLiteral("registro perdido já estava gravado: ")) +
+                     qual);
+        registrosRefeitos.insert(p.idRegistroAbate, p.incerta);
+        if (p.incerta) EnvioPendentesEcotrace::Acorda();
+        return DestinoRegistroPerdido::Refeito;
+    } catch (const std::exception& e) {
+        const auto* banco = dynamic_cast<const DbError*>(&e);
+        if ((banco && banco->connectionLost()) || DBXConnection().connectionLost()) {
+            registrarLog(QStringLiteral("registro perdido aguarda o banco: ") + MensagemDe(e));
+            return DestinoRegistroPerdido::AguardaBanco;
+        }
+        // Refused for good (not a connection): waiting would stop the station for nothing.
+        p.conflito = MensagemDe(e);
+        registrarLog(QStringLiteral("registro perdido NÃO refeito (lote %1, sequência %2, brinco %3): %4; o "
+                                    "serviço pode ter essa sequência, confira com a TI")
+                         .arg(p.lote, Regras::TextoSequencia(p.sequenciaAbate), p.brinco, p.conflito));
+        return DestinoRegistroPerdido::Recusado;
+    }
 }
 
 TResultadoCorrelacionamento DialogoEstacao::correlacaoDoRefeito(bool incerta) const {

@@ -227,7 +227,7 @@ void DialogoEstacao::ProcessarLeituraRFID(const QString& pacote) {
 bool DialogoEstacao::VerificarRFIDLote() {
     operacaoTela.erroLeituraRFID = false;
     tela.rfidVermelho = false;
-    if (parametroPeriferico.AtivaLeitor2 != 1) return true;
+    if (!parametroPeriferico.leitorRFIDAtivo()) return true;
     if (!Consultas::Q_VerificaIdentificadorRFIDLote(RegistroAbate.idLoteAbate, RegistroAbate.tagRFID))
         return true;
     mensagem(MensagemRFIDJaLido, Cor::Branco);

@@ -64,21 +64,13 @@ void DialogoEstacao::FormShow() {
     leitorUSB.limpar();
     // 4, 5
     CarregarParametros();
-    tela.impressoraVisivel = Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("E")) &&
-                             Igual(Parametros.pontoLeituraCracha, 1);
+    tela.impressoraVisivel = Parametros.identificaPorEtiqueta() && Parametros.crachaNestePonto();
     FLayout_EXP_GRF = Parametros.idLayoutEtqIdentificaAbate.value_or(0);
     // 6
     carregarRacas();
     const QStringList motivos = motivosDesclassificacao();
     // 7, 8
-    parametroPeriferico = CarregaParametrizacaoPeriferico(int(empresa()), NomeEstacao());
-    tela.identificacao = Regras::TextoIdentificacao(
-        VersaoModulo(), NomeEstacao(), DBXConnection().param(QStringLiteral("USER_NAME")), empresa());
-    if (parametroPeriferico.TerminalSemPortaSerial == 0) {
-        if (parametroPeriferico.TipoLeitor == QLatin1String("S")) AbrirLeitorCodigoBarras();
-        if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
-            AbrirLeitorRFID();
-    }
+    abrirPerifericos();
     // 9
     tela.motivos.clear();
     tela.motivoAtual = -1;
@@ -87,34 +79,57 @@ void DialogoEstacao::FormShow() {
     // 10
     ConfigurarQuadroSequencias();
     // 11
-    if (Igual(Parametros.metodoIdentificaAnimalAbate, QStringLiteral("C"))) {
+    nomearCampoCracha();
+    // 12
+    carregarLegendaIdade();
+    // 13
+    acionar(Regras::Atalho::Inicio);
+    // 14
+    CarregarGeneros();
+    // 15
+    if (Parametros.loteDaEscala()) acionar(Regras::Atalho::Lote);
+    // 16
+    ConfigurarLayoutTela();
+    // 17
+    if (!testaMetodoAberto) abrirTestaMetodo();
+    retomarPendenciasDoServico();
+}
+
+// Steps 7 and 8: the station's peripherals and the identification line; the serial readers open
+// unless the terminal has no serial port.
+void DialogoEstacao::abrirPerifericos() {
+    parametroPeriferico = CarregaParametrizacaoPeriferico(int(empresa()), NomeEstacao());
+    tela.identificacao = Regras::TextoIdentificacao(
+        VersaoModulo(), NomeEstacao(), DBXConnection().param(QStringLiteral("USER_NAME")), empresa());
+    if (parametroPeriferico.TerminalSemPortaSerial == 0) {
+        if (parametroPeriferico.leitorCodigoBarrasSerial()) AbrirLeitorCodigoBarras();
+        if (parametroPeriferico.leitorRFIDSerial()) AbrirLeitorRFID();
+    }
+}
+
+// Step 11: the badge field is a badge with its key, or the label's field without one.
+void DialogoEstacao::nomearCampoCracha() {
+    if (Parametros.identificaPorCracha()) {
         tela.tituloCracha = QStringLiteral("Crachá");
         tela.atalhoCracha = QStringLiteral("F4");
     } else {
         tela.tituloCracha = QStringLiteral("Etiqueta");
         tela.atalhoCracha.clear();
     }
-    // 12: the legend is a help for the operator; the station works without it.
+}
+
+// Step 12: the legend is a help for the operator; the station works without it.
+void DialogoEstacao::carregarLegendaIdade() {
     tela.legendaIdade.clear();
     try {
         tela.legendaIdade = Consultas::Q_LegendaIdade();
     } catch (const std::exception& e) {
         ErroIgnorado("FormShow", e);
     }
-    // 13
-    operacaoTela.atalhoAcionado = Regras::Atalho::Inicio;
-    AcionarAtalho();
-    // 14
-    CarregarGeneros();
-    // 15
-    if (Igual(Parametros.utilizaSeqLoteAutomatica, 1)) {
-        operacaoTela.atalhoAcionado = Regras::Atalho::Lote;
-        AcionarAtalho();
-    }
-    // 16
-    ConfigurarLayoutTela();
-    // 17
-    if (!testaMetodoAberto) abrirTestaMetodo();
+}
+
+// What an outage left behind goes out from the start.
+void DialogoEstacao::retomarPendenciasDoServico() {
     // Correlations left pending by an outage go out from here on; the indicator shows them.
     EnvioPendentesEcotrace::Inicia();
     // A registration lost when the station last ran goes in before the first sequence is drawn.
@@ -128,9 +143,8 @@ void DialogoEstacao::FormShow() {
 void DialogoEstacao::FormClose() {
     EnvioPendentesEcotrace::Para();
     testaMetodoAberto.reset();
-    if (parametroPeriferico.TipoLeitor == QLatin1String("S")) FecharLeitorCodigoBarras();
-    if (parametroPeriferico.TipoLeitor2 == QLatin1String("S") && parametroPeriferico.AtivaLeitor2 == 1)
-        FecharLeitorRFID();
+    if (parametroPeriferico.leitorCodigoBarrasSerial()) FecharLeitorCodigoBarras();
+    if (parametroPeriferico.leitorRFIDSerial()) FecharLeitorRFID();
 }
 
 void DialogoEstacao::abrirTestaMetodo() {
@@ -162,8 +176,8 @@ void DialogoEstacao::ConfigurarLayoutTela() {
     tela.linhaGeneroCarimbo = true;
     tela.generoVisivel = true;
     tela.carimboVisivel = true;
-    const bool genero1 = Igual(Parametros.informa_genero_primeiro_ponto, 1);
-    const bool carimbo1 = Igual(Parametros.informar_veiculo_ponto1, 1);
+    const bool genero1 = Parametros.informaGenero();
+    const bool carimbo1 = Parametros.informaCarimbo();
     const bool genero0 = Igual(Parametros.informa_genero_primeiro_ponto, 0);
     const bool carimbo0 = Igual(Parametros.informar_veiculo_ponto1, 0);
     if (!genero1 && !carimbo1) {
@@ -180,8 +194,8 @@ void DialogoEstacao::ConfigurarLayoutTela() {
     }
 
     operacaoTela.erroLeituraRFID = false;
-    tela.rfidAtivo = parametroPeriferico.AtivaLeitor2 == 1;
-    tela.classificacaoVisivel = Igual(Parametros.NaoAlteraClassifPontoAnt, 1);
+    tela.rfidAtivo = parametroPeriferico.leitorRFIDAtivo();
+    tela.classificacaoVisivel = Parametros.informaClassificacao();
 }
 
 void DialogoEstacao::ConfigurarQuadroSequencias() {
@@ -203,9 +217,9 @@ void DialogoEstacao::DesabilitarCampos() {
     tela.aguardandoBrinco = false;
     tela.mensagem.cor = Cor::Branco;
 
-    tela.crachaHabilitado = Igual(Parametros.pontoLeituraCracha, 1);
+    tela.crachaHabilitado = Parametros.crachaNestePonto();
     tela.avisoPontoCracha = Igual(Parametros.pontoLeituraCracha, 2);
-    tela.classificacaoVisivel = Igual(Parametros.NaoAlteraClassifPontoAnt, 1);
+    tela.classificacaoVisivel = Parametros.informaClassificacao();
 }
 
 void DialogoEstacao::HabilitarConfirma() {
@@ -228,8 +242,8 @@ void DialogoEstacao::DestacarAtalhos() {
 
     const TOperacao& o = operacaoTela;
     bool pronto = o.selecionouLoteAbate && o.leuBrinco && loteComSaldo();
-    if (Igual(Parametros.pontoLeituraCracha, 1)) pronto = pronto && o.leuCracha;
-    if (parametroPeriferico.AtivaLeitor2 == 1) pronto = pronto && !o.erroLeituraRFID;
+    if (Parametros.crachaNestePonto()) pronto = pronto && o.leuCracha;
+    if (parametroPeriferico.leitorRFIDAtivo()) pronto = pronto && !o.erroLeituraRFID;
     if (pronto) {
         for (int k : {123, 116, 117, 118, 120, 112, 122})
             destacar(k);

@@ -19,7 +19,7 @@ void DialogoEstacao::SelecionarLoteManual() {
     // Whatever happens in the dialog, the lot state and the lists follow the lot kept.
     auto depois = [this] {
         operacaoTela.selecionouLoteAbate = RegistroAbate.idLoteAbate.has_value();
-        if (Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
+        if (Parametros.brincoLogoAposLote()) {
             operacaoTela.atalhoAcionado = Regras::Atalho::Brinco;
             AcionarAtalho();
         }
@@ -155,7 +155,7 @@ void DialogoEstacao::AcrescentarSequenciasGeradas() {
 }
 
 void DialogoEstacao::CarregarCarimbos(const Nullable<double>& idLoteAbate) {
-    if (!Igual(Parametros.informar_veiculo_ponto1, 1)) return;
+    if (!Parametros.informaCarimbo()) return;
     QList<Tela::Lista::Item> itens;
     for (const Consultas::LinhaCarimbo& c : Consultas::Q_Carimbo(idLoteAbate.value_or(0)))
         itens.append({c.idRecebimentoGado, c.carimboRecepcao});
@@ -164,7 +164,7 @@ void DialogoEstacao::CarregarCarimbos(const Nullable<double>& idLoteAbate) {
 }
 
 void DialogoEstacao::GuardarCarimbo() {
-    if (Igual(Parametros.informar_veiculo_ponto1, 1))
+    if (Parametros.informaCarimbo())
         RegistroAbate.id_recebimento_gado = tela.carimbo.chave();
     else
         RegistroAbate.id_recebimento_gado.reset();

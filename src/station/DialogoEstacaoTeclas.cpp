@@ -124,7 +124,7 @@ bool DialogoEstacao::atalhoProximoAnimal(bool) {
     definirBrinco(QStringLiteral("?"));
     tela.aguardandoBrinco = true;
     if (!ultimoFoiMarcador()) limparCamposAnimal(false);
-    if (Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1))
+    if (Parametros.loteDaEscala())
         SelecionarLoteEscala();
     else
         RecarregarLote();
@@ -174,14 +174,14 @@ bool DialogoEstacao::atalhoBrinco(bool) {
 bool DialogoEstacao::atalhoLote(bool) {
     TOperacao& op = operacaoTela;
     limparMensagens();
-    if (!Regras::Igual(Parametros.utilizaSeqLoteAutomatica, 1)) {
+    if (!Parametros.loteDaEscala()) {
         SelecionarLoteManual();
     } else {
         SelecionarLoteEscala();
         mensagem(QStringLiteral("Está parametrizado para seguir a sequência da ESCALA DE ABATE."),
                  Cor::Branco);
     }
-    if (op.selecionouLoteAbate && !Regras::Igual(Parametros.tipo_leitor, QStringLiteral("L"))) {
+    if (op.selecionouLoteAbate && !Parametros.brincoLogoAposLote()) {
         op.atalhoAcionado = A::Brinco;
         tela.aguardandoBrinco = true;
         CalcularSequenciaAbate();
@@ -197,7 +197,7 @@ bool DialogoEstacao::atalhoLote(bool) {
 bool DialogoEstacao::atalhoCracha(bool) {
     TOperacao& op = operacaoTela;
     const bool leu = op.leuBrinco;
-    const bool ponto1 = Regras::Igual(Parametros.pontoLeituraCracha, 1);
+    const bool ponto1 = Parametros.crachaNestePonto();
     const QString metodo = Parametros.metodoIdentificaAnimalAbate.value_or(QString());
     if (!ponto1 && metodo != QLatin1String("C")) {
         mensagem(QStringLiteral("A Etiqueta será impressa no 2º PONTO!"), Cor::Branco);
@@ -267,12 +267,7 @@ bool DialogoEstacao::atalhoGenero(bool) {
         operacaoTela.atalhoAcionado = A::Idade;
         mensagemTecnica(QStringLiteral("IDADE informada não cadastrada!!"), Cor::Branco, 15);
     } else if (operacaoTela.leuBrinco) {
-        const QString sexo = tela.sexo.trimmed();
-        QList<Tela::Lista::Item> itens;
-        for (const Consultas::ItemLista& i :
-             Consultas::Q_Genero(RegistroAbate.idLoteAbate, sexo.isEmpty() ? QStringLiteral("X") : sexo))
-            itens.append({i.id, i.descricao});
-        tela.genero.recarregar(itens);
+        recarregarListaGeneros();
         tela.mensagemTecnica.texto.clear();
         focar(Campo::Genero);
         GuardarGenero();
@@ -325,7 +320,6 @@ void DialogoEstacao::guardarEscolhaDaLista() {
 }
 
 void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
-    TOperacao& op = operacaoTela;
     // A scan while a list is open: the choice it shows is what the operator sees on screen, so
     // it is stored as Enter would store it before the code is handled (else F12 would refuse it).
     guardarEscolhaDaLista();
@@ -334,24 +328,52 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
     const QString codigo = codigoLido.trimmed();
     // 2
     const Regras::ComandoLido cmd = Regras::InterpretarCodigoLido(codigo);
-    auto acionar = [&](int atalho) {
-        op.atalhoAcionado = atalho;
-        AcionarAtalho();
-    };
-    auto depoisDoBrinco = [&] {
-        if (!op.leuBrinco) return;
-        if (const Nullable<int> proximo = Regras::AtalhoAposBrinco(Parametros, op.leuCracha))
-            op.atalhoAcionado = *proximo;
-    };
     switch (cmd.tipo) {
     case Regras::ComandoLido::Confirmar:
     case Regras::ComandoLido::TeclaFuncao:
         acionar(cmd.atalho);
         break;
     case Regras::ComandoLido::Sexo:
+    case Regras::ComandoLido::Idade:
+    case Regras::ComandoLido::Raca:
+    case Regras::ComandoLido::Tipificacao:
+    case Regras::ComandoLido::Qualidade:
+    case Regras::ComandoLido::Genero:
+        aplicarAtributoLido(cmd);
+        break;
+    case Regras::ComandoLido::DesclassificacaoManual:
+        aplicarDesclassificacaoLida(cmd.texto);
+        break;
+    case Regras::ComandoLido::BrincoPorComando:
+        acionar(A::Brinco);
+        aplicarBrincoLido(cmd.texto);
+        break;
+    case Regras::ComandoLido::Codigo:
+        // 3
+        if (!aplicarCodigoLido(codigo)) return; // ambiguous short number: the whole reading is dropped
+        break;
+    }
+    // 4: the reading's message keeps its colour (a red refusal must not turn white here).
+    const Cor cor = tela.mensagem.cor;
+    DesabilitarCampos();
+    tela.mensagem.cor = cor;
+    AtualizarCoresDesclassificacao();
+    HabilitarConfirma();
+}
+
+void DialogoEstacao::acionar(int atalho) {
+    operacaoTela.atalhoAcionado = atalho;
+    AcionarAtalho();
+}
+
+// A command that names an attribute: its field, as its key opens it, takes the value and the
+// field's check runs once.
+void DialogoEstacao::aplicarAtributoLido(const Regras::ComandoLido& cmd) {
+    switch (cmd.tipo) {
+    case Regras::ComandoLido::Sexo:
         // The field as F5 opens it, without F5's switch: the code names the sex (1 "M", 2 "F",
-        // anything else leaves it) and the check runs once.
-        op.atalhoAcionado = A::Sexo;
+        // anything else leaves it).
+        operacaoTela.atalhoAcionado = A::Sexo;
         acionarAtalho(false);
         if (const Nullable<QString> s = Regras::SexoDoComando(cmd.numero)) definirSexo(*s);
         ConferirSexo();
@@ -388,66 +410,67 @@ void DialogoEstacao::ProcessarCodigoLido(const QString& codigoLido) {
         if (cmd.numero) tela.genero.selecionarChave(double(*cmd.numero));
         GuardarGenero();
         break;
-    case Regras::ComandoLido::DesclassificacaoManual:
-        acionar(A::Desclassificacao);
-        if (tela.motivos.size() > 8) {
-            // Emptied while hidden: its drop-down closes and it loses the focus.
-            fecharMotivos();
-            sairCampo(Campo::Desclassificacao);
-            tela.motivos.clear();
-            tela.motivoAtual = -1;
-        }
-        if (siglasMotivo.contains(cmd.texto)) {
-            tela.motivos.append({cmd.texto, false});
-            for (Tela::Motivo& m : tela.motivos)
-                m.marcado = true;
-        }
-        MarcarDesclassificacaoManual();
-        break;
-    case Regras::ComandoLido::BrincoPorComando:
-        acionar(A::Brinco);
-        op.brincoManual = codigoDigitado ? 1 : 0;
-        definirBrinco(cmd.texto);
-        ValidarBrinco(cmd.texto);
-        depoisDoBrinco();
-        break;
-    case Regras::ComandoLido::Codigo: {
-        // 3
-        const Nullable<QString> n = NormalizarCodigoLido(codigo);
-        if (!n) return; // ambiguous short number: the whole reading is dropped
-        const QString r = n->trimmed();
-        if (r.isEmpty()) break;
-        // F12 still active means the confirmation failed: the animal was not written, and the
-        // tag read now is the next animal on the line, so it replaces the one on screen.
-        if (op.atalhoAcionado == A::Brinco || op.atalhoAcionado == A::Confirma) {
-            op.brincoManual = codigoDigitado ? 1 : 0;
-            definirBrinco(*n);
-            ValidarBrinco(*n);
-            depoisDoBrinco();
-        } else if (op.atalhoAcionado == A::Cracha) {
-            definirCracha(*n);
-            ValidarCracha(*n);
-            if (op.leuCracha) op.atalhoAcionado = A::Sexo;
-        } else {
-            // Dropped, as before, but never silently: the operator would take the reader's beep
-            // for a new animal while F12 registers the one still on screen.
-            // A list active with nothing chosen in it: "Confirme com F12" would send the operator
-            // to a refusal; what is missing is the choice.
-            const Tela::Lista* lista = listaDoAtalho(op.atalhoAcionado);
-            mensagem(!op.selecionouLoteAbate     ? QStringLiteral("Selecione o Lote para informar o Brinco!")
-                     : lista && lista->atual < 0 ? MensagemLeituraListaSemEscolha(op.atalhoAcionado)
-                                                 : MensagemLeituraIgnorada,
-                     Cor::Vermelho);
-        }
+    default:
         break;
     }
+}
+
+// A "DM" command: the motive it names is added and the whole list ticked.
+void DialogoEstacao::aplicarDesclassificacaoLida(const QString& sigla) {
+    acionar(A::Desclassificacao);
+    if (tela.motivos.size() > 8) {
+        // Emptied while hidden: its drop-down closes and it loses the focus.
+        fecharMotivos();
+        sairCampo(Campo::Desclassificacao);
+        tela.motivos.clear();
+        tela.motivoAtual = -1;
     }
-    // 4: the reading's message keeps its colour (a red refusal must not turn white here).
-    const Cor cor = tela.mensagem.cor;
-    DesabilitarCampos();
-    tela.mensagem.cor = cor;
-    AtualizarCoresDesclassificacao();
-    HabilitarConfirma();
+    if (siglasMotivo.contains(sigla)) {
+        tela.motivos.append({sigla, false});
+        for (Tela::Motivo& m : tela.motivos)
+            m.marcado = true;
+    }
+    MarcarDesclassificacaoManual();
+}
+
+// The ear tag read is validated; once accepted the key moves to the next step.
+void DialogoEstacao::aplicarBrincoLido(const QString& brinco) {
+    TOperacao& op = operacaoTela;
+    op.brincoManual = codigoDigitado ? 1 : 0;
+    definirBrinco(brinco);
+    ValidarBrinco(brinco);
+    if (!op.leuBrinco) return;
+    if (const Nullable<int> proximo = Regras::AtalhoAposBrinco(Parametros, op.leuCracha))
+        op.atalhoAcionado = *proximo;
+}
+
+// A plain code goes to the ear tag or the badge, whichever the active key waits for. False when
+// the reading is abandoned (ambiguous short number).
+bool DialogoEstacao::aplicarCodigoLido(const QString& codigo) {
+    TOperacao& op = operacaoTela;
+    const Nullable<QString> n = NormalizarCodigoLido(codigo);
+    if (!n) return false;
+    if (n->trimmed().isEmpty()) return true;
+    // F12 still active means the confirmation failed: the animal was not written, and the
+    // tag read now is the next animal on the line, so it replaces the one on screen.
+    if (op.atalhoAcionado == A::Brinco || op.atalhoAcionado == A::Confirma) {
+        aplicarBrincoLido(*n);
+    } else if (op.atalhoAcionado == A::Cracha) {
+        definirCracha(*n);
+        ValidarCracha(*n);
+        if (op.leuCracha) op.atalhoAcionado = A::Sexo;
+    } else {
+        // Dropped, as before, but never silently: the operator would take the reader's beep
+        // for a new animal while F12 registers the one still on screen.
+        // A list active with nothing chosen in it: "Confirme com F12" would send the operator
+        // to a refusal; what is missing is the choice.
+        const Tela::Lista* lista = listaDoAtalho(op.atalhoAcionado);
+        mensagem(!op.selecionouLoteAbate     ? QStringLiteral("Selecione o Lote para informar o Brinco!")
+                 : lista && lista->atual < 0 ? MensagemLeituraListaSemEscolha(op.atalhoAcionado)
+                                             : MensagemLeituraIgnorada,
+                 Cor::Vermelho);
+    }
+    return true;
 }
 
 const Tela::Lista* DialogoEstacao::listaDoAtalho(int atalho) const {
@@ -708,65 +731,68 @@ bool DialogoEstacao::teclaCampo(Campo campo, int tecla, const QString& texto) {
     if (leituraNoCampo(campo, tecla, texto)) return true;
     const int f = codigoTecla(tecla);
     if (f || ehEnter(tecla)) {
-        const int codigo = f ? f : A::Enter;
-        auto age = [&] {
-            operacaoTela.atalhoAcionado = codigo;
-            AcionarAtalho();
-        };
-        if (campo == Campo::Brinco || campo == Campo::Cracha) {
-            const bool brinco = campo == Campo::Brinco;
-            if (!(brinco ? operacaoTela.leuBrinco : operacaoTela.leuCracha)) ValidarDigitacao();
-            KeyPreview = true;
-            if (codigo != A::Enter && codigo != (brinco ? A::Brinco : A::Cracha)) age();
-            return true;
-        }
-        switch (campo) {
-        case Campo::Sexo:
-            KeyPreview = true;
-            if (modoAutomatico()) ConferirSexo();
-            break;
-        case Campo::Idade:
-            KeyPreview = true;
-            if (modoAutomatico())
-                ConferirIdade();
-            else
-                BuscarFaixaIdade();
-            break;
-        case Campo::RFID:
-            KeyPreview = true;
-            break;
-        case Campo::Raca:
-            if (modoAutomatico()) ConferirRaca();
-            KeyPreview = true;
-            break;
-        case Campo::Tipificacao:
-            AplicarTipificacao();
-            KeyPreview = true;
-            break;
-        case Campo::Qualidade:
-            AplicarQualidade();
-            KeyPreview = true;
-            break;
-        case Campo::Genero:
-            GuardarGenero();
-            KeyPreview = true;
-            break;
-        case Campo::Carimbo:
-            GuardarCarimbo();
-            KeyPreview = true;
-            break;
-        case Campo::Desclassificacao:
-            MarcarDesclassificacaoManual();
-            KeyPreview = true;
-            break;
-        default:
-            break;
-        }
-        age();
+        teclaDeAtalhoNoCampo(campo, f ? f : A::Enter);
         return true;
     }
+    return teclaDeTextoNoCampo(campo, tecla, texto);
+}
 
-    // Characters and the other keys.
+// A function key or Enter in a field: the field's value is taken, then the key acts.
+void DialogoEstacao::teclaDeAtalhoNoCampo(Campo campo, int codigo) {
+    if (campo == Campo::Brinco || campo == Campo::Cracha) {
+        const bool brinco = campo == Campo::Brinco;
+        if (!(brinco ? operacaoTela.leuBrinco : operacaoTela.leuCracha)) ValidarDigitacao();
+        KeyPreview = true;
+        if (codigo != A::Enter && codigo != (brinco ? A::Brinco : A::Cracha)) acionar(codigo);
+        return;
+    }
+    switch (campo) {
+    case Campo::Sexo:
+        KeyPreview = true;
+        if (modoAutomatico()) ConferirSexo();
+        break;
+    case Campo::Idade:
+        KeyPreview = true;
+        if (modoAutomatico())
+            ConferirIdade();
+        else
+            BuscarFaixaIdade();
+        break;
+    case Campo::RFID:
+        KeyPreview = true;
+        break;
+    case Campo::Raca:
+        if (modoAutomatico()) ConferirRaca();
+        KeyPreview = true;
+        break;
+    case Campo::Tipificacao:
+        AplicarTipificacao();
+        KeyPreview = true;
+        break;
+    case Campo::Qualidade:
+        AplicarQualidade();
+        KeyPreview = true;
+        break;
+    case Campo::Genero:
+        GuardarGenero();
+        KeyPreview = true;
+        break;
+    case Campo::Carimbo:
+        GuardarCarimbo();
+        KeyPreview = true;
+        break;
+    case Campo::Desclassificacao:
+        MarcarDesclassificacaoManual();
+        KeyPreview = true;
+        break;
+    default:
+        break;
+    }
+    acionar(codigo);
+}
+
+// Characters and the other keys: true when the field's handler took the key.
+bool DialogoEstacao::teclaDeTextoNoCampo(Campo campo, int tecla, const QString& texto) {
     if (campo == Campo::Brinco) {
         operacaoTela.brincoManual = 1;
         return false;
@@ -785,25 +811,32 @@ bool DialogoEstacao::teclaCampo(Campo campo, int tecla, const QString& texto) {
         const QChar c = texto.at(0);
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     }
+    return pesquisaNoCampo(campo, tecla, texto);
+}
+
+// Type-ahead in a list field; arrows move the list themselves.
+bool DialogoEstacao::pesquisaNoCampo(Campo campo, int tecla, const QString& texto) {
     QString* pesquisa = pesquisaDe(campo);
     if (!pesquisa) return false;
     const bool seta = tecla >= Qt::Key_Left && tecla <= Qt::Key_Down;
-    if (campo == Campo::Desclassificacao) {
-        // Space ticks the current motive; the search runs over the motives' descriptions.
-        if (tecla == Qt::Key_Space || (!seta && texto.isEmpty())) return false;
-        QStringList descricoes;
-        for (const Tela::Motivo& m : tela.motivos)
-            descricoes << descricaoMotivo.value(m.sigla);
-        const int linha = Regras::PesquisarLista(*pesquisa, tecla, descricoes);
-        if (seta) return false;
-        if (linha >= 0) tela.motivoAtual = linha;
-        return true;
-    }
-    Tela::Lista* l = lista(campo);
+    const bool motivos = campo == Campo::Desclassificacao;
+    // Space ticks the current motive; the search runs over the motives' descriptions.
+    if (motivos && tecla == Qt::Key_Space) return false;
     if (!seta && texto.isEmpty()) return false;
-    const int linha = Regras::PesquisarLista(*pesquisa, tecla, l->textos());
+    QStringList textos;
+    int* atual = nullptr;
+    if (motivos) {
+        for (const Tela::Motivo& m : tela.motivos)
+            textos << descricaoMotivo.value(m.sigla);
+        atual = &tela.motivoAtual;
+    } else {
+        Tela::Lista* l = lista(campo);
+        textos = l->textos();
+        atual = &l->atual;
+    }
+    const int linha = Regras::PesquisarLista(*pesquisa, tecla, textos);
     if (seta) return false;
-    if (linha >= 0) l->atual = linha;
+    if (linha >= 0) *atual = linha;
     return true;
 }
 

@@ -172,4 +172,27 @@ struct TParametros {
     Nullable<double> imprimir_etiqueta_couro_p1;
     Nullable<double> layout_etiqueta_couro_ativo;
     Nullable<double> novo_layout_etiqueta_couro;
+
+    // The questions the station asks of its parameters, each answered here once (a parameter not
+    // informed answers no).
+    // The badge or label is handled at this point (PONTO_LEITURA_CRACHA_RASTREAB = 1).
+    bool crachaNestePonto() const { return igual(pontoLeituraCracha, 1); }
+    // The carcass follows a badge ("C") or a label printed at confirmation ("E").
+    bool identificaPorCracha() const { return igual(metodoIdentificaAnimalAbate, QStringLiteral("C")); }
+    bool identificaPorEtiqueta() const { return igual(metodoIdentificaAnimalAbate, QStringLiteral("E")); }
+    // The lot comes from the slaughter schedule, not from F3.
+    bool loteDaEscala() const { return igual(utilizaSeqLoteAutomatica, 1); }
+    // After a lot choice the ear-tag field is active at once (tipo_leitor "L").
+    bool brincoLogoAposLote() const { return igual(tipo_leitor, QStringLiteral("L")); }
+    // Sequences counted per company ("E").
+    bool sequenciaPorEmpresa() const { return igual(tipo_sequencia_abate, QStringLiteral("E")); }
+    bool informaGenero() const { return igual(informa_genero_primeiro_ponto, 1); }
+    bool informaCarimbo() const { return igual(informar_veiculo_ponto1, 1); }
+    // The typification and quality panel is shown and its choices recorded.
+    bool informaClassificacao() const { return igual(NaoAlteraClassifPontoAnt, 1); }
+
+private:
+    template <typename T, typename U> static bool igual(const Nullable<T>& v, const U& x) {
+        return v && *v == x;
+    }
 };

@@ -16,21 +16,20 @@ bool vazio(const Nullable<QString>& v) {
 
 bool ConfirmaHabilitado(const TRegistroAbate& reg, const TParametros& par, const TOperacao& op) {
     bool ok = !op.erroLeituraRFID && op.selecionouLoteAbate && op.leuBrinco && !LoteEsgotado(reg);
-    if (Igual(par.pontoLeituraCracha, 1) && Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("C")))
-        ok = ok && op.leuCracha;
+    if (par.crachaNestePonto() && par.identificaPorCracha()) ok = ok && op.leuCracha;
     return ok;
 }
 
 Nullable<RecusaConfirmacao> VerificarConfirmacao(const TRegistroAbate& reg, const TParametros& par,
                                                  const TOperacao& op, const QString& textoIdade,
                                                  const VerificacoesConfirmacao& consultas) {
-    const bool ponto1 = Igual(par.pontoLeituraCracha, 1);
-    const bool genero = Igual(par.informa_genero_primeiro_ponto, 1);
+    const bool ponto1 = par.crachaNestePonto();
+    const bool genero = par.informaGenero();
     if (!op.selecionouLoteAbate)
         return recusa(QStringLiteral("Selecione o LOTE para poder CONFIRMAR!"), Atalho::Lote);
     if (!op.leuBrinco || Texto(reg.numeroBrinco).trimmed().size() < 2)
         return recusa(QStringLiteral("Informe o BRINCO para poder CONFIRMAR!"), Atalho::Brinco);
-    if (ponto1 && Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("C"))) {
+    if (ponto1 && par.identificaPorCracha()) {
         const QString cracha = Texto(reg.numeroCracha);
         if (!(op.leuCracha && cracha != QLatin1String("?") && !cracha.isEmpty()))
             return recusa(QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!"), Atalho::Cracha);
@@ -56,7 +55,7 @@ Nullable<RecusaConfirmacao> VerificarConfirmacao(const TRegistroAbate& reg, cons
     if (genero && consultas.sexoConfereComGenero && !consultas.sexoConfereComGenero())
         return recusa(QStringLiteral("Sexo informado difere do Sexo do Gênero Selecionado!"), Atalho::Sexo,
                       true);
-    if (Igual(par.informar_veiculo_ponto1, 1) && !reg.id_recebimento_gado)
+    if (par.informaCarimbo() && !reg.id_recebimento_gado)
         return recusa(QStringLiteral("Informe o CARIMBO para poder CONFIRMAR!"), Atalho::Carimbo, true);
     return std::nullopt;
 }

@@ -303,7 +303,7 @@ ResultadoDigitacao ValidarDigitacao(int atalhoAcionado, const QString& textoBrin
 
 PassoCracha DecidirCracha(bool leuBrinco, const TParametros& par) {
     if (!leuBrinco) return PassoCracha::PedirBrinco;
-    if (Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("E"))) return PassoCracha::IrParaSexo;
+    if (par.identificaPorEtiqueta()) return PassoCracha::IrParaSexo;
     return PassoCracha::VerificarCracha;
 }
 
@@ -320,14 +320,14 @@ QString FormatarCrachaSequencia(double sequencia) {
 }
 
 Nullable<QString> CrachaDoRegistro(const TParametros& par, const TRegistroAbate& reg) {
-    if (Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("E")) && Igual(par.pontoLeituraCracha, 1))
+    if (par.identificaPorEtiqueta() && par.crachaNestePonto())
         return FormatarCrachaSequencia(reg.sequenciaAbate.value_or(0));
     return reg.numeroCracha;
 }
 
 Nullable<int> AtalhoAposBrinco(const TParametros& par, bool leuCracha) {
-    if (!Igual(par.pontoLeituraCracha, 1)) return std::nullopt;
-    if (!Igual(par.metodoIdentificaAnimalAbate, QStringLiteral("C")) || leuCracha) return Atalho::Sexo;
+    if (!par.crachaNestePonto()) return std::nullopt;
+    if (!par.identificaPorCracha() || leuCracha) return Atalho::Sexo;
     return Atalho::Cracha;
 }
 

@@ -24,12 +24,11 @@ void AplicarSiglas(TSiglaRastreabilidade& siglas, const QList<LinhaSigla>& linha
 }
 
 bool SequenciaPorLote(const TParametros& par) {
-    return !Igual(par.buscaSequenciaRastreabilidade, 0) &&
-           Igual(par.tipo_sequencia_abate, QStringLiteral("E"));
+    return !Igual(par.buscaSequenciaRastreabilidade, 0) && par.sequenciaPorEmpresa();
 }
 
 double EmpresaSequencia(const TParametros& par) {
-    return Igual(par.tipo_sequencia_abate, QStringLiteral("E")) ? par.defaultCompany.value_or(0) : 0;
+    return par.sequenciaPorEmpresa() ? par.defaultCompany.value_or(0) : 0;
 }
 
 QList<BlocoSequencia> BlocosSequencia(const QList<LoteDoDia>& lotes) {

@@ -1,10 +1,13 @@
 #include "station/RegrasLeitura.h"
 #include "NomeDoCaso.h"
+#include "station/Registros.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <vector>
 
 using namespace Regras;
 
@@ -612,3 +615,44 @@ TEST(TextoIdentificacao, VersaoEstacaoUsuarioEmpresa) {
               QStringLiteral("v1.0.0 · Estação ? · Usuário ? · Empresa 2"));
 }
 } // namespace
+
+// Each question the station asks of its parameters answers yes for its own value only; a
+// parameter not informed answers no.
+TEST(ParametrosEstacao, CadaPerguntaRespondeSoAoSeuValor) {
+    struct Caso {
+        const char* pergunta;
+        std::function<void(TParametros&)> sim, nao;
+        bool (TParametros::*resposta)() const;
+    };
+    const std::vector<Caso> casos = {
+        {"crachaNestePonto", [](TParametros& p) { p.pontoLeituraCracha = 1; },
+         [](TParametros& p) { p.pontoLeituraCracha = 2; }, &TParametros::crachaNestePonto},
+        {"identificaPorCracha", [](TParametros& p) { p.metodoIdentificaAnimalAbate = QStringLiteral("C"); },
+         [](TParametros& p) { p.metodoIdentificaAnimalAbate = QStringLiteral("E"); },
+         &TParametros::identificaPorCracha},
+        {"identificaPorEtiqueta", [](TParametros& p) { p.metodoIdentificaAnimalAbate = QStringLiteral("E"); },
+         [](TParametros& p) { p.metodoIdentificaAnimalAbate = QStringLiteral("c"); },
+         &TParametros::identificaPorEtiqueta},
+        {"loteDaEscala", [](TParametros& p) { p.utilizaSeqLoteAutomatica = 1; },
+         [](TParametros& p) { p.utilizaSeqLoteAutomatica = 0; }, &TParametros::loteDaEscala},
+        {"brincoLogoAposLote", [](TParametros& p) { p.tipo_leitor = QStringLiteral("L"); },
+         [](TParametros& p) { p.tipo_leitor = QStringLiteral("S"); }, &TParametros::brincoLogoAposLote},
+        {"sequenciaPorEmpresa", [](TParametros& p) { p.tipo_sequencia_abate = QStringLiteral("E"); },
+         [](TParametros& p) { p.tipo_sequencia_abate = QString(); }, &TParametros::sequenciaPorEmpresa},
+        {"informaGenero", [](TParametros& p) { p.informa_genero_primeiro_ponto = 1; },
+         [](TParametros& p) { p.informa_genero_primeiro_ponto = 0; }, &TParametros::informaGenero},
+        {"informaCarimbo", [](TParametros& p) { p.informar_veiculo_ponto1 = 1; },
+         [](TParametros& p) { p.informar_veiculo_ponto1 = 2; }, &TParametros::informaCarimbo},
+        {"informaClassificacao", [](TParametros& p) { p.NaoAlteraClassifPontoAnt = 1; },
+         [](TParametros& p) { p.NaoAlteraClassifPontoAnt = 0; }, &TParametros::informaClassificacao},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.pergunta);
+        TParametros nulo, sim, nao;
+        c.sim(sim);
+        c.nao(nao);
+        EXPECT_FALSE((nulo.*c.resposta)());
+        EXPECT_TRUE((sim.*c.resposta)());
+        EXPECT_FALSE((nao.*c.resposta)());
+    }
+}
