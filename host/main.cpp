@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 using DBSyncXE_t = void (*)(void*, void*, const char*);
 using SetEmpresa_t = void (*)(double);
@@ -19,6 +20,12 @@ using Ex_t = void (*)(void*, bool);
 using LibExit_t = void (*)();
 
 int main(int argc, char** argv) {
+    // The version needs no screen (an installation check may run where there is none).
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version" || std::string_view(argv[i]) == "-v") {
+            std::printf("pcr_host %s\n", PCR_VERSAO);
+            return 0;
+        }
     Startup::chooseOffscreenWithoutDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(PCR_VERSAO));

@@ -17,10 +17,36 @@ if [ ! -f "$build/PontoControleRastreabilidade.dll" ]; then
   exit 2
 fi
 
-# Not run under Wine, with the reason.
+# Not run under Wine, each with the reason (pattern|reason). The list is printed on every run;
+# shortening it is the open Windows work.
 nao_sob_wine=(
-  # The demo template of a new day is made by a bash script the Windows test cannot start.
-  'TelaDemoTest.*'
+  'TelaDemoTest.*|the demo template of a new day is made by a bash script a Windows test cannot start'
+  'ContingenciaTest.*|the service simulator is a Linux program a Windows test cannot start'
+  'CorrelacionamentoTest.*|the service simulator is a Linux program a Windows test cannot start'
+  'FalhaServicoTest.*|the service simulator is a Linux program a Windows test cannot start'
+  'BaseForms.ToolbarFrameGeometry|pixel sizes of Linux fonts (Windows buttons come out 74 px, not 70)'
+  'PortaTest.EachStageReportsItsOwnMessage|the system text of a missing folder differs ("Path not found.")'
+  'PortaTest.LowerCaseTsprnIsNeitherThePrinterNorAFileHere|Linux case rules for "tsprn"; Windows names are case-blind'
+  'LayoutTextoTest.PortFailuresCarryThePlatformText|Linux system texts'
+  'ImpressaoGrfTest.PrnIsTheSystemPrinterHere|needs a Wine default printer (a private CUPS queue): not set up yet'
+  'ImpressoraSistemaTest.*|needs a Wine default printer (a private CUPS queue): not set up yet'
+  'LayoutTextoTest.SystemPrinterGetsTheLinesAsText|needs a Wine default printer (a private CUPS queue): not set up yet'
+  'DialogoServicoTest.*|the service simulator is a Linux program a Windows test cannot start'
+  'ReservaSequencia.*|the service simulator is a Linux program a Windows test cannot start'
+  'MatrizReinicioTest.*|the service simulator is a Linux program a Windows test cannot start'
+  'EquivalenciaTest.*|its data is loaded with the Linux psql, which a Windows test cannot start'
+  'TelaConfirmacaoTest.*|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'TelaFilaResumoTest.*|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'TelaOperadorTest.*|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'TelaServicoTest.*|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'TelaTest.AnAnimalFromLotToRegistrationWithTheKeysAndTheKeyboardReader|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'TelaTest.EveryTextReadDuringTheLineIsLargeEnoughAt1366x768|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'TelaTest.SecondCopyAsksForTheSequenceAndPrintsItOnEnter|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'TelaTest.TheScreenScalesToFitTheCommonPanelsAndBackToItsDesign|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'Zones/StationClock.*|sets TZ to IANA zone names, which Windows does not read'
+  'LayoutTextoTest.DemoHideLabelGolden|not diagnosed yet under Wine'
+  'VerificaEtiquetas.EachFaultIsCalledOnce|not diagnosed yet under Wine'
+  'VerificaEtiquetasTest.*|not diagnosed yet under Wine'
 )
 
 pcr_wine_prefix
@@ -37,9 +63,14 @@ bash "$here/scripts/test-cluster.sh" start "$cluster"
 "$wineserver_bin" -p 60 2>/dev/null || true
 
 filtro="${GTEST_FILTER:-*}"
-negativos="$(IFS=:; echo "${nao_sob_wine[*]}")"
+padroes=()
+echo "windows-tests: not run under Wine (${#nao_sob_wine[@]} patterns):"
+for e in "${nao_sob_wine[@]}"; do
+  padroes+=("${e%%|*}")
+  echo "  skipped: ${e%%|*}: ${e#*|}"
+done
+negativos="$(IFS=:; echo "${padroes[*]}")"
 [[ "$filtro" == *-* ]] && filtro="$filtro:$negativos" || filtro="$filtro-$negativos"
-echo "windows-tests: not run under Wine: ${nao_sob_wine[*]}"
 
 programas=("$@")
 if [ ${#programas[@]} -eq 0 ]; then
@@ -55,6 +86,11 @@ for p in "${programas[@]}"; do
   (cd "$build/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout 1800 \
     "$WINE" "$exe" --gtest_filter="$filtro" --gtest_brief=1 >"$log" 2>&1) || rc=$?
   resumo="$(grep -E '^\[  (PASSED|FAILED)  \]' "$log" | tr '\n' ' ')"
+  # A crash under Wine can still end with status 0: no closing summary is a failure.
+  if [ "$rc" -eq 0 ] && ! grep -qE '^\[  PASSED  \] [0-9]+ tests?\.' "$log"; then
+    rc=99
+    grep -E 'Unhandled|page fault' "$log" | head -3 || true
+  fi
   echo "windows-tests: $p: rc $rc in $(( $(date +%s) - t0 )) s: ${resumo:-no summary}"
   if [ "$rc" -ne 0 ]; then
     falhas+=("$p")

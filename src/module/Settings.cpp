@@ -310,8 +310,14 @@ QList<Settings::Finding> Settings::check() {
             warning(QStringLiteral("printer/system_printer_pdf: pasta inexistente ou sem gravação: %1")
                         .arg(folder));
     }
+    // POSIX permission bits only: Windows protects the file by its folder's access list, which
+    // Qt does not read (it reports every file as readable by all).
+#ifndef Q_OS_WIN
     if (holdsSecret && (f.permissions() & QFileDevice::ReadOther))
         warning(QStringLiteral("o arquivo contém senhas e todos os usuários podem lê-lo (use chmod 640)"));
+#else
+    Q_UNUSED(holdsSecret);
+#endif
     return out;
 }
 

@@ -19,7 +19,8 @@ QString mensagemDoSistema(DWORD codigo) {
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                        FORMAT_MESSAGE_IGNORE_INSERTS,
                                    nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&buf), 0, nullptr);
-    QString texto = n ? QString::fromWCharArray(buf, int(n)).trimmed() : QStringLiteral("erro %1").arg(codigo);
+    QString texto =
+        n ? QString::fromWCharArray(buf, int(n)).trimmed() : QStringLiteral("erro %1").arg(codigo);
     if (buf) LocalFree(buf);
     return texto;
 }
@@ -59,11 +60,21 @@ bool QSerialPort::aplicar() {
     dcb.fBinary = TRUE;
     dcb.fParity = paridade != NoParity;
     switch (paridade) {
-    case NoParity: dcb.Parity = NOPARITY; break;
-    case OddParity: dcb.Parity = ODDPARITY; break;
-    case EvenParity: dcb.Parity = EVENPARITY; break;
-    case MarkParity: dcb.Parity = MARKPARITY; break;
-    case SpaceParity: dcb.Parity = SPACEPARITY; break;
+    case NoParity:
+        dcb.Parity = NOPARITY;
+        break;
+    case OddParity:
+        dcb.Parity = ODDPARITY;
+        break;
+    case EvenParity:
+        dcb.Parity = EVENPARITY;
+        break;
+    case MarkParity:
+        dcb.Parity = MARKPARITY;
+        break;
+    case SpaceParity:
+        dcb.Parity = SPACEPARITY;
+        break;
     }
     dcb.StopBits = parada == TwoStop ? TWOSTOPBITS : parada == OneAndHalfStop ? ONE5STOPBITS : ONESTOPBIT;
     dcb.fOutxCtsFlow = fluxo == HardwareControl;

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,12 +34,15 @@ TEST_F(SaveLog, BlockOfMessagesAppendsToTheDailyFile) {
     lib->SaveLog("segunda com fim minúsculo", "");
     lib->SaveLog("FIM do lote", "");
     lib->SaveLog("INICIO e FIM juntos", "");
-    EXPECT_EQ(read("Notificacoes_260307.txt"), QByteArray("INICIO do lote\r\n"
-                                                          "07/03/2026 08:05:09 - primeira\r\n"
-                                                          "07/03/2026 08:05:09 - segunda com fim min\xc3\xba"
-                                                          "sculo\r\n"
-                                                          "FIM do lote\r\n\r\n"
-                                                          "INICIO e FIM juntos\r\n"));
+    // In the system's code page (UTF-8 here, the ANSI code page on Windows).
+    QStringEncoder sistema(QStringConverter::System);
+    const QByteArray esperado =
+        sistema.encode(QStringLiteral("INICIO do lote\r\n"
+                                      "07/03/2026 08:05:09 - primeira\r\n"
+                                      "07/03/2026 08:05:09 - segunda com fim minúsculo\r\n"
+                                      "FIM do lote\r\n\r\n"
+                                      "INICIO e FIM juntos\r\n"));
+    EXPECT_EQ(read("Notificacoes_260307.txt"), esperado);
 }
 
 TEST_F(SaveLog, NamedFileAndUncreatableFolder) {

@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsCheck, ::testing::ValuesIn(checkCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsCheck, WorldReadableFileWithPasswordsIsAWarning) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows protects the file by its folder's access list";
+#endif
     const auto perms = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     const auto found = checkFile(Valid, perms);
     ASSERT_EQ(found.size(), 1);
