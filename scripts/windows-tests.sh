@@ -43,6 +43,7 @@ nao_sob_wine=(
   'TelaTest.EveryTextReadDuringTheLineIsLargeEnoughAt1366x768|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
   'TelaTest.SecondCopyAsksForTheSequenceAndPrintsItOnEnter|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
   'TelaTest.TheScreenScalesToFitTheCommonPanelsAndBackToItsDesign|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
+  'Cases/SettingsCheck.NamesEveryProblemAndNoSecret/KeyInTheWrongCase|QSettings keys are case-blind on Windows: the wrong-case key also counts as the right one'
   'Zones/StationClock.*|sets TZ to IANA zone names, which Windows does not read'
   'LayoutTextoTest.DemoHideLabelGolden|not diagnosed yet under Wine'
   'VerificaEtiquetas.EachFaultIsCalledOnce|not diagnosed yet under Wine'
