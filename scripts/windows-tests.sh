@@ -50,6 +50,11 @@ nao_sob_wine=(
   'VerificaEtiquetasTest.*|not diagnosed yet under Wine'
 )
 
+# Test programs not run under Wine, each with the reason (program|reason).
+programas_nao_sob_wine=(
+  'test_station|crashes under Wine in a QtCore worker thread (page fault at start-up); being diagnosed'
+)
+
 pcr_wine_prefix
 cluster="$build/pgtest"
 wineserver_bin="$(dirname "$(readlink -f "$(command -v "$WINE")")")/wineserver"
@@ -75,7 +80,18 @@ negativos="$(IFS=:; echo "${padroes[*]}")"
 
 programas=("$@")
 if [ ${#programas[@]} -eq 0 ]; then
-  for f in "$build"/tests/test_*.exe; do programas+=("$(basename "$f" .exe)"); done
+  for f in "$build"/tests/test_*.exe; do
+    p="$(basename "$f" .exe)"
+    fora=""
+    for e in "${programas_nao_sob_wine[@]}"; do
+      [ "${e%%|*}" = "$p" ] && fora="${e#*|}"
+    done
+    if [ -n "$fora" ]; then
+      echo "windows-tests: skipped: $p: $fora"
+    else
+      programas+=("$p")
+    fi
+  done
 fi
 falhas=()
 for p in "${programas[@]}"; do
@@ -86,7 +102,7 @@ for p in "${programas[@]}"; do
   rc=0
   (cd "$build/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout 1800 \
     "$WINE" "$exe" --gtest_filter="$filtro" --gtest_brief=1 >"$log" 2>&1) || rc=$?
-  resumo="$(grep -E '^\[  (PASSED|FAILED)  \]' "$log" | tr '\n' ' ')"
+  resumo="$(grep -E '^\[  (PASSED|FAILED)  \]' "$log" | tr '\n' ' ' || true)"
   # A crash under Wine can still end with status 0: no closing summary is a failure.
   if [ "$rc" -eq 0 ] && ! grep -qE '^\[  PASSED  \] [0-9]+ tests?\.' "$log"; then
     rc=99
