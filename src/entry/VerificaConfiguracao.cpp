@@ -260,6 +260,25 @@ void verificarServico(Relatorio& rel, int empresa) {
     verificarLogin(rel, empresa, usuario);
 }
 
+// A statement that touches an object the way the station does, on no row.
+struct Prova {
+    const char* oque;
+    const char* sql;
+};
+// Runs each probe on the main connection; what fails, named with the database's text.
+template <size_t N> QStringList faltasDasProvas(const Prova (&provas)[N]) {
+    QStringList faltas;
+    for (const Prova& p : provas) {
+        try {
+            Query q(DBXConnection(), QString::fromUtf8(p.sql));
+            q.exec();
+        } catch (const AppError& e) {
+            faltas << QStringLiteral("%1: %2").arg(QString::fromUtf8(p.oque), e.message());
+        }
+    }
+    return faltas;
+}
+
 // With the plant's contingency switch on, a registration made while the service is away goes to
 // the outbox with the registration: the outbox must be there and the station allowed to use it,
 // or such a registration fails. Each statement touches no row (the sequence gives one number).
@@ -280,10 +299,7 @@ void verificarContingencia(Relatorio& rel) {
         rel.ok(assunto, QStringLiteral("desligada (VORTA_MAT.INTEGRACAO_API.CONTINGENCIA)") + fila);
         return;
     }
-    const struct {
-        const char* oque;
-        const char* sql;
-    } provas[] = {
+    const Prova provas[] = {
         {"leitura e bloqueio da fila VORTA_MAT.INTEGRACAO_PENDENTE",
          "SELECT ID_INTEGRACAO_PENDENTE, ID_REGISTRO_ABATE, CODIGO_EMPRESA, NOME_RECURSO, IDENTIFICADOR,\n"
          "       JSON_ENVIO, SITUACAO, TENTATIVAS, MENSAGEM, DATA_GRAVACAO, DATA_ENVIO, SEM_RESPOSTA\n"
@@ -302,15 +318,7 @@ void verificarContingencia(Relatorio& rel) {
         {"sequência VORTA_MAT.SQ_INTEGRACAO_PENDENTE",
          "SELECT VORTA_MAT.SQ_INTEGRACAO_PENDENTE.NEXTVAL ID FROM DUAL"},
     };
-    QStringList faltas;
-    for (const auto& p : provas) {
-        try {
-            Query q(db, QString::fromUtf8(p.sql));
-            q.exec();
-        } catch (const AppError& e) {
-            faltas << QStringLiteral("%1: %2").arg(QString::fromUtf8(p.oque), e.message());
-        }
-    }
+    const QStringList faltas = faltasDasProvas(provas);
     if (!faltas.isEmpty()) {
         rel.erro(assunto, QStringLiteral(
                               "ligada, mas a estação não pode usar a fila de pendências, e um registro feito "
@@ -353,11 +361,7 @@ void verificarContingencia(Relatorio& rel) {
 // without the rights on it, no animal can be registered.
 void verificarReservaSequencia(Relatorio& rel) {
     const QString assunto = QStringLiteral("Sequência de abate");
-    Database& db = DBXConnection();
-    const struct {
-        const char* oque;
-        const char* sql;
-    } provas[] = {
+    const Prova provas[] = {
         {"leitura e bloqueio de VORTA_PEC.RESERVA_SEQUENCIA_ABATE",
          "SELECT DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_SEQUENCIA, SEQUENCIA_ABATE, ID_REGISTRO_ABATE, "
          "ID_LOTE_ABATE,\n"
@@ -370,15 +374,7 @@ void verificarReservaSequencia(Relatorio& rel) {
         {"liberação", "UPDATE VORTA_PEC.RESERVA_SEQUENCIA_ABATE SET ID_REGISTRO_ABATE = NULL WHERE 1 = 0"},
         {"remoção", "DELETE FROM VORTA_PEC.RESERVA_SEQUENCIA_ABATE WHERE 1 = 0"},
     };
-    QStringList faltas;
-    for (const auto& p : provas) {
-        try {
-            Query q(db, QString::fromUtf8(p.sql));
-            q.exec();
-        } catch (const AppError& e) {
-            faltas << QStringLiteral("%1: %2").arg(QString::fromUtf8(p.oque), e.message());
-        }
-    }
+    const QStringList faltas = faltasDasProvas(provas);
     if (!faltas.isEmpty()) {
         rel.erro(assunto,
                  QStringLiteral("a estação não pode reservar a sequência, e nenhum animal é registrado. "
@@ -396,10 +392,7 @@ void verificarReservaSequencia(Relatorio& rel) {
 // and the summary leaves their figure out: a warning, not an error.
 void verificarReimpressoes(Relatorio& rel) {
     const QString assunto = QStringLiteral("Reimpressões de etiquetas");
-    const struct {
-        const char* oque;
-        const char* sql;
-    } provas[] = {
+    const Prova provas[] = {
         {"leitura de VORTA_MAT.REIMPRESSAO_ETIQUETA",
          "SELECT ID_REIMPRESSAO_ETIQUETA, ID_REGISTRO_ABATE, TIPO_REIMPRESSAO, IDENTIFICACAO, COURO,\n"
          "       ESTACAO_TRABALHO, USUARIO, DATA_REIMPRESSAO\n"
@@ -412,15 +405,7 @@ void verificarReimpressoes(Relatorio& rel) {
         {"sequência VORTA_MAT.SQ_REIMPRESSAO_ETIQUETA",
          "SELECT VORTA_MAT.SQ_REIMPRESSAO_ETIQUETA.NEXTVAL ID FROM DUAL"},
     };
-    QStringList faltas;
-    for (const auto& p : provas) {
-        try {
-            Query q(DBXConnection(), QString::fromUtf8(p.sql));
-            q.exec();
-        } catch (const AppError& e) {
-            faltas << QStringLiteral("%1: %2").arg(QString::fromUtf8(p.oque), e.message());
-        }
-    }
+    const QStringList faltas = faltasDasProvas(provas);
     if (faltas.isEmpty()) {
         rel.ok(assunto, QStringLiteral("gravadas em VORTA_MAT.REIMPRESSAO_ETIQUETA"));
         return;
