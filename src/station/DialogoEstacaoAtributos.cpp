@@ -4,8 +4,6 @@
 #include "station/ConsultasAtributos.h"
 #include "station/RegrasAtributos.h"
 
-using Regras::Igual;
-
 void DialogoEstacao::CarregarValidacaoMotivos() {
     Consultas::CarregarValidacaoMotivos(RegistroAbate);
 }

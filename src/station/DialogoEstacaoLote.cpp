@@ -4,8 +4,6 @@
 #include "station/ConsultasLote.h"
 #include "station/RegrasLote.h"
 
-using Regras::Igual;
-
 namespace {
 QString numeroTexto(const Nullable<double>& v) {
     return v ? QString::number(*v, 'f', 0) : QString();
