@@ -9,6 +9,7 @@
 //   PCR_SETTINGS=… PCR_DB_PASSWORD=… EstacoesConcorrentes --server //h:p/db --user U
 //       --sim tools/ecotrace-sim/ecotrace_sim.py [--stations 8] [--animals 30] [--service-ms 250]
 // Each station is this program again (--station LOT PREFIX N), with its own connection.
+#include "SimuladorBench.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
@@ -103,36 +104,6 @@ int estacao(const QCommandLineParser& p, double lote, const QString& prefixo, in
     Global_Library = nullptr;
     return 0;
 }
-
-struct Simulador {
-    QProcess proc;
-    QString base, controle;
-    explicit Simulador(const QString& script) {
-        proc.start("python3", {script, "--port", "0", "--control-port", "0", "--quiet"});
-        proc.waitForStarted(5000);
-        QList<QByteArray> linhas;
-        QElapsedTimer t;
-        t.start();
-        while (linhas.size() < 2 && t.elapsed() < 10000) {
-            if (proc.canReadLine())
-                linhas << proc.readLine().trimmed();
-            else
-                proc.waitForReadyRead(200);
-        }
-        if (linhas.size() < 2) qFatal("the simulator did not start");
-        base = QString::fromLatin1(linhas[0].mid(23));
-        controle = QString::fromLatin1(linhas[1].mid(21));
-    }
-    ~Simulador() {
-        proc.kill();
-        proc.waitForFinished(3000);
-    }
-    void post(const QString& rota, const QByteArray& corpo = "{}") {
-        THttpCliente c;
-        c.ReadTimeout = 5000;
-        c.Executa("POST", controle + rota, corpo);
-    }
-};
 
 double percentil(std::vector<double> v, double p) {
     if (v.empty()) return 0;

@@ -50,18 +50,8 @@ Regras::ContagemFila Q_ContagemFilaEcotrace() {
                            " GROUP BY SITUACAO"));
     q.exec();
     Regras::ContagemFila c;
-    for (; !q.eof(); q.next()) {
-        const int n = int(q.number(QStringLiteral("QTD")));
-        const QString s = q.text(QStringLiteral("SITUACAO"));
-        if (s == QLatin1String("P"))
-            c.pendentes = n;
-        else if (s == QLatin1String("R"))
-            c.recusados = n;
-        else if (s == QLatin1String("V"))
-            c.semResposta = n;
-        else
-            c.descartados = n;
-    }
+    for (; !q.eof(); q.next())
+        Regras::ContarSituacao(c, q.text(QStringLiteral("SITUACAO")), int(q.number(QStringLiteral("QTD"))));
     return c;
 }
 

@@ -101,18 +101,8 @@ Regras::ContagemFila Q_ResumoServico(const FiltroResumo& f) {
     bindFiltro(q, f);
     q.exec();
     Regras::ContagemFila c;
-    for (; !q.eof(); q.next()) {
-        const int n = inteiro(q, "QTD");
-        const QString s = q.text(QStringLiteral("SITUACAO"));
-        if (s == QLatin1String("P"))
-            c.pendentes = n;
-        else if (s == QLatin1String("R"))
-            c.recusados = n;
-        else if (s == QLatin1String("V"))
-            c.semResposta = n;
-        else
-            c.descartados = n;
-    }
+    for (; !q.eof(); q.next())
+        Regras::ContarSituacao(c, q.text(QStringLiteral("SITUACAO")), inteiro(q, "QTD"));
     return c;
 }
 

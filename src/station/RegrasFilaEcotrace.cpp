@@ -41,6 +41,17 @@ QString quantos(int n, const char* um, const char* varios) {
 }
 } // namespace
 
+void ContarSituacao(ContagemFila& c, const QString& situacao, int quantidade) {
+    if (situacao == QLatin1String("P"))
+        c.pendentes = quantidade;
+    else if (situacao == QLatin1String("R"))
+        c.recusados = quantidade;
+    else if (situacao == QLatin1String("V"))
+        c.semResposta = quantidade;
+    else
+        c.descartados = quantidade;
+}
+
 QString TextoContagemFila(const ContagemFila& c) {
     return QStringList{quantos(c.pendentes, "pendente", "pendentes"),
                        quantos(c.recusados, "recusado", "recusados"),

@@ -39,6 +39,9 @@ struct ContagemFila {
     int descartados = 0;
 };
 
+// A row of a count grouped by state ('P', 'R', 'V'; any other is a dropped row) into c.
+void ContarSituacao(ContagemFila& c, const QString& situacao, int quantidade);
+
 // "Pendente", "Recusado", "Sem resposta", "Enviado", "Descartado"; the letter itself otherwise.
 QString TextoSituacaoFila(const QString& situacao);
 // A refused row ('R') or one sent too often without an answer ('V'): someone decides.
