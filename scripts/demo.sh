@@ -4,8 +4,11 @@
 # opens the station screen through the host.
 #
 #   scripts/demo.sh [--screenshot FILE] [--script FILE | --line] [--modeless] [--reset] [--stop]
+#                   [--windows]
 #
-# Without a display it runs offscreen and saves a screenshot of the station.
+# Without a display it runs offscreen and saves a screenshot of the station. --windows opens the
+# Windows build (scripts/windows-build.sh) under Wine instead, through the plain Win32 host, from
+# a copy of its deploy folder, on this display or a private Xvfb.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${PCR_BUILD_DIR:-$here/build-demo}
@@ -13,7 +16,8 @@ PGBIN=${PGBIN:-/usr/lib/postgresql/15/bin}
 port=${PCR_DEMO_PGPORT:-55432}
 simport=${PCR_DEMO_SIMPORT:-18080}
 
-shot="" script="" modeless="" stop="" reset=""
+orig_args=("$@")
+shot="" script="" modeless="" stop="" reset="" windows=""
 while [ $# -gt 0 ]; do
   case "$1" in
   # Paths are taken from where the command was given, before the demo moves to its folder.
@@ -23,7 +27,8 @@ while [ $# -gt 0 ]; do
   --modeless) modeless=1; shift ;;
   --stop) stop=1; shift ;;
   --reset) reset=1; shift ;;
-  -h | --help) sed -n "2,9p" "$0"; exit 0 ;;
+  --windows) windows=1; shift ;;
+  -h | --help) sed -n "2,12p" "$0"; exit 0 ;;
   *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -47,12 +52,24 @@ if [ -n "$stop" ]; then
   exit 0
 fi
 
-bash "$here/scripts/install-deps.sh"
-echo "building (log: $build/build.log)"
-mkdir -p "$build"
-{ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPCR_BUILD_TESTS=OFF &&
-  cmake --build "$build" -j"$(nproc)" --target pcr_host PontoControleRastreabilidade reader-sim; } >"$build/build.log" 2>&1 ||
-  { tail -30 "$build/build.log"; exit 1; }
+if [ -n "$windows" ]; then
+  winbuild=${PCR_WINDOWS_BUILD_DIR:-$here/build-windows}
+  for f in "$winbuild/deploy/PontoControleRastreabilidade.dll" "$winbuild/host/pcr_win32_host.exe"; do
+    [ -f "$f" ] || { echo "no $f: run scripts/windows-build.sh first" >&2; exit 2; }
+  done
+  # Wine draws on an X display: a private Xvfb of the panel's size when there is none.
+  if [ -z "${DISPLAY:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "no display and no xvfb-run (apt-get install xvfb)" >&2; exit 2; }
+    exec xvfb-run -a -s "-screen 0 1366x768x24" bash "$0" "${orig_args[@]}"
+  fi
+else
+  bash "$here/scripts/install-deps.sh"
+  echo "building (log: $build/build.log)"
+  mkdir -p "$build"
+  { cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPCR_BUILD_TESTS=OFF &&
+    cmake --build "$build" -j"$(nproc)" --target pcr_host PontoControleRastreabilidade reader-sim; } >"$build/build.log" 2>&1 ||
+    { tail -30 "$build/build.log"; exit 1; }
+fi
 
 mkdir -p "$demo" "$demo/etiquetas"
 chmod 700 "$demo"
@@ -134,6 +151,50 @@ export PCR_SETTINGS="$demo/PontoControleRastreabilidade.ini"
 export ClientName=DEMO-ESTACAO
 export PCR_DB_PASSWORD=$APPPW
 cd "$demo"
+
+if [ -n "$windows" ]; then
+  # What a plant that copies the zip beside its client has: the deploy folder and the client
+  # (here the plain Win32 host), the settings beside the DLL; no tool-chain folder on the path.
+  . "$here/scripts/windows-env.sh"
+  pcr_wine_prefix
+  unset WINEPATH QT_PLUGIN_PATH
+  client="$demo/windows"
+  rm -rf "$client" && mkdir -p "$client/telas"
+  cp -r "$winbuild/deploy/." "$client/"
+  cp "$winbuild/host/pcr_win32_host.exe" "$client/"
+  umask 077
+  # Forward slashes: a backslash starts an escape in a settings file.
+  cat >"$client/PontoControleRastreabilidade.ini" <<INI
+[database]
+driver=QPSQL
+role_password=$ROLEPW
+[notice]
+error_sound=$(pcr_windows_path "$demo/erro.wav" | tr '\\' /)
+INI
+  unset PCR_SETTINGS
+  # The connection text as the client hands it over, in the system code page.
+  printf 'SERVER NAME=//127.0.0.1:%s/plant\r\nUSER NAME=vorta_demo\r\nPASSWORD=%s\r\nDEFAULT COMPANY=1\r\n' \
+    "$port" "$APPPW" >"$demo/conexao.txt"
+  umask 022
+  wargs=(--connection "$(pcr_windows_path "$demo/conexao.txt")")
+  [ -n "$modeless" ] && wargs+=(--modeless)
+  [ -n "$script" ] && wargs+=(--script "$(pcr_windows_path "$script")")
+  [ -z "$shot" ] && shot="$demo/station-windows.png"
+  wargs+=(--screenshot "$(pcr_windows_path "${shot%.png}.bmp")")
+  echo "station under Wine: database //127.0.0.1:$port/plant, files in $client"
+  rc=0
+  (cd "$client/telas" && "$WINE" "$client/pcr_win32_host.exe" "${wargs[@]}") || rc=$?
+  "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
+  rm -f "$demo/conexao.txt"
+  # The host saves BMP files; the demo's screenshots are PNG.
+  for b in "${shot%.png}.bmp" "$client"/telas/*.bmp; do
+    [ -f "$b" ] || continue
+    convert "$b" "${b%.bmp}.png" && rm -f "$b"
+  done
+  [ -f "$shot" ] && echo "screenshot: $shot (steps' screenshots in $client/telas)"
+  echo "labels: TSPRN is Windows' default printer (under Wine: this machine's default CUPS queue)"
+  exit $rc
+fi
 
 args=(--server "//127.0.0.1:$port/plant" --user vorta_demo --company 1)
 [ -n "$modeless" ] && args+=(--modeless)

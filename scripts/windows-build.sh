@@ -51,11 +51,13 @@ while [ ${#todo[@]} -gt 0 ]; do
   f="${todo[0]}"
   todo=("${todo[@]:1}")
   while read -r name; do
-    [ -f "$deploy/$name" ] && continue
+    # Windows names are case-blind: Qt's driver imports "LIBPQ.dll", the file is libpq.dll.
+    [ -n "$(find "$deploy" -maxdepth 1 -iname "$name" -print -quit)" ] && continue
     for d in "${dirs[@]}"; do
-      if [ -f "$d/$name" ]; then
-        cp "$d/$name" "$deploy/"
-        todo+=("$deploy/$name")
+      found=$(find "$d" -maxdepth 1 -iname "$name" -print -quit 2>/dev/null)
+      if [ -n "$found" ]; then
+        cp "$found" "$deploy/"
+        todo+=("$deploy/$(basename "$found")")
         break
       fi
     done

@@ -9,12 +9,14 @@
 #include "module/LogLocal.h"
 #include "module/Settings.h"
 #include "module/U_Global_Library.h"
+#include "platform/Plataforma.h"
 #include "shared/RotinasGerais.h"
 #include "station/U_PontoControleRastreabilidade1.h"
 #include "traceability/UCamposEcotrace.h"
 #include "traceability/UContingenciaEcotrace.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStringDecoder>
 
@@ -38,7 +40,13 @@ QList<QPointer<TF_PontoControleRastreabilidade1>>& telasModeless() {
 
 void Module::load() {
     LogLocal::instalaMensagensQt(); // Qt's warnings reach the station's local log
-    CriarTabelasJSON();             // the service's column-to-member tables
+    // Qt's plug-ins (platform, SQL driver) travel beside the module. A client without Qt of its
+    // own has no application object yet when the settings check asks for the SQL driver, and
+    // its program's folder need not be the module's.
+    if (const QString eu = Plataforma::arquivoDoBinario(reinterpret_cast<const void*>(&Module::load));
+        !eu.isEmpty())
+        QCoreApplication::addLibraryPath(QFileInfo(eu).absolutePath());
+    CriarTabelasJSON(); // the service's column-to-member tables
     try {
         Settings::load();
     } catch (const AppError& e) {
