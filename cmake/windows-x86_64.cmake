@@ -1,11 +1,20 @@
 # Cross-build for 64-bit Windows with MinGW-w64 (posix threads), against the libraries that
 # scripts/windows-toolchain.sh builds into its cache folder.
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows-x86_64.cmake
+# PCR_WINDOWS_ARCH=i686 (cmake/windows-i686.cmake sets it) builds for 32-bit Windows instead.
 # The cache folder: -DPCR_WINDOWS_TOOLCHAIN=..., else the environment variable of that name, else
 # ${XDG_CACHE_HOME:-$HOME/.cache}/pcr-windows-toolchain (the script's default).
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(PCR_WINDOWS_TRIPLE x86_64-w64-mingw32)
+if(NOT PCR_WINDOWS_ARCH)
+  if(DEFINED ENV{PCR_WINDOWS_ARCH} AND NOT "$ENV{PCR_WINDOWS_ARCH}" STREQUAL "")
+    set(PCR_WINDOWS_ARCH "$ENV{PCR_WINDOWS_ARCH}")
+  else()
+    set(PCR_WINDOWS_ARCH x86_64)
+  endif()
+endif()
+set(ENV{PCR_WINDOWS_ARCH} "${PCR_WINDOWS_ARCH}")
+set(CMAKE_SYSTEM_PROCESSOR ${PCR_WINDOWS_ARCH})
+set(PCR_WINDOWS_TRIPLE ${PCR_WINDOWS_ARCH}-w64-mingw32)
 
 if(NOT PCR_WINDOWS_TOOLCHAIN)
   if(DEFINED ENV{PCR_WINDOWS_TOOLCHAIN} AND NOT "$ENV{PCR_WINDOWS_TOOLCHAIN}" STREQUAL "")

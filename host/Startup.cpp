@@ -1,5 +1,6 @@
 #include "Startup.h"
 
+#include "exports/Chamada.h"
 #include "module/SettingsPath.h"
 #include "platform/Plataforma.h"
 
@@ -53,6 +54,8 @@ QString Startup::connectionText(const QCommandLineParser& p, const QString& modu
 }
 
 namespace {
+using LibExit_t = void(PCR_CALL*)();
+
 // Every check of the module prints its lines through this callback.
 void imprimirLinha(const char* line, void*) {
     std::printf("%s\n", line);
@@ -61,9 +64,9 @@ void imprimirLinha(const char* line, void*) {
 
 // A check export and LibExit, or null with the reason on stderr.
 template <typename Check>
-Check exportDeVerificacao(void* module, const char* nome, const char* falta, void (*&libExit)()) {
+Check exportDeVerificacao(void* module, const char* nome, const char* falta, LibExit_t& libExit) {
     auto check = reinterpret_cast<Check>(Plataforma::funcaoDaBiblioteca(module, nome));
-    libExit = reinterpret_cast<void (*)()>(Plataforma::funcaoDaBiblioteca(module, "LibExit"));
+    libExit = reinterpret_cast<LibExit_t>(Plataforma::funcaoDaBiblioteca(module, "LibExit"));
     if (check && libExit) return check;
     std::fprintf(stderr, "%s\n", falta);
     return nullptr;
@@ -72,7 +75,7 @@ Check exportDeVerificacao(void* module, const char* nome, const char* falta, voi
 
 int Startup::checkConfig(void* module, const QString& connectionText) {
     using Check = int (*)(const char*, void (*)(const char*, void*), void*);
-    void (*libExit)() = nullptr;
+    LibExit_t libExit = nullptr;
     const auto check = exportDeVerificacao<Check>(module, "VerificarConfiguracao",
                                                   "the module has no configuration check", libExit);
     if (!check) return 2;
@@ -83,7 +86,7 @@ int Startup::checkConfig(void* module, const QString& connectionText) {
 
 int Startup::checkLabels(void* module, const QString& connectionText, const QString& folder) {
     using Check = int (*)(const char*, const char*, void (*)(const char*, void*), void*);
-    void (*libExit)() = nullptr;
+    LibExit_t libExit = nullptr;
     const auto check =
         exportDeVerificacao<Check>(module, "VerificarEtiquetas", "the module has no label check", libExit);
     if (!check) return 2;

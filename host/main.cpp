@@ -2,6 +2,7 @@
 // hands it the connection text and calls the entry points in order.
 #include "DemoDriver.h"
 #include "Startup.h"
+#include "exports/Chamada.h"
 #include "platform/Plataforma.h"
 
 #include <QApplication>
@@ -14,10 +15,10 @@
 #include <exception>
 #include <string_view>
 
-using DBSyncXE_t = void (*)(void*, void*, const char*);
-using SetEmpresa_t = void (*)(double);
-using Ex_t = void (*)(void*, bool);
-using LibExit_t = void (*)();
+using DBSyncXE_t = void(PCR_CALL*)(void*, void*, const char*);
+using SetEmpresa_t = void(PCR_CALL*)(double);
+using Ex_t = void(PCR_CALL*)(void*, bool);
+using LibExit_t = void(PCR_CALL*)();
 
 int main(int argc, char** argv) {
     // The version needs no screen (an installation check may run where there is none).

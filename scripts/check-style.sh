@@ -27,6 +27,13 @@ print('\n'.join(achados) or 'empty catch: none')
 sys.exit(1 if achados else 0)
 PY
 
+# Threads that touch Qt are QThreads: on Windows (MinGW) a std::thread that used Qt's SQL crashes
+# at its end in Qt's clean-up of threads it did not start. Linux-only tests may keep theirs.
+if git grep -nE '^[^/]*std::thread' -- 'src' 'host' 'tests' ':!tests/labels/ImpressorasLinuxTest.cpp'; then
+  echo "check-style: std::thread above: use QThread::create (see the comment in this script)" >&2
+  exit 1
+fi
+
 # The station's layers by what their files include, not only by what they link.
 python3 "$here/scripts/check-layers.py" "$here"
 

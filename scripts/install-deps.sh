@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the demo and the tests need.
 # Does nothing when they are all present.
+#   scripts/install-deps.sh [--windows]   also what the Windows build and its Wine runs need
 set -euo pipefail
 PKGS=(
   cmake g++ make pkg-config clang-format clang-tidy clang-14 libclang-rt-14-dev
@@ -13,6 +14,9 @@ PKGS=(
   dpkg-dev faketime
   libcups2-dev cups cups-client libzint-dev libzxing-dev fonts-dejavu-extra fonts-urw-base35
 )
+if [ "${1:-}" = "--windows" ]; then
+  PKGS+=(g++-mingw-w64-x86-64-posix wine64 nsis xvfb xauth imagemagick ccache ninja-build googletest)
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

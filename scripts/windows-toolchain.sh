@@ -23,7 +23,10 @@ set -euo pipefail
 
 ROOT="${PCR_WINDOWS_TOOLCHAIN:-${XDG_CACHE_HOME:-$HOME/.cache}/pcr-windows-toolchain}"
 JOBS="${PCR_WINDOWS_JOBS:-2}"
-TRIPLE=x86_64-w64-mingw32
+# PCR_WINDOWS_ARCH: x86_64 (default) or i686 (32-bit Windows, for a 32-bit client).
+ARCH="${PCR_WINDOWS_ARCH:-x86_64}"
+case "$ARCH" in x86_64 | i686) ;; *) echo "PCR_WINDOWS_ARCH must be x86_64 or i686" >&2; exit 2 ;; esac
+TRIPLE=$ARCH-w64-mingw32
 PREFIX="$ROOT/$TRIPLE"
 SRC="$ROOT/src"
 BLD="$ROOT/build/$TRIPLE"
@@ -34,8 +37,10 @@ TOOLCHAIN_FILE="$ROOT/toolchain-$TRIPLE.cmake"
 
 mkdir -p "$PREFIX" "$SRC" "$BLD" "$STAMPS" "$APTDIR"
 
-# One build at a time in a cache (it runs for an hour or more).
-exec 9>"$ROOT/.lock"
+# One build at a time per target in a cache (it runs for an hour or more).
+lockname=.lock
+[ "$ARCH" = x86_64 ] || lockname=.lock-$ARCH
+exec 9>"$ROOT/$lockname"
 if ! flock -n 9; then
   echo "windows-toolchain: another build is running in $ROOT" >&2
   exit 3
@@ -45,7 +50,7 @@ log() { printf '[%s] %s\n' "$(date -u +%H:%M:%S)" "$*"; }
 die() { log "ERROR: $*"; exit 1; }
 
 for tool in $TRIPLE-gcc-posix $TRIPLE-g++-posix $TRIPLE-windres cmake ninja make perl dpkg-source apt-get; do
-  command -v "$tool" >/dev/null || die "$tool is missing (apt-get install g++-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev)"
+  command -v "$tool" >/dev/null || die "$tool is missing (apt-get install g++-mingw-w64-${ARCH//_/-}-posix cmake ninja-build dpkg-dev)"
 done
 [ -f /usr/src/googletest/CMakeLists.txt ] || die "/usr/src/googletest is missing (apt-get install googletest)"
 QT_HOST_VERSION="$(dpkg-query -W -f='${source:Version}' qt6-base-dev 2>/dev/null)" \
@@ -55,6 +60,7 @@ QT_HOST_VERSION="$(dpkg-query -W -f='${source:Version}' qt6-base-dev 2>/dev/null
 # it was configured with and loads it again when building add-on modules.
 {
   echo "set(PCR_WINDOWS_TOOLCHAIN \"$ROOT\")"
+  echo "set(PCR_WINDOWS_ARCH $ARCH)"
   cat "$HERE/cmake/windows-x86_64.cmake"
 } >"$TOOLCHAIN_FILE.new"
 if ! cmp -s "$TOOLCHAIN_FILE.new" "$TOOLCHAIN_FILE"; then mv "$TOOLCHAIN_FILE.new" "$TOOLCHAIN_FILE"; else rm "$TOOLCHAIN_FILE.new"; fi

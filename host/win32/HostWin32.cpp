@@ -26,10 +26,11 @@
 
 namespace {
 
-using DBSyncXE_t = void (*)(void*, void*, const char*);
-using SetEmpresa_t = void (*)(double);
-using Ex_t = void (*)(void*, bool);
-using LibExit_t = void (*)();
+// WINAPI: stdcall on 32-bit Windows, the entry points' form there; one convention on x64.
+using DBSyncXE_t = void(WINAPI*)(void*, void*, const char*);
+using SetEmpresa_t = void(WINAPI*)(double);
+using Ex_t = void(WINAPI*)(void*, bool);
+using LibExit_t = void(WINAPI*)();
 
 // An export by its plain C name (through void*: FARPROC is no function type of ours).
 template <typename F> F exportacao(HMODULE lib, const char* nome) {

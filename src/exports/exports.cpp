@@ -2,6 +2,7 @@
 // as exceptions derived from std::exception, carrying the message text.
 #include "entry/Module.h"
 #include "entry/VerificaConfiguracao.h"
+#include "exports/Chamada.h"
 #include "labels/VerificaEtiquetas.h"
 #include "module/Database.h"
 
@@ -24,22 +25,22 @@ void carregar() {
 
 extern "C" {
 
-PCR_EXPORT void DBSyncXE(void* /*reserved1*/, void* /*reserved2*/, const char* params) {
+PCR_EXPORT void PCR_CALL DBSyncXE(void* /*reserved1*/, void* /*reserved2*/, const char* params) {
     carregar();
     Module::DBSyncXE(QByteArray(params ? params : ""));
 }
 
-PCR_EXPORT void SetEmpresa(double codigo_empresa) {
+PCR_EXPORT void PCR_CALL SetEmpresa(double codigo_empresa) {
     carregar();
     Module::SetEmpresa(codigo_empresa);
 }
 
-PCR_EXPORT void Ex_F_PontoControleRastreabilidade1(void* /*owner*/, bool modal) {
+PCR_EXPORT void PCR_CALL Ex_F_PontoControleRastreabilidade1(void* /*owner*/, bool modal) {
     carregar();
     Module::Ex_F_PontoControleRastreabilidade1(modal);
 }
 
-PCR_EXPORT void LibExit() {
+PCR_EXPORT void PCR_CALL LibExit() {
     Module::LibExit();
 }
 

@@ -185,9 +185,10 @@ TEnvioPendentesEcotrace::~TEnvioPendentesEcotrace() {
 }
 
 void TEnvioPendentesEcotrace::Inicia() {
-    if (th.joinable()) return;
+    if (th) return;
     parar = false;
-    th = std::thread([this] { executa(); });
+    th.reset(QThread::create([this] { executa(); }));
+    th->start();
 }
 
 void TEnvioPendentesEcotrace::Para() {
@@ -196,7 +197,10 @@ void TEnvioPendentesEcotrace::Para() {
         parar = true;
     }
     cv.notify_all();
-    if (th.joinable()) th.join();
+    if (th) {
+        th->wait();
+        th.reset();
+    }
 }
 
 void TEnvioPendentesEcotrace::Acorda() {

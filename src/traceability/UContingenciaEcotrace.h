@@ -5,12 +5,12 @@
 #include <QDateTime>
 #include <QMap>
 #include <QString>
+#include <QThread>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // Contingency of the traceability service. With the plant's switch
 // (VORTA_MAT.INTEGRACAO_API.CONTINGENCIA = 1 on the ECOTRACE row) a
@@ -85,7 +85,7 @@ public:
     void Para();
     // New rows were committed: look now, unless waiting out a failure.
     void Acorda();
-    bool Rodando() const { return th.joinable(); }
+    bool Rodando() const { return th != nullptr; }
 
     // Latest counts and messages (updated by the sender after each row).
     TEstadoEcotrace Estado() const;
@@ -105,7 +105,9 @@ private:
     bool espera(int ms, bool acordavel);
 
     Configuracao cfg;
-    std::thread th;
+    // A QThread, not a std::thread: with MinGW on Windows a std::thread that used Qt's SQL ends in
+    // a crash in Qt's clean-up of threads it did not start.
+    std::unique_ptr<QThread> th;
     std::atomic<bool> parar{false};
     std::atomic<int> enviadas{0}, recusadasAqui{0};
     mutable std::mutex trava;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 using namespace Consultas;
@@ -96,9 +97,11 @@ protected:
     // Another station's session writes `sql` and commits it only a while later, so that ours meets
     // the uncommitted row half-way (its repeat check and sequence do not see it yet). Only this
     // plant's sessions count: the tests of other plants on the cluster sleep too.
-    std::thread outraEstacao(const QString& sql) {
-        std::thread t(
-            [this, sql] { admin(QStringLiteral("BEGIN; %1; SELECT pg_sleep(1.5); COMMIT;").arg(sql)); });
+    // A QThread: a std::thread that used Qt's SQL crashes at its end on Windows (MinGW).
+    std::unique_ptr<QThread> outraEstacao(const QString& sql) {
+        std::unique_ptr<QThread> t(QThread::create(
+            [this, sql] { admin(QStringLiteral("BEGIN; %1; SELECT pg_sleep(1.5); COMMIT;").arg(sql)); }));
+        t->start();
         QElapsedTimer relogio;
         relogio.start();
         while (relogio.elapsed() < 10000 &&
@@ -231,11 +234,11 @@ TEST_F(ConfirmacaoTest, OutraEstacaoGravouPrimeiroODocumento) {
     Animal a = lote(1);
     lerBrinco(a, "105500123400058");
     idade(a, "3");
-    std::thread outra = outraEstacao(
+    const auto outra = outraEstacao(
         "INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, SEQUENCIA_ABATE, "
         "NUMERO_BRINCO, ID_DIA) VALUES (CURRENT_DATE, 1, 1, 7, '105500123400058', 105)");
     const ResultadoConfirmacao r = confirmar(a);
-    outra.join();
+    outra->wait();
     EXPECT_EQ(r.situacao, ResultadoConfirmacao::Repetido) << r.mensagemTecnica.toStdString();
     EXPECT_EQ(r.sequenciaRepetida, "007");
     EXPECT_EQ(r.mensagemTecnica, " ");
@@ -247,11 +250,11 @@ TEST_F(ConfirmacaoTest, OutraEstacaoGravouPrimeiroASequencia) {
     Animal a = lote(3);
     lerBrinco(a, "NR");
     a.reg.sexo.value = "M";
-    std::thread outra = outraEstacao(
+    const auto outra = outraEstacao(
         "INSERT INTO VORTA_PEC.REGISTRO_ABATE (DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, SEQUENCIA_ABATE, "
         "NUMERO_BRINCO) VALUES (CURRENT_DATE, 1, 1, 3, 'OUTRA')");
     const ResultadoConfirmacao r = confirmar(a);
-    outra.join();
+    outra->wait();
     ASSERT_EQ(r.situacao, ResultadoConfirmacao::Gravado) << r.mensagemTecnica.toStdString();
     EXPECT_EQ(a.reg.sequenciaAbate, 4);
     EXPECT_EQ(coluna(*a.reg.idRegistroAbate, "SEQUENCIA_ABATE").toInt(), 4);

@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QThread>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 using Tela::Cor;
@@ -209,14 +210,14 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
     // The station's own connection dies once the service has taken the correlation, before the
     // commit (the service's reply is held meanwhile).
     std::atomic<bool> fim{false};
-    std::thread matador;
+    std::unique_ptr<QThread> matador; // not a std::thread: Qt's SQL in it crashes on Windows
     if (c.matarBanco) {
         Query q(DBXConnection(),
                 QStringLiteral("SELECT pg_backend_pid() AS PID, current_database() AS BANCO FROM DUAL"));
         q.exec();
         const int pid = int(q.number("PID"));
         const QString nomeBanco = q.text("BANCO");
-        matador = std::thread([&, pid, nomeBanco] {
+        matador.reset(QThread::create([&, pid, nomeBanco] {
             while (!fim && sim->aceitas().isEmpty())
                 QThread::msleep(20);
             if (fim) return;
@@ -227,11 +228,12 @@ TEST_P(MatrizFalhasTest, ThePlantHoldsEveryCorrelationTheServiceTook) {
                 fresh->admin(QStringLiteral("ALTER DATABASE %1 CONNECTION LIMIT 0").arg(nomeBanco));
             }
             fresh->admin(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-        });
+        }));
+        matador->start();
     }
     confirma(AnimalA);
     fim = true;
-    if (matador.joinable()) matador.join();
+    if (matador) matador->wait();
 
     switch (c.desfecho) {
     case Desfecho::Registrado:
