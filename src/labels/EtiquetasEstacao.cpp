@@ -424,16 +424,29 @@ void TEtiquetasEstacao::B_UltimaEtiquetaClick(const TParametrosEtiquetaEstacao& 
 void TEtiquetasEstacao::B_SegundaViaClick(const TParametrosEtiquetaEstacao& p) {
     vReimprimirEtiquetaCouro = false;
     vReimprimirEtiquetaIdentificacao = true;
-    escolherReimpressao(p, QStringLiteral("Segunda via: o animal é o da sequência digitada a seguir"));
-    if ((vReimprimirEtiquetaIdentificacao || vReimprimirEtiquetaCouro) &&
-        p.metodoIdentificaAnimalAbate == QStringLiteral("E"))
-        tela.mostrarSequencia();
+    // The labels are chosen once the sequence is typed, so that the choice can name its animal.
+    if (p.metodoIdentificaAnimalAbate == QStringLiteral("E")) tela.mostrarSequencia();
 }
 
 void TEtiquetasEstacao::ConfirmarSegundaVia(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r) {
     if (tela.valorSequencia() <= 0) {
         tela.ocultarSequencia();
         return;
+    }
+    if (p.imprimir_etiqueta_couro_p1 == 1) {
+        const auto reg = EtiquetasEstacao::Q_SegundaVia(tela.dataAbate(), tela.valorSequencia(),
+                                                        p.defaultCompany.value_or(0));
+        // No labels to choose for a sequence the date does not hold.
+        if (!reg.encontrado) {
+            Dialogs::information(QStringLiteral("Etiqueta não encontrada"));
+            tela.ocultarSequencia();
+            return;
+        }
+        escolherReimpressao(p, EtiquetasEstacao::descreverAnimal(reg));
+        if (!vReimprimirEtiquetaIdentificacao && !vReimprimirEtiquetaCouro) {
+            tela.ocultarSequencia();
+            return;
+        }
     }
     reimpresso = Reimpressao{};
     AoSair registrar{[&] { registrarReimpressao(QStringLiteral("S")); }};

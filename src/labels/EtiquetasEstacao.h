@@ -103,7 +103,8 @@ public:
     // Toolbar buttons "Ultima Etiqueta" and "Segunda Via".
     void B_UltimaEtiquetaClick(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
     void B_SegundaViaClick(const TParametrosEtiquetaEstacao& p);
-    // Enter in the screen while the sequence field is asked for.
+    // Enter in the screen while the sequence field is asked for: where hide labels are printed,
+    // the choice of labels comes now, naming the animal of that sequence.
     void ConfirmarSegundaVia(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
 
 private:

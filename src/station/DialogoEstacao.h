@@ -201,7 +201,7 @@ struct Estado {
     bool impressoraVisivel = true;   // B_Impressora
 
     // Optional panels.
-    bool classificacaoVisivel = true; // pnlTipificacaoQualidade (screen 742 px high, else 664)
+    bool classificacaoVisivel = true; // pnlTipificacaoQualidade (screen 790 px high, else 712)
     bool linhaGeneroCarimbo = true;   // pnlGeneroCarimbo
     bool generoVisivel = true;        // pnlGeneroContainer
     bool carimboVisivel = true;       // pnlCarimboContainer
@@ -272,6 +272,8 @@ public:
     QString vDIAOld;
     QString vCodigoBarraUSB;
     int LoteCorrelacionamentoEcoTrace = 0;
+    // The service's settings, read once for the session (and again on change, see the class).
+    TConfiguracaoEcotrace configuracaoEcotrace;
     double FLayout_EXP_GRF = 0;
     bool vImprimiuEtiqueta = false;
     bool vReimprimirEtiquetaCouro = false;

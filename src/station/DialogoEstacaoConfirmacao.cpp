@@ -217,6 +217,7 @@ Nullable<QString> DialogoEstacao::correlacionarRegistro(int sequenciaLote,
                                                         TResultadoCorrelacionamento& correlacao) {
     // The operator sees each attempt while the station waits on the service.
     TOpcoesCorrelacionamento opcoes;
+    opcoes.configuracao = &configuracaoEcotrace;
     opcoes.progresso = [this](const QString& texto) {
         mensagem(texto, Cor::Branco);
         dialogos.pintarAgora();

@@ -71,8 +71,9 @@ public:
     // 3.26 mm of character height, about 0.75 of the font's pixel size, on a 15.6" 1366x768
     // panel (100 px per inch, 3.94 px/mm): 12.8 px of character, 17 px of font.
     static constexpr int TamanhoMinimoLeituraPx = 17;
-    static constexpr int AlturaSemClassificacao = 664;
-    static constexpr int AlturaComClassificacao = 742;
+    // The sex and age row holds the age legend's five bands at the readable size (144 px).
+    static constexpr int AlturaSemClassificacao = 712;
+    static constexpr int AlturaComClassificacao = 790;
     static constexpr int LarguraPrincipal = 1000;
     static constexpr int LarguraQuadroSequencias = 536; // every column whole, with the result
     static QColor corFundo(const QWidget* w);
@@ -178,10 +179,11 @@ private:
     QHash<QWidget*, ProjetoWidget> projetoWidgets;
     QHash<QLayout*, ProjetoLayout> projetoLayouts;
     QList<int> projetoColunas;
-    int projetoLinhaGrade = -1;
     void desfazerEscala();
-    // Inside the station's column (fonts kept at TamanhoMinimoLeituraPx or more when scaled).
+    // Read during the line: the station's column and the generated sequences (fonts kept at
+    // TamanhoMinimoLeituraPx or more when scaled).
     bool lidoNaLinha(const QWidget* w) const;
+    void ajustarLinhasGrade();
     double pontosMinimosLeitura() const;
     void escalarAoMostrar();
 

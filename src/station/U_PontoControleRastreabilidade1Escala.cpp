@@ -4,6 +4,7 @@
 #include "station/U_PontoControleRastreabilidade1.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLayout>
@@ -27,13 +28,18 @@ bool gerenciadoPorLayout(const QWidget* w) {
 } // namespace
 
 bool TF_PontoControleRastreabilidade1::lidoNaLinha(const QWidget* w) const {
-    // The station's column and the message panel; the sequences' grid is looked up, not read
-    // at every animal, and keeps its design.
-    // The age legend is a reference too: its five bands at 17 px do not fit its box on a
-    // 1366x768 panel (the band codes are also the reader's I codes, listed in the help).
-    const QWidget* coluna = findChild<QWidget*>(QStringLiteral("pnlPrincipal"));
-    if (w == mmLegendaIdade) return false;
-    return coluna && (w == coluna || coluna->isAncestorOf(w));
+    // The station's column with the message panel, and the generated sequences beside it.
+    for (const QWidget* parte :
+         {findChild<QWidget*>(QStringLiteral("pnlPrincipal")), static_cast<QWidget*>(pnlSequenciaGerada)})
+        if (parte && (w == parte || parte->isAncestorOf(w))) return true;
+    return false;
+}
+
+void TF_PontoControleRastreabilidade1::ajustarLinhasGrade() {
+    // Two lines of values a row, at whatever size the grid's font has now (never below the
+    // readable one, whatever the factor).
+    const QFontMetrics m(gridSequenciasGeradas->font());
+    gridSequenciasGeradas->verticalHeader()->setDefaultSectionSize(2 * m.lineSpacing() + 6);
 }
 
 double TF_PontoControleRastreabilidade1::pontosMinimosLeitura() const {
@@ -87,9 +93,7 @@ void TF_PontoControleRastreabilidade1::desfazerEscala() {
     }
     for (int c = 0; c < projetoColunas.size(); ++c)
         gridSequenciasGeradas->setColumnWidth(c, projetoColunas[c]);
-    if (projetoLinhaGrade > 0)
-        gridSequenciasGeradas->verticalHeader()->setDefaultSectionSize(projetoLinhaGrade);
-    projetoLinhaGrade = -1;
+    ajustarLinhasGrade();
     projetoWidgets.clear();
     projetoLayouts.clear();
     projetoColunas.clear();
@@ -114,7 +118,6 @@ void TF_PontoControleRastreabilidade1::aplicarEscala(double f) {
             projetoLayouts.insert(l, {l->contentsMargins(), l->spacing()});
         for (int c = 0; c < gridSequenciasGeradas->columnCount(); ++c)
             projetoColunas << gridSequenciasGeradas->columnWidth(c);
-        projetoLinhaGrade = gridSequenciasGeradas->verticalHeader()->defaultSectionSize();
 
         for (auto it = projetoWidgets.cbegin(); it != projetoWidgets.cend(); ++it) {
             QWidget* w = it.key();
@@ -141,7 +144,7 @@ void TF_PontoControleRastreabilidade1::aplicarEscala(double f) {
         }
         for (int c = 0; c < projetoColunas.size(); ++c)
             gridSequenciasGeradas->setColumnWidth(c, vezes(projetoColunas[c], f));
-        gridSequenciasGeradas->verticalHeader()->setDefaultSectionSize(vezes(projetoLinhaGrade, f));
+        ajustarLinhasGrade();
     }
     // The columns follow their contents at the new font (every value whole).
     if (gridSequenciasGeradas->rowCount() > 0) gridSequenciasGeradas->resizeColumnsToContents();

@@ -92,9 +92,11 @@ struct ColunaGrade {
     const char* titulo;
     int largura;
 };
-// Each animal's result last, so a disqualified one stands out.
-const ColunaGrade colunasSequencias[] = {{"Seq.", 40},   {"Lote", 36}, {"Brinco", 125}, {"Habilitação", 90},
-                                         {"Idade", 100}, {"Sexo", 40}, {"Result.", 50}};
+// Each animal's result last, so a disqualified one stands out. Two values a cell, one above the
+// other: at a readable size seven columns side by side do not fit beside the station's column on
+// a 1366x768 panel; the tag shares its column with the age band, the two widest values.
+const ColunaGrade colunasSequencias[] = {
+    {"Seq.\nLote", 60}, {"Brinco\nIdade", 190}, {"Habilitação\nSexo", 115}, {"Result.", 70}};
 
 QFont fonte(const QWidget* base, int pontos, bool negrito) {
     QFont f = base->font();
@@ -178,22 +180,22 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {Painel,  "pnlEdtRFID",           "pnlRFID", {130, 2, 384, 60}, nullptr, 0, 0, ligar<&T::pnlEdtRFID>},
 {Campo,   "edtIdentificadorRFID", "pnlEdtRFID", {3, 3, 378, 54}, "?", 20, SoLeitura, ligar<&T::edtIdentificadorRFID>, {}, {}, Tela::TamanhoRFID},
 
-// Sex and age.
-{Linha,   "pnlLinhaSexoIdade",      "pnlPrincipal", {0, 0, 0, 96}},
-{Atalho,  "pnlAtalhoSexo",          "pnlLinhaSexoIdade", {0, 0, 44, 96}, "F5", 0, 0, ligar<&T::pnlAtalhoSexo>},
-{Painel,  "pnlSexo",                "pnlLinhaSexoIdade", {48, 0, 344, 96}},
-{Titulo,  "lblSexo",                "pnlSexo", {2, 2, 96, 92}, "Sexo"},
-{Painel,  "pnlEdtSexo",             "pnlSexo", {100, 14, 80, 68}, nullptr, 0, 0, ligar<&T::pnlEdtSexo>},
+// Sex and age. The row is as tall as the age legend's five bands at the readable size.
+{Linha,   "pnlLinhaSexoIdade",      "pnlPrincipal", {0, 0, 0, 144}},
+{Atalho,  "pnlAtalhoSexo",          "pnlLinhaSexoIdade", {0, 0, 44, 144}, "F5", 0, 0, ligar<&T::pnlAtalhoSexo>},
+{Painel,  "pnlSexo",                "pnlLinhaSexoIdade", {48, 0, 344, 144}},
+{Titulo,  "lblSexo",                "pnlSexo", {2, 2, 96, 140}, "Sexo"},
+{Painel,  "pnlEdtSexo",             "pnlSexo", {100, 38, 80, 68}, nullptr, 0, 0, ligar<&T::pnlEdtSexo>},
 {Campo,   "edtSexo",                "pnlEdtSexo", {3, 3, 74, 62}, nullptr, 28, Centro, ligar<&T::edtSexo>, {}, {}, Tela::TamanhoSexo},
-{Legenda, "mmLegendaSexo",          "pnlSexo", {186, 14, 154, 68}, "M - Macho\nF - Fêmea", 13},
-{Atalho,  "pnlAtalhoIdade",         "pnlLinhaSexoIdade", {400, 0, 44, 96}, "F6", 0, 0, ligar<&T::pnlAtalhoIdade>},
-{Painel,  "pnlIdade",               "pnlLinhaSexoIdade", {448, 0, 544, 96}},
-{Titulo,  "lblIdade",               "pnlIdade", {2, 2, 96, 92}, "Idade"},
-{Painel,  "pnlEdtIdade",            "pnlIdade", {100, 2, 80, 64}, nullptr, 0, 0, ligar<&T::pnlEdtIdade>},
+{Legenda, "mmLegendaSexo",          "pnlSexo", {186, 38, 154, 68}, "M - Macho\nF - Fêmea", 13},
+{Atalho,  "pnlAtalhoIdade",         "pnlLinhaSexoIdade", {400, 0, 44, 144}, "F6", 0, 0, ligar<&T::pnlAtalhoIdade>},
+{Painel,  "pnlIdade",               "pnlLinhaSexoIdade", {448, 0, 544, 144}},
+{Titulo,  "lblIdade",               "pnlIdade", {2, 2, 96, 140}, "Idade"},
+{Painel,  "pnlEdtIdade",            "pnlIdade", {100, 26, 80, 64}, nullptr, 0, 0, ligar<&T::pnlEdtIdade>},
 {Campo,   "edtIdade",               "pnlEdtIdade", {3, 3, 74, 58}, nullptr, 26, Centro, ligar<&T::edtIdade>, {}, {}, Tela::TamanhoIdade},
-{Rotulo,  "lblDescricaoIdadeMeses", "pnlIdade", {100, 68, 80, 26}, nullptr, 13, Centro, ligar<&T::lblDescricaoIdadeMeses>},
-// A reference, not read at every animal: five bands need its design size (see lidoNaLinha).
-{Legenda, "mmLegendaIdade",         "pnlIdade", {186, 2, 354, 92}, nullptr, 10, Fino, ligar<&T::mmLegendaIdade>},
+{Rotulo,  "lblDescricaoIdadeMeses", "pnlIdade", {100, 92, 80, 26}, nullptr, 13, Centro, ligar<&T::lblDescricaoIdadeMeses>},
+// Read when an age band is keyed: at the readable size too, the five bands whole.
+{Legenda, "mmLegendaIdade",         "pnlIdade", {186, 2, 354, 140}, nullptr, 13, Fino, ligar<&T::mmLegendaIdade>},
 
 // Breed and manual disqualification.
 {Linha,  "pnlLinhaRaca",              "pnlPrincipal", {0, 0, 0, 64}},
@@ -250,8 +252,9 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 
 // Generated sequences of the day.
 {Quadro, "pnlSequenciaGerada",    "pnlCorpo", {0, 0, LarguraQuadroSequencias, 0}, nullptr, 0, Oculto, ligar<&T::pnlSequenciaGerada>},
-{Rotulo, "lblSequenciasGeradas",  "pnlSequenciaGerada", {}, "Sequências Geradas", 12, Centro, nullptr, azulMarinho, corBranco},
-{Grade,  "gridSequenciasGeradas", "pnlSequenciaGerada", {}, nullptr, 9, Fino | SemFoco, ligar<&T::gridSequenciasGeradas>},
+// Looked up during the line: at the readable size too (see lidoNaLinha).
+{Rotulo, "lblSequenciasGeradas",  "pnlSequenciaGerada", {}, "Sequências Geradas", 13, Centro, nullptr, azulMarinho, corBranco},
+{Grade,  "gridSequenciasGeradas", "pnlSequenciaGerada", {}, nullptr, 13, Fino | SemFoco, ligar<&T::gridSequenciasGeradas>},
     };
     // clang-format on
 
@@ -423,6 +426,7 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     }
     for (int i = 0; i < int(std::size(colunasSequencias)); ++i)
         gridSequenciasGeradas->setColumnWidth(i, colunasSequencias[i].largura);
+    ajustarLinhasGrade();
     // An empty second-copy field asks for the sequence instead of showing a 0.
     edtSequenciaAbate->setPlaceholderText(QStringLiteral("nº + Enter"));
 

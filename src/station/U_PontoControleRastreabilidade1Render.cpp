@@ -345,18 +345,23 @@ struct OpcoesDaGrade : QTableWidget {
 
 void TF_PontoControleRastreabilidade1::preencherLinhaSequencia(int linha,
                                                                const Consultas::LinhaSequenciaGerada& l) {
-    const QStringList valores{numeroTexto(l.sequenciaAbate),        numeroTexto(l.numeroLote),
-                              l.numeroBrinco.value_or(QString()),   l.sigla,
-                              l.idadeDescricao.value_or(QString()), l.sexo.value_or(QString()),
-                              l.resultado.value_or(QString())};
+    // The columns' pairs (see colunasSequencias): sequence over lot, tag over age band, permit
+    // over sex, then the result.
+    const QString resultado = l.resultado.value_or(QString());
+    const QStringList valores{numeroTexto(l.sequenciaAbate) + '\n' + numeroTexto(l.numeroLote),
+                              l.numeroBrinco.value_or(QString()) + '\n' +
+                                  l.idadeDescricao.value_or(QString()),
+                              l.sigla + '\n' + l.sexo.value_or(QString()), resultado};
+    constexpr int Resultado = 3;
     // A disqualified animal's row is marked, with a cross, so it reads without colour too.
-    const bool desclassificado = valores[6] == QLatin1String("NE");
-    for (int c = 0; c < 7; ++c) {
-        auto* it = new QTableWidgetItem(c == 6 && desclassificado ? MarcaAlerta + valores[c] : valores[c]);
-        if (c == 0 || c == 1) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const bool desclassificado = resultado == QLatin1String("NE");
+    for (int c = 0; c < int(valores.size()); ++c) {
+        auto* it =
+            new QTableWidgetItem(c == Resultado && desclassificado ? MarcaAlerta + valores[c] : valores[c]);
+        if (c == 0) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (desclassificado) {
-            it->setBackground(c == 6 ? corFundoAlerta : QColor(255, 225, 225));
-            it->setForeground(c == 6 ? corBranco : QColor(Qt::black));
+            it->setBackground(c == Resultado ? corFundoAlerta : QColor(255, 225, 225));
+            it->setForeground(c == Resultado ? corBranco : QColor(Qt::black));
         }
         gridSequenciasGeradas->setItem(linha, c, it);
     }

@@ -1,5 +1,6 @@
 #include "traceability/UCorrelacionamentoEcotrace.h"
 
+#include "module/Clock.h"
 #include "module/LogLocal.h"
 #include "traceability/UCamposEcotrace.h"
 #include "traceability/UContingenciaEcotrace.h"
@@ -14,6 +15,51 @@ bool IntegracaoEcotraceAtiva(Database& db) {
     Query q(db, SqlTestaMetodo);
     q.exec();
     return q.rowCount() > 0;
+}
+
+void TConfiguracaoEcotrace::expirar() {
+    if (!lidaEm.isValid()) return;
+    const qint64 idade = lidaEm.secsTo(Clock::now());
+    // A clock set back counts as expired too.
+    if (idade < 0 || idade >= ValidadeS) esquecer();
+}
+
+void TConfiguracaoEcotrace::esquecer() {
+    ativa.reset();
+    contingente.reset();
+    login.reset();
+    lidaEm = QDateTime();
+}
+
+bool TConfiguracaoEcotrace::integracaoAtiva(Database& db) {
+    expirar();
+    if (!ativa) {
+        if (!lidaEm.isValid()) lidaEm = Clock::now();
+        ++lidas;
+        ativa = IntegracaoEcotraceAtiva(db);
+    }
+    return *ativa;
+}
+
+bool TConfiguracaoEcotrace::contingencia(Database& db) {
+    expirar();
+    if (!contingente) {
+        if (!lidaEm.isValid()) lidaEm = Clock::now();
+        ++lidas;
+        contingente = ContingenciaEcotraceAtiva(db);
+    }
+    return *contingente;
+}
+
+std::shared_ptr<const TFMXAutenticacao> TConfiguracaoEcotrace::autenticacao(Database& db, int codigoEmpresa) {
+    expirar();
+    if (!login || empresaLogin != codigoEmpresa) {
+        if (!lidaEm.isValid()) lidaEm = Clock::now();
+        lidas += 2; // the company's tax id and the service's row
+        login = std::make_shared<const TFMXAutenticacao>(&db, codigoEmpresa, QStringLiteral("ECOTRACE"), 0);
+        empresaLogin = codigoEmpresa;
+    }
+    return login;
 }
 
 QString SqlCorrelacionamento() {
@@ -102,7 +148,9 @@ bool EnviaCorrelacionamentoEcotrace(Database& db, int codigoEmpresa, double idLo
                                     double idRegistroAbate, const TOpcoesCorrelacionamento& opcoes,
                                     TEnvioCorrelacionamento* envio) {
     const auto aut =
-        std::make_shared<const TFMXAutenticacao>(&db, codigoEmpresa, QStringLiteral("ECOTRACE"), 0);
+        opcoes.configuracao
+            ? opcoes.configuracao->autenticacao(db, codigoEmpresa)
+            : std::make_shared<const TFMXAutenticacao>(&db, codigoEmpresa, QStringLiteral("ECOTRACE"), 0);
     bool ok = false;
     const int porta = aut->PORTA().toInt(&ok);
     if (!ok) throw AppError(QStringLiteral("'%1' não é um valor inteiro válido").arg(aut->PORTA()));
@@ -157,6 +205,18 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
     TResultadoCorrelacionamento r;
     TEnvioCorrelacionamento envio;
     bool contingencia = false;
+    TConfiguracaoEcotrace soEsta; // without the session's: read for this correlation alone
+    TConfiguracaoEcotrace& configuracao = opcoes.configuracao ? *opcoes.configuracao : soEsta;
+    // Whatever did not go through may come from a changed setting: the next one reads them again.
+    struct Conferir {
+        TConfiguracaoEcotrace& c;
+        const TResultadoCorrelacionamento& r;
+        ~Conferir() {
+            if (r.situacao != TSituacaoCorrelacionamento::Enviada &&
+                r.situacao != TSituacaoCorrelacionamento::Desligada)
+                c.esquecer();
+        }
+    } conferir{configuracao, r};
     const auto pendente = [&](int tentativas, const QString& motivo,
                               const QString& orientacao = OrientacaoPendente) {
         GravaPendenteEcotrace(db, idRegistroAbate, codigoEmpresa, envio.identificador, envio.payload,
@@ -171,10 +231,10 @@ TResultadoCorrelacionamento CorrelacionaRegistroEcotrace(Database& db, int codig
         r.orientacao = orientacao;
     };
     try {
-        r.integracaoAtiva = IntegracaoEcotraceAtiva(db);
+        r.integracaoAtiva = configuracao.integracaoAtiva(db);
         if (!r.integracaoAtiva) return r;
         LoteCorrelacionamentoEcoTrace = sequenciaLote;
-        contingencia = ContingenciaEcotraceAtiva(db);
+        contingencia = configuracao.contingencia(db);
         if (contingencia && PendentesEcotrace(db) > 0) {
             // Older correlations still wait for the service: this one goes behind them, in order.
             TCorrelacao c = LeCorrelacionamento(db, idLoteAbate, idRegistroAbate);

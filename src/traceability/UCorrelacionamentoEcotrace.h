@@ -1,9 +1,12 @@
 #pragma once
 #include "module/Database.h"
+#include "module/Nullable.h"
 #include "traceability/UFalhaServico.h"
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // The station's report of each new slaughter registration to the traceability
 // service. Runs on the registration's connection inside its open transaction,
@@ -17,7 +20,39 @@ bool IntegracaoEcotraceAtiva(Database& db);
 // Q_Correlacionamento (binds id_lote_abate_1, id_lote_abate_2, id_registro_abate).
 QString SqlCorrelacionamento();
 
+class TFMXAutenticacao;
+
+// The service's settings as one station session reads them: its row (registered, contingency
+// switch) and its login (address, user, password, the company's tax id). Read at the first
+// correlation and then kept; read again after a correlation that did not go through (a changed
+// address, password or switch shows there first) and once the reading is ValidadeS seconds old
+// (Clock), so that a change made while every call succeeds is taken up as well. One station's:
+// not shared between threads.
+class TConfiguracaoEcotrace {
+public:
+    static constexpr int ValidadeS = 60;
+    bool integracaoAtiva(Database& db);
+    bool contingencia(Database& db);
+    // Raises as TFMXAutenticacao does (no URL); nothing is kept then.
+    std::shared_ptr<const TFMXAutenticacao> autenticacao(Database& db, int codigoEmpresa);
+    // The next call reads again.
+    void esquecer();
+    // Statements run to read the settings so far.
+    int leituras() const { return lidas; }
+
+private:
+    void expirar();
+    Nullable<bool> ativa, contingente;
+    std::shared_ptr<const TFMXAutenticacao> login;
+    int empresaLogin = 0;
+    QDateTime lidaEm;
+    int lidas = 0;
+};
+
 struct TOpcoesCorrelacionamento {
+    // The session's settings (see TConfiguracaoEcotrace); without it they are read for this
+    // correlation alone.
+    TConfiguracaoEcotrace* configuracao = nullptr;
     // Told before each attempt with the text for the message line
     // (TextoProgressoCorrelacionamento). Runs on the caller's thread between
     // attempts; the caller paints it without processing events.

@@ -10,6 +10,7 @@
 #include "module/U_Global_Library.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -124,10 +125,11 @@ protected:
             .arg(idade)
             .toLatin1();
     }
-    // Answers the reprint selection dialog with the given ticks.
-    static void escolher(bool identificacao, bool couro) {
+    // Answers the reprint selection dialog with the given ticks; `nomeado` gets the animal it named.
+    static void escolher(bool identificacao, bool couro, QString* nomeado = nullptr) {
         whenModal<TF_PontoControleRastreabilidade1SelecionarEtiqueta>(
             [=](TF_PontoControleRastreabilidade1SelecionarEtiqueta* d) {
+                if (nomeado) *nomeado = d->lblAnimal->isVisibleTo(d) ? d->lblAnimal->text() : QString();
                 EXPECT_TRUE(d->chkEtiquetaIdentificacao->isChecked());
                 EXPECT_FALSE(d->chkEtiquetaCouro->isChecked());
                 d->chkEtiquetaIdentificacao->setChecked(identificacao);
@@ -359,12 +361,15 @@ TEST_F(EtiquetasEstacaoTest, WithoutHideLabelsTheLastLabelAsksNothing) {
 
 TEST_F(EtiquetasEstacaoTest, SecondCopyOfAGivenSequence) {
     TEtiquetasEstacao e(tela);
-    escolher(true, true);
-    e.B_SegundaViaClick(p);
+    e.B_SegundaViaClick(p); // the sequence first: no dialog yet (a modal one would hang here)
     EXPECT_TRUE(tela.painelVisivel);
     EXPECT_FALSE(QFile::exists(p.portaImpressora)); // nothing until Enter
     tela.sequencia = 1;
+    // Then the labels, of the animal of that sequence.
+    QString nomeado;
+    escolher(true, true, &nomeado);
     e.ConfirmarSegundaVia(p, r);
+    EXPECT_EQ(nomeado, QStringLiteral("Seq. 1 - brinco 105500123400017"));
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,144^A0N,100,80^FD0001^FS"));
     EXPECT_EQ(ler(p.portaImpressoraCouro), couro(1, dia(), "105500123400017", "EX", 28));
     EXPECT_FALSE(tela.painelVisivel);
@@ -373,9 +378,9 @@ TEST_F(EtiquetasEstacaoTest, SecondCopyOfAGivenSequence) {
     EXPECT_EQ(reimpressoes(), "1:S:1:1");
 }
 
+// Neither asks which labels: there is no animal to name.
 TEST_F(EtiquetasEstacaoTest, SecondCopyOfAMissingSequenceOrOfZero) {
     TEtiquetasEstacao e(tela);
-    escolher(true, false);
     e.B_SegundaViaClick(p);
     tela.sequencia = 99;
     e.ConfirmarSegundaVia(p, r);
@@ -385,7 +390,6 @@ TEST_F(EtiquetasEstacaoTest, SecondCopyOfAMissingSequenceOrOfZero) {
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
 
     Dialogs::clearShown();
-    escolher(true, false);
     e.B_SegundaViaClick(p);
     ASSERT_TRUE(tela.painelVisivel);
     tela.sequencia = 0;
@@ -437,8 +441,7 @@ TEST_F(EtiquetasEstacaoTest, HideReprintChecksTheLotsOfBothAnimals) {
 TEST_F(EtiquetasEstacaoTest, OtherMethodsReprintOnlyAChosenHideLabel) {
     p.metodoIdentificaAnimalAbate = QStringLiteral("C");
     TEtiquetasEstacao e(tela);
-    escolher(true, false);
-    e.B_SegundaViaClick(p);
+    e.B_SegundaViaClick(p); // no sequence to ask, no labels to choose
     EXPECT_FALSE(tela.painelVisivel);
     escolher(true, true);
     e.B_UltimaEtiquetaClick(p, r);

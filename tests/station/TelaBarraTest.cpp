@@ -15,22 +15,28 @@ TEST_F(TelaTest, SecondCopyAsksForTheSequenceAndPrintsItOnEnter) {
     auto* t = abrir();
     auto* painel = controle("PanelSequenciaAbate");
     const int antes = QDir(pastaEtiquetas).entryList(QDir::Files).size();
-    // This point prints hide labels: the choice of labels comes first.
-    QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<TF_PontoControleRastreabilidade1SelecionarEtiqueta*>(
-            QApplication::activeModalWidget());
-        if (!d) return;
-        d->chkEtiquetaIdentificacao->setChecked(true);
-        d->chkEtiquetaCouro->setChecked(false);
-        d->btnOk->click();
-    });
     controle<QToolButton>("SpeedButton2")->click(); // Alt+V at the line (the shortcut test below)
     ASSERT_TRUE(painel->isVisible());
     EXPECT_EQ(t->focusWidget(), controle("edtSequenciaAbate"));
     EXPECT_EQ(msg(), QStringLiteral("Digite a SEQUÊNCIA e tecle Enter."));
     EXPECT_EQ(controle<TNumEdit>("edtSequenciaAbate")->placeholderText(), QStringLiteral("nº + Enter"));
     digitar("2");
+    // This point prints hide labels: the choice of labels follows the sequence and names its
+    // animal, on the labels offered too. Answered from the keyboard.
+    QString nomeado, couro;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<TF_PontoControleRastreabilidade1SelecionarEtiqueta*>(
+            QApplication::activeModalWidget());
+        if (!d) return;
+        nomeado = d->lblAnimal->isVisible() ? d->lblAnimal->text() : QString();
+        couro = d->chkEtiquetaCouro->text();
+        EXPECT_TRUE(d->chkEtiquetaIdentificacao->isChecked());
+        EXPECT_FALSE(d->chkEtiquetaCouro->isChecked());
+        QTest::keyClick(d->btnOk, Qt::Key_Space);
+    });
     tecla(Qt::Key_Return);
+    EXPECT_EQ(nomeado, QStringLiteral("Seq. 2 - brinco 105500123400025"));
+    EXPECT_EQ(couro, QStringLiteral("Etiqueta Couro (Seq. 2 - brinco 105500123400025)"));
     EXPECT_FALSE(painel->isVisible());
     EXPECT_EQ(QDir(pastaEtiquetas).entryList(QDir::Files).size(), antes + 1);
     EXPECT_EQ(msg(), QStringLiteral("Segunda via da sequência 2 reimpressa: identificação."));

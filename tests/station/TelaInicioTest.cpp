@@ -78,7 +78,7 @@ TEST_F(TelaTest, StartsWithEveryControlNamedAndTheDemoParameters) {
     EXPECT_EQ(texto("pnlAtalhoCracha"), "");
     EXPECT_TRUE(controle("B_Impressora")->isVisible());
     EXPECT_TRUE(controle("pnlTipificacaoQualidade")->isVisible());
-    EXPECT_EQ(t->height(), 742);
+    EXPECT_EQ(t->height(), 790);
     EXPECT_TRUE(controle("pnlGeneroContainer")->isVisible());
     EXPECT_TRUE(controle("pnlCarimboContainer")->isVisible());
     EXPECT_TRUE(controle("pnlSequenciaGerada")->isVisible());
@@ -102,7 +102,7 @@ TEST_F(TelaTest, WithoutAParametersRowTheScreenIsShortNarrowAndWithoutOptionalPa
     EXPECT_EQ(texto("lblTopoCracha"), "Etiqueta");
     EXPECT_FALSE(controle("B_Impressora")->isVisible());
     EXPECT_FALSE(controle("pnlTipificacaoQualidade")->isVisible());
-    EXPECT_EQ(t->height(), 664);
+    EXPECT_EQ(t->height(), 712);
     EXPECT_FALSE(controle("pnlGeneroCarimbo")->isVisible());
     EXPECT_FALSE(controle("pnlSequenciaGerada")->isVisible());
     EXPECT_EQ(t->width(), 1000);
@@ -118,9 +118,9 @@ TEST_F(TelaTest, LayoutFollowsGenderStampAndClassificationParameters) {
         bool linha, genero_visivel, carimbo_visivel;
         int altura;
     } casos[] = {
-        {"1", "1", "1", true, true, true, 742},          {"1", "0", "0", true, true, false, 664},
-        {"0", "1", "1", true, false, true, 742},         {"0", "0", "0", false, false, false, 664},
-        {"NULL", "0", "NULL", false, false, false, 664}, {"2", "1", "1", true, true, true, 742},
+        {"1", "1", "1", true, true, true, 790},          {"1", "0", "0", true, true, false, 712},
+        {"0", "1", "1", true, false, true, 790},         {"0", "0", "0", false, false, false, 712},
+        {"NULL", "0", "NULL", false, false, false, 712}, {"2", "1", "1", true, true, true, 790},
     };
     for (const Caso& c : casos) {
         parametro("INFORMA_GENERO_PRIMEIRO_PONTO", c.genero);
@@ -134,7 +134,7 @@ TEST_F(TelaTest, LayoutFollowsGenderStampAndClassificationParameters) {
             EXPECT_EQ(controle("pnlCarimboContainer")->isVisible(), c.carimbo_visivel);
         }
         EXPECT_EQ(t->height(), c.altura);
-        EXPECT_EQ(controle("pnlTipificacaoQualidade")->isVisible(), c.altura == 742);
+        EXPECT_EQ(controle("pnlTipificacaoQualidade")->isVisible(), c.altura == 790);
         if (c.genero_visivel && !c.carimbo_visivel) {
             EXPECT_GT(controle("DBLkGenero")->width(), 600); // took the stamp's room
         }

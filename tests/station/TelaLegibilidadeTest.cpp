@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <cmath>
 
@@ -81,8 +82,8 @@ TEST_F(TelaTest, TheScreenScalesToFitTheCommonPanelsAndBackToItsDesign) {
         double minimo, maximo;
     };
     const Caso casos[] = {
-        {{1536, 742}, {0, 0, 1366, 728}, 0.85, 0.93}, // 1366x768 with a 40-px taskbar
-        {{1536, 742}, {0, 0, 1920, 1040}, 1.2, 1.3},  // 1920x1080
+        {{1536, 790}, {0, 0, 1366, 728}, 0.85, 0.93}, // 1366x768 with a 40-px taskbar
+        {{1536, 790}, {0, 0, 1920, 1040}, 1.2, 1.3},  // 1920x1080
         {{1000, 664}, {0, 0, 1024, 705}, 1, 1},       // within 2%: the design as is
     };
     for (const Caso& c : casos) {
@@ -135,9 +136,10 @@ TEST_F(TelaTest, TheScreenScalesToFitTheCommonPanelsAndBackToItsDesign) {
     EXPECT_EQ(controle("pnlMensagem")->geometry(), antes);
 }
 
-// On a 15.6" 1366x768 panel at 70 cm, every text of the station's column is at least
-// TamanhoMinimoLeituraPx (16' of arc), at start and with a lot and its sequences. The age legend
-// (a reference whose five bands need its design size) is the one exception.
+// On a 15.6" 1366x768 panel at 70 cm, every text of the station's column and of the generated
+// sequences beside it is at least TamanhoMinimoLeituraPx (16' of arc), at start and with a lot
+// and its sequences, and none is cut: the age legend's five bands and every grid row (two values
+// a cell) show whole.
 TEST_F(TelaTest, EveryTextReadDuringTheLineIsLargeEnoughAt1366x768) {
     abrir();
     for (const bool lote : {false, true}) {
@@ -148,19 +150,39 @@ TEST_F(TelaTest, EveryTextReadDuringTheLineIsLargeEnoughAt1366x768) {
         ASSERT_LT(f, 1);
         tela->aplicarEscala(f);
         QApplication::processEvents();
-        QWidget* coluna = controle("pnlPrincipal");
         QStringList pequenos;
-        for (QWidget* w : coluna->findChildren<QWidget*>()) {
-            const bool texto = qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
-                               qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
-                               qobject_cast<QPlainTextEdit*>(w);
-            if (!texto || !w->isVisibleTo(tela.get()) || w->objectName() == QLatin1String("mmLegendaIdade"))
-                continue;
-            const int px = QFontInfo(w->font()).pixelSize();
-            if (px < T::TamanhoMinimoLeituraPx)
-                pequenos << QStringLiteral("%1 %2px").arg(w->objectName()).arg(px);
+        for (const char* parte : {"pnlPrincipal", "pnlSequenciaGerada"}) {
+            for (QWidget* w : controle(parte)->findChildren<QWidget*>()) {
+                const bool texto = qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
+                                   qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
+                                   qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                                   qobject_cast<QHeaderView*>(w);
+                if (!texto || !w->isVisibleTo(tela.get())) continue;
+                const int px = QFontInfo(w->font()).pixelSize();
+                if (px < T::TamanhoMinimoLeituraPx)
+                    pequenos << QStringLiteral("%1 %2px").arg(w->objectName()).arg(px);
+            }
         }
         EXPECT_TRUE(pequenos.isEmpty()) << pequenos.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(cortados(tela.get()).join(QStringLiteral("; ")).toStdString(), "");
+
+        // The legend's five bands, with nothing to scroll to (a wrapped band would need it).
+        auto* legenda = controle<QPlainTextEdit>("mmLegendaIdade");
+        ASSERT_EQ(legenda->blockCount(), 5);
+        EXPECT_EQ(legenda->verticalScrollBar()->maximum(), 0);
+
+        // The grid: every column whole, two lines a row.
+        auto* grade = controle<QTableWidget>("gridSequenciasGeradas");
+        EXPECT_EQ(grade->horizontalScrollBar()->maximum(), 0);
+        if (lote) {
+            ASSERT_GT(grade->rowCount(), 0);
+            const QFontMetrics m(grade->font());
+            EXPECT_GE(grade->rowHeight(0), 2 * m.lineSpacing());
+            int largura = 0;
+            for (int c = 0; c < grade->columnCount(); ++c)
+                largura += grade->columnWidth(c);
+            EXPECT_LE(largura, grade->viewport()->width() + 1);
+        }
     }
     tela->aplicarEscala(1);
 }

@@ -95,8 +95,11 @@ TEST_F(TelaTest, AnAnimalFromLotToRegistrationWithTheKeysAndTheKeyboardReader) {
     EXPECT_TRUE(aguardando->isVisible());
     EXPECT_FALSE(confirma->isEnabled());
     EXPECT_EQ(destacados(), QList<int>{113});
-    EXPECT_EQ(grade->item(0, 0)->text(), "3");
-    EXPECT_EQ(grade->item(0, 2)->text(), "105500123400041");
+    // Two values a cell: sequence over lot, tag over age band, permit over sex, the result.
+    EXPECT_EQ(grade->item(0, 0)->text(), "3\n1");
+    EXPECT_EQ(grade->item(0, 1)->text(), "105500123400041\n25 A 36 MESES");
+    EXPECT_EQ(grade->item(0, 2)->text(), "UE\nM");
+    EXPECT_EQ(grade->item(0, 3)->text(), "EX");
     EXPECT_EQ(grade->rowCount(), 3);
     // The lists lose the previous animal's choices.
     EXPECT_EQ(controle<QComboBox>("DBLkGenero")->currentIndex(), -1);

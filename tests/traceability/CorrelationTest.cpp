@@ -1,6 +1,7 @@
 // The station's correlation of a registration, inside the registration's
 // transaction on the main connection.
 #include "EcotraceFixture.h"
+#include "module/Clock.h"
 #include "traceability/UCorrelacionamentoEcotrace.h"
 
 namespace {
@@ -147,6 +148,71 @@ TEST_F(CorrelacionamentoTest, LotWithoutSupplierSendsDefaultMembers) {
         QStringLiteral(PCR_TEST_DATA_DIR "/traceability/payloads/correlacionamento_sem_linha/expected.txt"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(corpo(req[0]), f.readAll());
+}
+
+// A station reads the service's settings once: later correlations reuse them until they are a
+// minute old, or until one does not go through.
+TEST_F(CorrelacionamentoTest, TheSessionReadsTheServiceSettingsOnceAndAgainOnChange) {
+    Simulador& s = iniciaSimulador();
+    const QDateTime fixo = Clock::now();
+    QDateTime agora = fixo;
+    Clock::setNow([&] { return agora; });
+    struct Relogio {
+        QDateTime fixo;
+        ~Relogio() {
+            Clock::setNow([f = fixo] { return f; });
+        }
+    } relogio{fixo};
+    TConfiguracaoEcotrace configuracao;
+    TOpcoesCorrelacionamento opcoes;
+    opcoes.configuracao = &configuracao;
+    double id = 900;
+    const auto correlacionaNaSessao = [&] {
+        db().beginTransaction();
+        insereRegistro(id, id - 897);
+        const auto r = CorrelacionaRegistroEcotrace(db(), 1, 1, id, 7, loteTela, opcoes);
+        db().rollback();
+        ++id;
+        return r;
+    };
+    auto r = correlacionaNaSessao();
+    ASSERT_TRUE(r.sucesso) << r.mensagem.toStdString();
+    const int primeira = configuracao.leituras();
+    EXPECT_EQ(primeira, 4); // switch, contingency, company, login
+
+    // Unchanged: not read again, however many animals follow.
+    agora = agora.addSecs(TConfiguracaoEcotrace::ValidadeS - 1);
+    for (int i = 0; i < 2; ++i) {
+        r = correlacionaNaSessao();
+        EXPECT_EQ(r.situacao, TSituacaoCorrelacionamento::Enviada) << r.mensagem.toStdString();
+    }
+    EXPECT_EQ(configuracao.leituras(), primeira);
+    EXPECT_EQ(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate").size(), 3);
+
+    // Changed (the service switched off) while every call succeeds: taken up once the reading
+    // is a minute old.
+    fresh->admin("UPDATE vorta_mat.integracao_api SET nome = 'ECOTRACE-DESLIGADO' WHERE nome = 'ECOTRACE'");
+    agora = agora.addSecs(1);
+    r = correlacionaNaSessao();
+    EXPECT_FALSE(r.integracaoAtiva);
+    EXPECT_EQ(configuracao.leituras(), primeira + 1);
+    r = correlacionaNaSessao();
+    EXPECT_FALSE(r.integracaoAtiva);
+    EXPECT_EQ(configuracao.leituras(), primeira + 1); // "off" is kept as well
+
+    // A correlation that does not go through reads them again at the next: a new address takes
+    // effect at once.
+    fresh->admin("UPDATE vorta_mat.integracao_api SET nome = 'ECOTRACE' WHERE nome = 'ECOTRACE-DESLIGADO'");
+    agora = agora.addSecs(TConfiguracaoEcotrace::ValidadeS);
+    apontaPara("http://127.0.0.1:9"); // discard port: nothing listens
+    r = correlacionaNaSessao();
+    EXPECT_EQ(r.situacao, TSituacaoCorrelacionamento::Inacessivel);
+    apontaPara(s.url());
+    const int antes = configuracao.leituras();
+    r = correlacionaNaSessao();
+    EXPECT_EQ(r.situacao, TSituacaoCorrelacionamento::Enviada) << r.mensagem.toStdString();
+    EXPECT_EQ(configuracao.leituras(), antes + 4);
+    EXPECT_EQ(s.requisicoes("/Ecotrace/EnviaCorrelacionamentoAbate").size(), 4);
 }
 
 TEST(CorrelacionamentoSql, StationSwitchStatementIsExact) {
