@@ -127,6 +127,26 @@ TEST(ComWine, AReadersPacketsArriveThroughCom1) {
     EXPECT_TRUE(PortaDisponivel(porta));
 }
 
+// A printer port named "COM1" is the device, written as it stands (the line settings are the
+// ones Windows holds for the port).
+TEST(ComWine, APrinterPortNamedCom1IsTheDevice) {
+    const QString porta = variavel("PCR_WINE_COM");
+    const QString recebido = variavel("PCR_WINE_COM_RECEBIDO");
+    if (porta.isEmpty() || recebido.isEmpty())
+        GTEST_SKIP() << "no COM port mapped to a device (scripts/windows-tests.sh maps COM1)";
+    const QString zpl = QString::fromUtf8("^XA^FDAção^FS^XZ");
+    EnviarParaImpressora(zpl, porta);
+    const QByteArray esperado = (zpl + "\r\n").toUtf8();
+    const QDeadlineTimer prazo(10000);
+    QByteArray chegou;
+    while (!chegou.endsWith(esperado) && !prazo.hasExpired()) {
+        QFile f(recebido);
+        if (f.open(QIODevice::ReadOnly)) chegou = f.readAll();
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(chegou.endsWith(esperado)) << chegou.toStdString();
+}
+
 QString nomeDoComputador() {
     wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1];
     DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
