@@ -56,20 +56,22 @@ def main():
         while not stopping and time.monotonic() < end:
             events = dict(poller.poll(20))
             ev = events.get(master, 0)
+            # What the program wrote just before it closed the device comes with the hang-up.
+            if ev & select.POLLIN:
+                try:
+                    data = os.read(master, 4096)
+                except OSError:
+                    data = b""
+                if data:
+                    with open(a.received, "ab") as f:
+                        f.write(data)
+                    continue
             if ev & select.POLLHUP:
                 opened_at, sent = None, False
                 time.sleep(0.02)
                 continue
             if opened_at is None:
                 opened_at = time.monotonic()
-            if ev & select.POLLIN:
-                try:
-                    data = os.read(master, 512)
-                except OSError:
-                    data = b""
-                if data:
-                    with open(a.received, "ab") as f:
-                        f.write(data)
             if not sent and time.monotonic() - opened_at >= a.settle / 1000:
                 for code in a.codes:
                     os.write(master, start + code.encode("latin-1") + stop)

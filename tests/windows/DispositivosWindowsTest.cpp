@@ -3,6 +3,7 @@
 // temporary folder and the code pages. scripts/windows-tests.sh gives Wine a private CUPS
 // server whose default queue writes each job to a file (Wine's printers are CUPS queues) and
 // maps COM1 to a pseudo-terminal on which a reader plays; without them those tests are skipped.
+#include "labels/DestinoImpressao.h"
 #include "labels/PortaImpressao.h"
 #include "shared/ComDataPacket.h"
 #include "shared/ComPort.h"
@@ -145,6 +146,20 @@ TEST(ComWine, APrinterPortNamedCom1IsTheDevice) {
         QThread::msleep(50);
     }
     EXPECT_TRUE(chegou.endsWith(esperado)) << chegou.toStdString();
+}
+
+// The printer dialogs offer what a Windows desk has: its COM ports, no CUPS queue or Linux device.
+TEST(EstacaoWindows, TheDialogsOfferTheMachinesPortsAndNoLinuxDestination) {
+    QStringList nomes;
+    for (const DestinoImpressao::TOpcao& o : DestinoImpressao::listarMaquina()) {
+        nomes << o.nome;
+        EXPECT_FALSE(o.nome.startsWith(QLatin1String("cups:")) || o.nome.startsWith(QLatin1String("usb:")) ||
+                     o.nome.startsWith('/'))
+            << o.nome.toStdString();
+    }
+    if (!variavel("PCR_WINE_COM").isEmpty()) {
+        EXPECT_TRUE(nomes.contains(variavel("PCR_WINE_COM"))) << nomes.join(' ').toStdString();
+    }
 }
 
 QString nomeDoComputador() {
