@@ -8,9 +8,14 @@
 # hour). Left out of the Windows build (tests/CMakeLists.txt says which and why): the tests that
 # need pseudo-terminals, BSD sockets, CUPS, Linux device files or the barcode decoder. Tests
 # that build but cannot pass under Wine are in the list below, each with its reason.
+# test_windows gets the devices of a Windows desk (scripts/wine-devices.sh): a private CUPS
+# server whose default raw queue is Wine's default printer, a reader on a pseudo-terminal
+# behind COM1, and a remote-desktop session's CLIENTNAME. What cannot be made
+# here is printed as skipped, with the reason.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 . "$here/scripts/windows-env.sh"
+. "$here/scripts/wine-devices.sh"
 build="${PCR_WINDOWS_BUILD:-$here/build-windows}"
 if [ ! -f "$build/PontoControleRastreabilidade.dll" ]; then
   echo "windows-tests: no Windows build in $build; run scripts/windows-build.sh first" >&2
@@ -28,9 +33,9 @@ nao_sob_wine=(
   'PortaTest.EachStageReportsItsOwnMessage|the system text of a missing folder differs ("Path not found.")'
   'PortaTest.LowerCaseTsprnIsNeitherThePrinterNorAFileHere|Linux case rules for "tsprn"; Windows names are case-blind'
   'LayoutTextoTest.PortFailuresCarryThePlatformText|Linux system texts'
-  'ImpressaoGrfTest.PrnIsTheSystemPrinterHere|needs a Wine default printer (a private CUPS queue): not set up yet'
-  'ImpressoraSistemaTest.*|needs a Wine default printer (a private CUPS queue): not set up yet'
-  'LayoutTextoTest.SystemPrinterGetsTheLinesAsText|needs a Wine default printer (a private CUPS queue): not set up yet'
+  'ImpressaoGrfTest.PrnIsTheSystemPrinterHere|the PDF stand-in of the system printer is Linux'"'"'s; on Windows "PRN" is the spooler (SpoolerWine.*)'
+  'ImpressoraSistemaTest.*|the PDF stand-in of the system printer is Linux'"'"'s; on Windows "TSPRN" is the spooler (SpoolerWine.*)'
+  'LayoutTextoTest.SystemPrinterGetsTheLinesAsText|the PDF stand-in of the system printer is Linux'"'"'s; on Windows "TSPRN" is the spooler (SpoolerWine.*)'
   'DialogoServicoTest.*|the service simulator is a Linux program a Windows test cannot start'
   'ReservaSequencia.*|the service simulator is a Linux program a Windows test cannot start'
   'MatrizReinicioTest.*|the service simulator is a Linux program a Windows test cannot start'
@@ -59,13 +64,27 @@ pcr_wine_prefix
 cluster="$build/pgtest"
 wineserver_bin="$(dirname "$(readlink -f "$(command -v "$WINE")")")/wineserver"
 [ -x "$wineserver_bin" ] || wineserver_bin=wineserver
+dispositivos="$build/wine-dispositivos"
 cleanup() {
+  pcr_wine_devices_stop "$dispositivos"
+  pcr_wine_sessao_console
   "$wineserver_bin" -k 2>/dev/null || true
   bash "$here/scripts/test-cluster.sh" stop "$cluster" >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 bash "$here/scripts/test-cluster.sh" start "$cluster"
-# One Wine server for the whole run.
+# The desk's devices, for test_windows only (the other programs run as before).
+mkdir -p "$dispositivos"
+if ! pcr_wine_cups_start "$dispositivos" >"$dispositivos/motivo"; then
+  echo "windows-tests: skipped: SpoolerWine.* (the default printer through the spooler): $(cat "$dispositivos/motivo")"
+fi
+if ! pcr_wine_com1_start "$dispositivos" >"$dispositivos/motivo"; then
+  echo "windows-tests: skipped: ComWine.* (a reader behind COM1): $(cat "$dispositivos/motivo")"
+fi
+# Wine's mount manager reads the COM1 mapping as Wine starts: one Wine server for the whole
+# run, started after it.
+"$wineserver_bin" -k 2>/dev/null || true
+"$wineserver_bin" -w 2>/dev/null || true
 "$wineserver_bin" -p 60 2>/dev/null || true
 
 filtro="${GTEST_FILTER:-*}"
@@ -100,9 +119,18 @@ for p in "${programas[@]}"; do
   log="$build/tests/$p.wine.log"
   t0=$(date +%s)
   rc=0
-  (cd "$build/tests" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout 1800 \
+  # test_windows runs in a remote-desktop session, whose client machine names the desk, with
+  # the desk's devices.
+  desk=()
+  if [ "$p" = test_windows ]; then
+    pcr_wine_sessao_remota BALANCA07
+    [ -n "${PCR_WINE_FILA:-}" ] && desk+=(CUPS_SERVER="$PCR_WINE_CUPS_SERVER" PCR_WINE_FILA="$PCR_WINE_FILA")
+    [ -n "${PCR_WINE_COM:-}" ] && desk+=(PCR_WINE_COM="$PCR_WINE_COM" PCR_WINE_COM_RECEBIDO="$PCR_WINE_COM_RECEBIDO")
+  fi
+  (cd "$build/tests" && env "${desk[@]}" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout 1800 \
     "$WINE" "$exe" --gtest_filter="$filtro" --gtest_brief=1 >"$log" 2>&1) || rc=$?
-  resumo="$(grep -E '^\[  (PASSED|FAILED)  \]' "$log" | tr '\n' ' ' || true)"
+  [ "$p" = test_windows ] && pcr_wine_sessao_console
+  resumo="$(grep -E '^\[  (PASSED  |FAILED  |SKIPPED )\]' "$log" | tr '\n' ' ' || true)"
   # A crash under Wine can still end with status 0: no closing summary is a failure.
   if [ "$rc" -eq 0 ] && ! grep -qE '^\[  PASSED  \] [0-9]+ tests?\.' "$log"; then
     rc=99

@@ -10,7 +10,8 @@
 QString TDestinoImpressao::descricao() const {
     switch (tipo) {
     case Tipo::ImpressoraSistema:
-        return QStringLiteral("impressora padrão do sistema");
+        return alvo.isEmpty() ? QStringLiteral("impressora padrão do sistema (raw)")
+                              : QStringLiteral("impressora padrão do sistema");
     case Tipo::Cups:
         return alvo.isEmpty() ? QStringLiteral("fila padrão do CUPS (raw)")
                               : QStringLiteral("fila CUPS %1 (raw)").arg(alvo);

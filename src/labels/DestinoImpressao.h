@@ -7,8 +7,9 @@
 
 // What a printer port name means on this machine.
 //
-// On Windows the names keep their meaning: "TSPRN" is the default printer and
-// any other name a file or device opened as written. On Linux:
+// On Windows the names keep their meaning: "TSPRN" is the default printer (a
+// raw job through the spooler) and any other name a file or device opened as
+// written ("tcp:HOST:PORT" aside); "cups:" and "usb:" mean nothing there. On Linux:
 //   - a name configured as printer/<name> in the module's settings takes that
 //     value, e.g. printer/LPT1=cups:ZT230 or printer/COM1=tcp:printer-line1:9100;
 //   - "cups:QUEUE" is a CUPS queue in raw mode ("cups:" the default queue);
@@ -22,7 +23,7 @@
 //     never a file in the working folder.
 struct TDestinoImpressao {
     enum class Tipo {
-        ImpressoraSistema, // the platform's printer (Windows), or the PDF stand-in
+        ImpressoraSistema, // the default queue, raw (Windows); alvo set: the PDF stand-in
         Cups,              // alvo = queue, empty = the default queue
         Tcp,               // alvo = host, portaTcp
         Serial,            // alvo = device path

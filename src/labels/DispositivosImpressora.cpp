@@ -127,6 +127,10 @@ std::unique_ptr<DispositivoImpressora> criarDispositivo(const TDestinoImpressao&
         return std::make_unique<DispositivoSerial>(d.alvo, t);
     case TDestinoImpressao::Tipo::Cups:
         return criarDispositivoFila(d.alvo);
+    case TDestinoImpressao::Tipo::ImpressoraSistema:
+        // The system's default queue in raw mode: a ZPL label reaches the printer as its
+        // language whatever driver the queue has (the PDF stand-in is PortaImpressao's own).
+        return criarDispositivoFila(QString());
     default:
         return criarDispositivoArquivo(d.alvo, d.consultavel, t);
     }

@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QStringDecoder>
 
 namespace PortaImpressao {
 
@@ -26,11 +25,10 @@ FabricaDispositivo& fabrica() {
     return f;
 }
 
-// The system printer as a device: opening starts a print job, every written
-// line is drawn as one text line, closing ends the job. The PDF stand-in (the
-// setting printer/system_printer_pdf) gets the same job as a PDF: a ZPL label
-// drawn as the printer would print it, a text label as its lines; the bytes
-// themselves go beside it (.zpl or .txt).
+// The PDF stand-in of the system printer (the setting printer/system_printer_pdf, Linux): the
+// job becomes a PDF, a ZPL label drawn as the printer would print it, a text label as its
+// lines; the bytes themselves may go beside it (.zpl or .txt). The system printer itself is
+// the default print queue in raw mode (DispositivosImpressora).
 class DispositivoImpressoraSistema : public QIODevice {
 public:
     DispositivoImpressoraSistema(QString pdf, int dpi) : cfgPdf(std::move(pdf)), dpi(dpi) {}
@@ -38,11 +36,8 @@ public:
 
     bool open(OpenMode mode) override {
         recebido.clear();
-        arquivo = cfgPdf.isEmpty() ? QString() : arquivoPdf(cfgPdf);
-        if (arquivo.isEmpty()) {
-            // The platform's printer: the job starts now, lines are drawn as they come.
-            if (!iniciar(QString())) return false;
-        } else if (!QFileInfo(QFileInfo(arquivo).absolutePath()).isDir()) {
+        arquivo = arquivoPdf(cfgPdf);
+        if (!QFileInfo(QFileInfo(arquivo).absolutePath()).isDir()) {
             setErrorString(QStringLiteral("Pasta inexistente: %1").arg(QFileInfo(arquivo).absolutePath()));
             return false;
         }
@@ -51,32 +46,14 @@ public:
 
     void close() override {
         if (!isOpen()) return;
-        if (arquivo.isEmpty()) {
-            if (!pendente.isEmpty()) desenhar(pendente);
-            pendente.clear();
-            if (!painter.end()) setErrorString(QStringLiteral("Falha ao encerrar o documento de impressão"));
-            printer.reset();
-        } else {
-            gerarPdf();
-        }
+        gerarPdf();
         QIODevice::close();
     }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 len) override {
-        if (!arquivo.isEmpty()) {
-            recebido.append(data, len);
-            return len;
-        }
-        pendente += decoder.decode(QByteArrayView(data, len));
-        int nl;
-        while ((nl = int(pendente.indexOf('\n'))) >= 0) {
-            QString linha = pendente.left(nl);
-            if (linha.endsWith('\r')) linha.chop(1);
-            desenhar(linha);
-            pendente.remove(0, nl + 1);
-        }
+        recebido.append(data, len);
         return len;
     }
 
@@ -94,10 +71,8 @@ private:
 
     bool iniciar(const QString& pdf) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        if (!pdf.isEmpty()) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-        }
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
         printer->setDocName(QStringLiteral("Etiqueta"));
         if (!painter.begin(printer.get())) {
             setErrorString(QStringLiteral("Impressora padrão indisponível"));
@@ -194,8 +169,6 @@ private:
     QByteArray recebido;
     std::unique_ptr<QPrinter> printer;
     QPainter painter;
-    QStringDecoder decoder{QStringDecoder::Utf8};
-    QString pendente;
     qreal y = 0;
 };
 
@@ -279,7 +252,7 @@ Saida::Saida(const QString& p, Codificacao c, bool prnEhImpressora, int resoluca
         throw ErroPorta(ErroPorta::Etapa::Preparar, e.mensagem(), true);
     }
     destino = d.descricao();
-    if (d.tipo == TDestinoImpressao::Tipo::ImpressoraSistema) {
+    if (d.tipo == TDestinoImpressao::Tipo::ImpressoraSistema && !d.alvo.isEmpty()) {
         sistema = true;
         dev = std::make_unique<DispositivoImpressoraSistema>(d.alvo, dpi);
         return;

@@ -15,7 +15,8 @@
 // confirmed after it.
 namespace PortaImpressao {
 
-// Byte encoding on files and devices; the system printer always gets characters.
+// Byte encoding on files, devices and print queues (the Windows default printer included);
+// the PDF stand-in of the system printer always reads UTF-8.
 enum class Codificacao { Utf8, Ansi };
 
 // The port name that means the system printer.

@@ -85,6 +85,11 @@ TEST(DestinoImpressao, WindowsNamesKeepTheirMeaningOnWindows) {
     EXPECT_EQ(resolver("LPT1", {{"LPT1", "cups:X"}}, true), esperado(Tipo::Dispositivo, "LPT1"));
     EXPECT_EQ(resolver("tsprn", {}, true), esperado(Tipo::Dispositivo, "tsprn"));
     EXPECT_EQ(resolver("tcp:zebra:9100", {}, true), esperado(Tipo::Tcp, "zebra"));
+    // Linux's destinations and the PDF stand-in mean nothing there.
+    EXPECT_EQ(resolver("cups:ZT230", {}, true), esperado(Tipo::Dispositivo, "cups:ZT230"));
+    EXPECT_EQ(resolver("usb:/dev/usb/lp0", {}, true), esperado(Tipo::Dispositivo, "usb:/dev/usb/lp0"));
+    EXPECT_EQ(resolver("TSPRN", {{"system_printer_pdf", "C:/x.pdf"}}, true),
+              esperado(Tipo::ImpressoraSistema, ""));
 }
 
 TEST(DestinoImpressao, DescriptionsForTheOperator) {

@@ -225,6 +225,9 @@ TEST(FMXUtils, TextHelpers) {
     EXPECT_EQ(TFMXUtils::ReplaceCommaText("\"a\",\"b\""), "a,b");
     EXPECT_EQ(TFMXUtils::RemoveAcento(QString::fromUtf8("São João Ação Ãé")), "Sao Joao Acao Ae");
     EXPECT_EQ(TFMXUtils::RemoveAcento(QString::fromUtf8("€ß")), "??");
+    // Windows' best fit, not only the letters' bases: ordinals, quotes, dashes, ligatures.
+    EXPECT_EQ(TFMXUtils::RemoveAcento(QString::fromUtf8("1ª 2º “Dom” – Æ Ø ½ Ｚ 中\U0001F600\u0081")),
+              "1a 2o \"Dom\" - A O ? Z ???");
 }
 
 TEST(FMXUtils, ScheduleTextGetsItsPlainCharactersBack) {
