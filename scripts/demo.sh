@@ -182,9 +182,27 @@ INI
   [ -z "$shot" ] && shot="$demo/station-windows.png"
   wargs+=(--screenshot "$(pcr_windows_path "${shot%.png}.bmp")")
   echo "station under Wine: database //127.0.0.1:$port/plant, files in $client"
+  # Windows' default printer ("TSPRN"): a private CUPS server's raw queue, as Wine's printers
+  # are the queues libcups reports; each job lands in etiquetas/ETIQUETAS.prn.
+  # (Its folder outside the demo's private one: the queue's backend runs as lp.)
+  . "$here/scripts/wine-devices.sh"
+  impressora=""
+  cupsdir=$(mktemp -d /tmp/pcr-demo-cups.XXXXXX)
+  if pcr_wine_cups_start "$cupsdir" >"$cupsdir/motivo" 2>&1; then
+    export CUPS_SERVER="$PCR_WINE_CUPS_SERVER"
+    impressora="$demo/etiquetas-windows/ETIQUETAS.prn"
+  else
+    echo "no default printer under Wine: $(cat "$cupsdir/motivo")"
+  fi
   rc=0
   (cd "$client/telas" && "$WINE" "$client/pcr_win32_host.exe" "${wargs[@]}") || rc=$?
   "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -w 2>/dev/null || true
+  if [ -n "$impressora" ]; then
+    mkdir -p "$demo/etiquetas-windows"
+    cp "$cupsdir/cups/out/ETIQUETAS.prn" "$impressora" 2>/dev/null || impressora=""
+    pcr_wine_cups_stop "$cupsdir" >/dev/null 2>&1 || true
+  fi
+  rm -rf "$cupsdir"
   rm -f "$demo/conexao.txt"
   # The host saves BMP files; the demo's screenshots are PNG.
   for b in "${shot%.png}.bmp" "$client"/telas/*.bmp; do
@@ -192,7 +210,7 @@ INI
     convert "$b" "${b%.bmp}.png" && rm -f "$b"
   done
   [ -f "$shot" ] && echo "screenshot: $shot (steps' screenshots in $client/telas)"
-  echo "labels: TSPRN is Windows' default printer (under Wine: this machine's default CUPS queue)"
+  [ -n "$impressora" ] && echo "last label printed to TSPRN (Windows' default printer): $impressora"
   exit $rc
 fi
 
