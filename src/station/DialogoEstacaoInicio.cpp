@@ -57,9 +57,7 @@ void DialogoEstacao::FormShow() {
     abrirTestaMetodo();
     // 2
     tela.dataAbate = DataHoraServidor().date();
-    // 3
-    segundaVia = false;
-    ultimaEtiqueta = false;
+    // 3 (the reprint marks of the label routines end with every label call)
     tela.sequenciaSegundaVia = false;
     leitorUSB.limpar();
     // 4, 5
