@@ -7,6 +7,7 @@
 #include "module/Formats.h"
 #include "module/U_Global_Library.h"
 #include "labels/U_EtiquetaZPLD7.h"
+#include "shared/RotinasGerais.h"
 
 #include <utility>
 

@@ -2,11 +2,10 @@
 // labels reach their printers (files here, as the operator's printer choice names them), and the
 // reprints ask the operator through the dialogue's dialogs.
 #include "DialogoSuporte.h"
+#include "station/DialogoEstacaoEtiquetas.h"
 
 #include <QDir>
 #include <QFile>
-
-using Tela::Cor;
 
 namespace {
 

@@ -22,7 +22,7 @@ public:
     QStringList mostrados;
     std::deque<std::pair<bool, bool>> escolhas; // identification, hide
     int aviso(const QString& texto, int, bool) override {
-        mostrados << QStringLiteral("Aviso|") + texto;
+        mostrados << QStringLiteral("Aviso|") + texto.trimmed(); // as the notice dialog shows it
         return 1;
     }
     void informacao(const QString& texto) override { mostrados << QStringLiteral("Informação|") + texto; }

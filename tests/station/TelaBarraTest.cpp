@@ -3,6 +3,7 @@
 
 #include "forms/NumEdit.h"
 #include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
+#include "station/DialogoEstacaoEtiquetas.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
