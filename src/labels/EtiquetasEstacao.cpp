@@ -143,9 +143,10 @@ TLayoutEtiquetaEstacao LayoutCouro(const TParametrosEtiquetaEstacao& p) {
     return l;
 }
 
-Nullable<TEtiquetaEnviada> ImprimirEtiquetaEstacao(const TLayoutEtiquetaEstacao& l, const QVariant& idRegistro,
-                                                   const QVariant& cracha, const QDate& dataAbate,
-                                                   const Nullable<double>& empresa, bool reimpressao,
+Nullable<TEtiquetaEnviada> ImprimirEtiquetaEstacao(const TLayoutEtiquetaEstacao& l,
+                                                   const QVariant& idRegistro, const QVariant& cracha,
+                                                   const QDate& dataAbate, const Nullable<double>& empresa,
+                                                   bool reimpressao,
                                                    const std::function<void(const QString&)>& avisar) {
     // A configuration notice, then a silent stop that carries the notice's text.
     auto parar = [&](const QString& texto) {
@@ -154,7 +155,7 @@ Nullable<TEtiquetaEnviada> ImprimirEtiquetaEstacao(const TLayoutEtiquetaEstacao&
     };
     if (!l.layout) parar(l.avisoSemLayout);
     const QString id = EtiquetasEstacao::inteiro(*l.layout);
-    if (l.ativo && *l.ativo == 0) parar(avisoInativo.arg(id));
+    if (l.inativo()) parar(avisoInativo.arg(id));
     const Nullable<QString> sql =
         BuscaValorCampo(QStringLiteral("VORTA_VEN.LAYOUT_EXP"), QStringLiteral("SQL"),
                         QStringLiteral("ID_LAYOUT_EXP"), id, QStringLiteral("ATIVO = 1"));
@@ -174,7 +175,7 @@ Nullable<TEtiquetaEnviada> ImprimirEtiquetaEstacao(const TLayoutEtiquetaEstacao&
                        QMetaType::fromType<double>());
 
     PortaImpressao::RegistroEnvios enviados;
-    if (l.novo && *l.novo == 1)
+    if (l.modeloZpl())
         ImprimirEtiquetaZPL(Q_SQL, l.porta, *l.layout);
     else
         ImprimirLayoutTexto(Q_SQL, l.porta, *l.layout);

@@ -61,6 +61,11 @@ struct TLayoutEtiquetaEstacao {
     QString porta;
     QString avisoSemLayout, avisoSemSql; // avisoSemSql takes the layout id as %1
     bool couro = false;
+
+    // Switched off in the parameters (0 itself; not informed counts as on).
+    bool inativo() const { return ativo && *ativo == 0; }
+    // A template layout (ZPL, 1); anything else is a text layout.
+    bool modeloZpl() const { return novo && *novo == 1; }
 };
 TLayoutEtiquetaEstacao LayoutIdentificacao(const TParametrosEtiquetaEstacao& p);
 TLayoutEtiquetaEstacao LayoutCouro(const TParametrosEtiquetaEstacao& p);

@@ -1,12 +1,12 @@
 // The station's labels in its dialogue: which labels print, the reprint state, the operator's choice.
 #include "station/DialogoEstacaoEtiquetas.h"
 
+#include "labels/U_EtiquetaZPLD7.h"
 #include "module/Database.h"
 #include "module/Errors.h"
 #include "module/Falhas.h"
 #include "module/Formats.h"
 #include "module/U_Global_Library.h"
-#include "labels/U_EtiquetaZPLD7.h"
 #include "shared/RotinasGerais.h"
 
 #include <utility>
@@ -150,14 +150,14 @@ void TEtiquetasEstacao::EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p,
             const auto reg = EtiquetasEstacao::Q_UltimaEtiqueta(tela.dataAbate(), empresa);
             if (!reg.encontrado) {
                 dialogos.aviso(QStringLiteral("Atenção! Nenhum Animal localizado para esta Data de Abate ") +
-                                tela.textoDataAbate() + QStringLiteral("!"),
-                            15, false);
+                                   tela.textoDataAbate() + QStringLiteral("!"),
+                               15, false);
                 return;
             }
             if (semCouro(reg.imprimir_etiqueta_couro)) {
                 dialogos.aviso(QStringLiteral("Atenção! Animal sequência ") +
-                                textoSequencia(reg.sequencia_abate) + naoPertence,
-                            15, false);
+                                   textoSequencia(reg.sequencia_abate) + naoPertence,
+                               15, false);
                 return;
             }
             id = reg.id_registro_abate;
@@ -171,8 +171,8 @@ void TEtiquetasEstacao::EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p,
             }
             if (semCouro(reg.imprimir_etiqueta_couro)) {
                 dialogos.aviso(QStringLiteral("Atenção! Animal sequência ") + tela.textoSequencia() +
-                                naoPertence,
-                            15, false);
+                                   naoPertence,
+                               15, false);
                 return;
             }
             id = reg.id_registro_abate;
@@ -228,8 +228,7 @@ void TEtiquetasEstacao::B_SegundaViaClick(const TParametrosEtiquetaEstacao& p) {
     vReimprimirEtiquetaCouro = false;
     vReimprimirEtiquetaIdentificacao = true;
     escolherReimpressao(p, QStringLiteral("Segunda via: o animal é o da sequência digitada a seguir"));
-    if ((vReimprimirEtiquetaIdentificacao || vReimprimirEtiquetaCouro) &&
-        p.imprimeIdentificacao())
+    if ((vReimprimirEtiquetaIdentificacao || vReimprimirEtiquetaCouro) && p.imprimeIdentificacao())
         tela.mostrarSequencia();
 }
 
@@ -284,7 +283,8 @@ void EtiquetasDoDialogo::iniciar() {
 
 void EtiquetasDoDialogo::EmitirEtiquetasRegistro() {
     iniciar();
-    rotinas.EmitirEtiquetasRegistro(ParametrosEtiquetaEstacao(d.Parametros), RegistroEtiqueta(d.RegistroAbate));
+    rotinas.EmitirEtiquetasRegistro(ParametrosEtiquetaEstacao(d.Parametros),
+                                    RegistroEtiqueta(d.RegistroAbate));
 }
 
 void EtiquetasDoDialogo::B_UltimaEtiquetaClick() {

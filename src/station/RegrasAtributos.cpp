@@ -77,8 +77,7 @@ void DecidirIdade(TRegistroAbate& reg, const TParametros& par) {
 
 void DecidirCronologia(TRegistroAbate& reg, const TParametros& par) {
     const TDestino& d = reg.destino;
-    if (!par.cronologiaNestePonto() || !Igual(d.exigenciaCronologia, 1) ||
-        !d.motivoDesclassCronologia)
+    if (!par.cronologiaNestePonto() || !Igual(d.exigenciaCronologia, 1) || !d.motivoDesclassCronologia)
         return;
     TAnomaliaItem& item = reg.anomalias.cronologia;
     if (reg.idade.faixaInicial && d.mesMaximoCronologia && *reg.idade.faixaInicial < *d.mesMaximoCronologia) {

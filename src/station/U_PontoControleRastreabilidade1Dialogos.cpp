@@ -164,8 +164,7 @@ void TF_PontoControleRastreabilidade1::B_ImpressoraClick() {
     SelecionarPortasImpressora(this, p.imprimir_etiqueta_couro_p1.value_or(0), p.portaImpressora,
                                p.portaImpressoraCouro);
     QString t = QStringLiteral("Impressora da etiqueta: ") + p.portaImpressora;
-    if (p.imprimeEtiquetaCouro())
-        t += QStringLiteral("; etiqueta de couro: ") + p.portaImpressoraCouro;
+    if (p.imprimeEtiquetaCouro()) t += QStringLiteral("; etiqueta de couro: ") + p.portaImpressoraCouro;
     modelo->mensagem(t + '.', Cor::Branco);
 }
 

@@ -66,7 +66,8 @@ TEST_F(PreviaEtiquetaEnviadaTest, AMissingLayoutIsToldAndStopsSilently) {
                                          p.defaultCompany, false, [this](const QString& a) { avisos << a; }),
                  SilentAbort);
     ASSERT_EQ(avisos.size(), 1);
-    EXPECT_TRUE(avisos[0].startsWith("É necessário informar o layout a ser impresso")) << avisos[0].toStdString();
+    EXPECT_TRUE(avisos[0].startsWith("É necessário informar o layout a ser impresso"))
+        << avisos[0].toStdString();
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
 }
 
