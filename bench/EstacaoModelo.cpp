@@ -1,15 +1,13 @@
 // The benchmark's operator on the station's dialogue model: the session opened as the host
 // opens it, the model's own start-up, reader packets and keys as the screen forwards them, the
-// lot list of the real lot statement, the labels through the real label routines (to the port
-// the benchmark gives). No widgets: what is timed is the station's work, not painting.
+// lot list of the real lot statement, the labels through the model's own label routines (to the
+// port the benchmark gives). No widgets: what is timed is the station's work, not painting.
 #include "Estacao.h"
 #include "entry/Module.h"
-#include "labels/EtiquetasEstacao.h"
 #include "module/Database.h"
 #include "module/Formats.h"
 #include "station/ConsultasLote.h"
 #include "station/DialogoEstacao.h"
-#include "station/U_EtiquetasDoRegistro.h"
 
 #include <QElapsedTimer>
 #include <stdexcept>
@@ -43,62 +41,8 @@ public:
         return lotes[linhaLote];
     }
     void pintarAgora() override {} // nothing to paint: the bench times the work, not the screen
-};
-
-// The label routines on the model's parameters and registration.
-class Etiquetas : public EtiquetasDialogo, public TTelaEtiquetas {
-public:
-    Etiquetas() : rotinas(*this) {}
-    DialogoEstacao* d = nullptr;
-
-    void EmitirEtiquetasRegistro() override {
-        comRotinas([this] { rotinas.EmitirEtiquetasRegistro(parametros(), registro()); });
-    }
-    void B_UltimaEtiquetaClick() override {
-        comRotinas([this] { rotinas.B_UltimaEtiquetaClick(parametros(), registro()); });
-    }
-    void B_SegundaViaClick() override {
-        comRotinas([this] { rotinas.B_SegundaViaClick(parametros()); });
-    }
-    void ConfirmarSegundaVia() override {
-        comRotinas([this] { rotinas.ConfirmarSegundaVia(parametros(), registro()); });
-    }
-
-    QDate dataAbate() const override { return d->dataAbate(); }
-    QString textoDataAbate() const override { return d->dataAbate().toString(ShortDateFormat); }
-    double valorSequencia() const override { return d->tela.valorSequenciaSegundaVia; }
-    QString textoSequencia() const override { return QString::number(qint64(valorSequencia())); }
-    void ocultarSequencia() override { d->ocultarSequenciaSegundaVia(); }
-    void mostrarSequencia() override { d->mostrarSequenciaSegundaVia(); }
-    void mostrarFalha(const QString& mensagem, const QString& tecnica) override {
-        d->mensagem(mensagem, Tela::Cor::Vermelho);
-        d->mensagemTecnica(tecnica, Tela::Cor::Vermelho, 9);
-    }
-    QWidget* janela() const override { return nullptr; }
-
-private:
-    TParametrosEtiquetaEstacao parametros() const { return ParametrosEtiquetaEstacao(d->Parametros); }
-    TRegistroEtiqueta registro() const { return RegistroEtiqueta(d->RegistroAbate); }
-    void comRotinas(const std::function<void()>& f) {
-        rotinas.ultimaEtiqueta = d->ultimaEtiqueta;
-        rotinas.segundaVia = d->segundaVia;
-        rotinas.vReimprimirEtiquetaIdentificacao = d->vReimprimirEtiquetaIdentificacao;
-        rotinas.vReimprimirEtiquetaCouro = d->vReimprimirEtiquetaCouro;
-        auto devolver = [this] {
-            d->ultimaEtiqueta = rotinas.ultimaEtiqueta;
-            d->segundaVia = rotinas.segundaVia;
-            d->vReimprimirEtiquetaIdentificacao = rotinas.vReimprimirEtiquetaIdentificacao;
-            d->vReimprimirEtiquetaCouro = rotinas.vReimprimirEtiquetaCouro;
-        };
-        try {
-            f();
-        } catch (...) {
-            devolver();
-            throw;
-        }
-        devolver();
-    }
-    TEtiquetasEstacao rotinas;
+    void informacao(const QString&) override {}
+    void escolherEtiquetas(const QString&, bool&, bool&) override {} // the labels proposed
 };
 
 class EstacaoModelo : public Estacao {
@@ -107,8 +51,7 @@ public:
         Module::load();
         Module::DBSyncXE(textoConexao);
         Module::SetEmpresa(empresa);
-        d = std::make_unique<DialogoEstacao>(dialogos, etiquetas);
-        etiquetas.d = d.get();
+        d = std::make_unique<DialogoEstacao>(dialogos);
         d->FormShow();
     }
     void fechar() override {
@@ -144,7 +87,6 @@ public:
 
 private:
     Dialogos dialogos;
-    Etiquetas etiquetas;
     std::unique_ptr<DialogoEstacao> d;
 };
 

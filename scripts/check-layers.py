@@ -5,8 +5,12 @@ database routine compiles whatever the link lines say.
 
   rules   (src/station/Regras*)          no QtWidgets, QtGui, QtSql, QtPrintSupport, QtSerialPort;
                                           no statement, session, screen, label or service header
-  model   (src/station/DialogoEstacao*)  no QtWidgets, QtGui, QtPrintSupport; no screen or form header
+  model   (src/station/DialogoEstacao*)  no QtWidgets, QtGui, QtPrintSupport; no screen or form header;
+                                          of the labels, only their output part
   statements (src/station/Consultas*)    no QtWidgets, QtGui; no screen, form or model header
+  label output (src/labels, the files of LABEL_OUTPUT: pcr_labels_saida in CMakeLists.txt)
+                                          no QtWidgets, QtGui, QtPrintSupport; no form, station or
+                                          other label header
 
   scripts/check-layers.py [ROOT]     exit 1 and one line per path that breaks a layer
 """
@@ -20,6 +24,10 @@ QT_INCLUDE_DIRS = ['/usr/include/x86_64-linux-gnu/qt6', '/usr/include/qt6']
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 QT_WIDGETS = {'QtWidgets', 'QtGui', 'QtPrintSupport', 'QtOpenGLWidgets'}
+# The labels' output part (the same files as pcr_labels_saida in CMakeLists.txt).
+LABEL_OUTPUT = (r'(DestinoImpressao|DispositivosImpressora|DispositivosPlataforma|EtiquetasEstacao|LayoutTexto'
+                r'|MetricaZpl|PortaImpressao|StatusImpressora|U_EtiquetaZPLD7)')
+NOT_LABEL_OUTPUT = r'^labels/(?!' + LABEL_OUTPUT + r'[^/]*$)'
 LAYERS = [
     # (name, file test, forbidden Qt modules, forbidden project header patterns)
     ('rules', re.compile(r'^station/Regras[^/]*$'),
@@ -27,9 +35,11 @@ LAYERS = [
      [r'^station/(Consultas|DialogoEstacao|U_)', r'^module/(Database|Query|Transacao|Sessao|Session)',
       r'^(forms|labels|traceability|entry)/']),
     ('model', re.compile(r'^station/DialogoEstacao[^/]*$'), QT_WIDGETS,
-     [r'^station/U_', r'^forms/']),
+     [r'^station/U_', r'^forms/', NOT_LABEL_OUTPUT]),
     ('statements', re.compile(r'^station/Consultas[^/]*$'), QT_WIDGETS,
      [r'^station/(DialogoEstacao|U_)', r'^forms/']),
+    ('label output', re.compile(r'^labels/' + LABEL_OUTPUT + r'[^/]*$'), QT_WIDGETS,
+     [r'^(forms|station|entry)/', NOT_LABEL_OUTPUT]),
 ]
 
 

@@ -1,12 +1,15 @@
 #pragma once
-#include "labels/PreviaZpl.h"
-#include "labels/U_EtiquetaZPLD7.h"
+// The output of the station's labels: the layout of an identification or hide label looked up,
+// its statement run for one registration and the label sent to its port, and the statements of
+// the reprints. No widgets: which labels print, and what the operator is asked, is the station
+// dialogue's (station/DialogoEstacaoEtiquetas.h).
 #include "module/Nullable.h"
 
 #include <QDate>
 #include <QString>
-
-class QWidget;
+#include <QStringList>
+#include <QVariant>
+#include <functional>
 
 // The station parameters the labels read (a copy of the station's Parametros).
 struct TParametrosEtiquetaEstacao {
@@ -21,6 +24,13 @@ struct TParametrosEtiquetaEstacao {
     double layout_etiqueta_couro_ativo = 0; // null reads as 0
     double novo_layout_etiqueta_couro = 0;  // null reads as 0
     QString portaImpressoraCouro = QStringLiteral("TSPRN");
+
+    // Method "E": the animal is identified by its label, which this point prints.
+    bool imprimeIdentificacao() const { return metodoIdentificaAnimalAbate == QStringLiteral("E"); }
+    // This point prints hide labels (for the lots that ask for them).
+    bool imprimeCouro() const { return imprimir_etiqueta_couro_p1 != 0; }
+    // A reprint asks which labels: only where hide labels are printed (the value 1 itself).
+    bool escolheReimpressao() const { return imprimir_etiqueta_couro_p1 == 1; }
 };
 
 // The registration fields the labels read (from the station's RegistroAbate).
@@ -43,90 +53,32 @@ struct TEtiquetaEnviada {
 
     // "Etiqueta de identificação enviada para LPT1 (fila CUPS ZT230 (raw))."
     QString mensagem() const;
-    // The label as it printed, with the printer graphics stored in the database.
-    TPreviaEtiqueta previa() const;
 };
 
-// What the label routines need from the station screen.
-class TTelaEtiquetas {
-public:
-    virtual ~TTelaEtiquetas() = default;
-    // edtDataAbate: the slaughter date and its text as shown.
-    virtual QDate dataAbate() const = 0;
-    virtual QString textoDataAbate() const = 0;
-    // edtSequenciaAbate: its value and text.
-    virtual double valorSequencia() const = 0;
-    virtual QString textoSequencia() const = 0;
-    // Clears edtSequenciaAbate and hides PanelSequenciaAbate.
-    virtual void ocultarSequencia() = 0;
-    // Shows PanelSequenciaAbate, edtSequenciaAbate in blue with the focus.
-    virtual void mostrarSequencia() = 0;
-    // lblMensagem in red with mensagem; lblMensagemTecnica in red, size 9, with tecnica.
-    virtual void mostrarFalha(const QString& mensagem, const QString& tecnica) = 0;
-    // Parent for the selection dialog.
-    virtual QWidget* janela() const { return nullptr; }
-    // A label went out (after a registration or a reprint): the screen may say
-    // so and show it.
-    virtual void etiquetaEnviada(const TEtiquetaEnviada& etiqueta) {}
+// The layout of one of the station's labels, with the notices of its configuration faults.
+struct TLayoutEtiquetaEstacao {
+    Nullable<double> layout, ativo, novo;
+    QString porta;
+    QString avisoSemLayout, avisoSemSql; // avisoSemSql takes the layout id as %1
+    bool couro = false;
+
+    // Switched off in the parameters (0 itself; not informed counts as on).
+    bool inativo() const { return ativo && *ativo == 0; }
+    // A template layout (ZPL, 1); anything else is a text layout.
+    bool modeloZpl() const { return novo && *novo == 1; }
 };
+TLayoutEtiquetaEstacao LayoutIdentificacao(const TParametrosEtiquetaEstacao& p);
+TLayoutEtiquetaEstacao LayoutCouro(const TParametrosEtiquetaEstacao& p);
 
-// The station's label printing: the identification and hide labels of a new
-// registration, the reprint of the last label of the date and the second copy
-// of a sequence. Holds the form state of the reprints; the station keeps one
-// for the life of its screen.
-class TEtiquetasEstacao {
-public:
-    explicit TEtiquetasEstacao(TTelaEtiquetas& tela) : tela(tela) {}
-
-    // Form state (false when the screen is created; showing it clears the first two).
-    bool ultimaEtiqueta = false;
-    bool segundaVia = false;
-    bool vReimprimirEtiquetaIdentificacao = false;
-    bool vReimprimirEtiquetaCouro = false;
-
-    // A new registration whose identification label failed: it stays registered (its
-    // correlation may be at the service already) with its label pending, and the last-label
-    // reprint prints it until it is out.
-    Nullable<TRegistroEtiqueta> etiquetaPendente;
-
-    // Prints the identification label. A failure sets the failure lines, keeps a new
-    // registration's label pending, and is raised again.
-    void EmitirEtiquetaIdentificacao(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
-    // Prints the hide label when this point and the lot ask for it. A failure
-    // sets the failure lines and is raised again; nothing is removed.
-    void EmitirEtiquetaCouro(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
-
-    // After the registration's commit: identification label with method "E",
-    // then the hide label in every case.
-    void EmitirEtiquetasRegistro(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
-
-    // Toolbar buttons "Ultima Etiqueta" and "Segunda Via".
-    void B_UltimaEtiquetaClick(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
-    void B_SegundaViaClick(const TParametrosEtiquetaEstacao& p);
-    // Enter in the screen while the sequence field is asked for: where hide labels are printed,
-    // the choice of labels comes now, naming the animal of that sequence.
-    void ConfirmarSegundaVia(const TParametrosEtiquetaEstacao& p, const TRegistroEtiqueta& r);
-
-private:
-    // Asks which labels to reprint (only where this point prints hide labels).
-    // `animal` names whose labels they are.
-    void escolherReimpressao(const TParametrosEtiquetaEstacao& p, const QString& animal);
-    // True when the label reached its printer.
-    bool imprimirLayout(const Nullable<double>& layout, const Nullable<double>& ativo,
-                        const Nullable<double>& novo, const QString& porta, const QString& avisoSemLayout,
-                        const QString& avisoSemSql, const TParametrosEtiquetaEstacao& p,
-                        const QVariant& idRegistro, const QVariant& cracha, bool couro, bool reimpressao);
-    void falha(const TRegistroEtiqueta& r, const QString& mensagem);
-    // What the reprint under way sent, written once when it ends (see registrarReimpressao).
-    struct Reimpressao {
-        QVariant idRegistro;
-        bool identificacao = false;
-        bool couro = false;
-    } reimpresso;
-    void anotarReimpressao(const QVariant& idRegistro, bool couro);
-    void registrarReimpressao(const QString& tipo);
-    TTelaEtiquetas& tela;
-};
+// Prints the layout's label for one registration (its statement with the registration id, the
+// badge, the slaughter date and the company, as it asks for them). A configuration fault is told
+// through avisar and ends in a SilentAbort carrying its text; a printer fault raises. Null when
+// the statement found nothing to print.
+Nullable<TEtiquetaEnviada> ImprimirEtiquetaEstacao(const TLayoutEtiquetaEstacao& layout,
+                                                   const QVariant& idRegistro, const QVariant& cracha,
+                                                   const QDate& dataAbate, const Nullable<double>& empresa,
+                                                   bool reimpressao,
+                                                   const std::function<void(const QString&)>& avisar);
 
 namespace EtiquetasEstacao {
 // The registration the reprint statements find.
@@ -149,6 +101,4 @@ void Q_RegistraReimpressao(double idRegistroAbate, const QString& tipo, bool ide
                            const QString& estacao);
 // A whole number as text (layout ids in messages and lookups).
 QString inteiro(double v);
-// The printer graphics stored in the database (VORTA_PCP.ARQUIVOS_GRF), as a printer holds them.
-PreviaZpl::Graficos graficosDoBanco();
 } // namespace EtiquetasEstacao

@@ -42,4 +42,10 @@ std::pair<int, int> ampliacao(const TFonteBitmap& f, int h, int w) {
     return {mh, mw};
 }
 
+int dpiDaResolucao(const QString& codigo) {
+    if (codigo == QLatin1String("2")) return 300;
+    if (codigo == QLatin1String("3")) return 600;
+    return 203;
+}
+
 } // namespace MetricaZpl

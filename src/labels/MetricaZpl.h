@@ -1,5 +1,6 @@
 #pragma once
 #include <QChar>
+#include <QString>
 #include <optional>
 #include <utility>
 
@@ -18,5 +19,8 @@ std::optional<TFonteBitmap> fonteBitmap(QChar nome, int dpi);
 // Height and width magnification (1 to 10) for ^A's h and w: each rounded to the
 // nearest whole multiple of the base; one given alone sets both; neither, 1.
 std::pair<int, int> ampliacao(const TFonteBitmap& f, int h, int w);
+
+// The dots per inch of a station resolution code ("1" 203, "2" 300, "3" 600).
+int dpiDaResolucao(const QString& codigo);
 
 } // namespace MetricaZpl

@@ -37,6 +37,13 @@ QString aparaControles(const QString& texto);
 using FabricaDispositivo = std::function<std::unique_ptr<QIODevice>(const QString& porta)>;
 void setFabricaDispositivo(FabricaDispositivo fabrica);
 
+// The system printer and its PDF stand-in draw the job through Qt's printing, which this part does
+// not link: the drawing part of the labels installs the device (ImpressoraSistema.cpp, linked whole
+// into every program that links it). pdf: the stand-in's file or folder, empty for the platform's
+// printer.
+using FabricaImpressoraSistema = std::function<std::unique_ptr<QIODevice>(const QString& pdf, int dpi)>;
+void setFabricaImpressoraSistema(FabricaImpressoraSistema fabrica);
+
 // A failure of one stage of a port, with the platform's input/output text.
 class ErroPorta : public AppError {
 public:

@@ -1100,10 +1100,4 @@ Graficos& memoriaImpressora() {
     return g;
 }
 
-int dpiDaResolucao(const QString& codigo) {
-    if (codigo == QLatin1String("2")) return 300;
-    if (codigo == QLatin1String("3")) return 600;
-    return 203;
-}
-
 } // namespace PreviaZpl

@@ -1,4 +1,6 @@
 #pragma once
+#include "labels/MetricaZpl.h"
+
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -63,6 +65,6 @@ void carregarGraficos(const QString& texto, Graficos& graficos);
 Graficos& memoriaImpressora();
 
 // The dots per inch of a station resolution code ("1" 203, "2" 300, "3" 600).
-int dpiDaResolucao(const QString& codigo);
+using MetricaZpl::dpiDaResolucao;
 
 } // namespace PreviaZpl

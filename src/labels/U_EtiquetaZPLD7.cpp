@@ -1,7 +1,6 @@
 #include "labels/U_EtiquetaZPLD7.h"
 
-#include "labels/PreviaZpl.h"
-
+#include "labels/MetricaZpl.h"
 #include "labels/PortaImpressao.h"
 #include "module/Database.h"
 #include "module/Errors.h"
@@ -222,7 +221,7 @@ bool TParametrosEtiquetaList::Imprimir(const QString& Porta, double IdLayout) {
             for (int c = 0; c < colunas.size(); ++c)
                 valores << textoValor(dados.value(c));
             EnviarParaImpressora(preencher(modelo, colunas, valores), Porta,
-                                 PreviaZpl::dpiDaResolucao(resolucao));
+                                 MetricaZpl::dpiDaResolucao(resolucao));
         }
     } catch (...) {
         SetarDataUtilizacaoLayout(IdLayout);

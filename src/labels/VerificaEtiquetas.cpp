@@ -1,6 +1,6 @@
 #include "labels/VerificaEtiquetas.h"
 
-#include "labels/EtiquetasEstacao.h"
+#include "labels/PreviaEtiquetaEnviada.h"
 #include "labels/U_EtiquetaZPLD7.h"
 #include "module/Database.h"
 #include "module/Errors.h"

@@ -3,6 +3,7 @@
 #include "module/LogLocal.h"
 #include "shared/ComDataPacket.h"
 #include "shared/ComPort.h"
+#include "station/DialogoEstacaoEtiquetas.h"
 #include "station/RegrasLote.h"
 
 using Tela::Campo;
@@ -49,7 +50,15 @@ void Tela::Lista::recarregar(const QList<Item>& novos) {
 
 // ---- the dialogue ------------------------------------------------------------------------------
 
-DialogoEstacao::DialogoEstacao(DialogosEstacao& d, EtiquetasDialogo& e) : dialogos(d), etiquetas(e) {
+DialogoEstacao::DialogoEstacao(DialogosEstacao& d)
+    : DialogoEstacao(d, nullptr, std::make_unique<EtiquetasDoDialogo>(*this, d)) {}
+
+DialogoEstacao::DialogoEstacao(DialogosEstacao& d, EtiquetasDialogo& e) : DialogoEstacao(d, &e, nullptr) {}
+
+DialogoEstacao::DialogoEstacao(DialogosEstacao& d, EtiquetasDialogo* dadas,
+                               std::unique_ptr<EtiquetasDoDialogo>&& proprias)
+    : dialogos(d), etiquetas(proprias ? static_cast<EtiquetasDialogo&>(*proprias) : *dadas),
+      etiquetasProprias(std::move(proprias)) {
     porta1 = std::make_unique<ComPort>(QStringLiteral("ComPort"));
     porta2 = std::make_unique<ComPort>(QStringLiteral("ComPortRFID"));
     pacote1 = std::make_unique<ComDataPacket>(QStringLiteral("ComDataPacket"));
@@ -62,6 +71,10 @@ DialogoEstacao::DialogoEstacao(DialogosEstacao& d, EtiquetasDialogo& e) : dialog
 }
 
 DialogoEstacao::~DialogoEstacao() = default;
+
+const TEtiquetasEstacao* DialogoEstacao::estadoEtiquetas() const {
+    return etiquetasProprias ? &etiquetasProprias->estado() : nullptr;
+}
 
 bool DialogoEstacao::modoAutomatico() const {
     return Regras::ModoAutomatico(Parametros);

@@ -31,6 +31,9 @@
 
 class ComDataPacket;
 class ComPort;
+class EtiquetasDoDialogo;
+class TEtiquetasEstacao;
+struct TEtiquetaEnviada;
 
 // ---- what the dialogue asks of the outside world ----------------------------------------------
 
@@ -48,10 +51,19 @@ public:
     // Paints the screen as the dialogue stands now, in the middle of a step that keeps the thread
     // (the confirmation waiting on the traceability service), without running any other event.
     virtual void pintarAgora() = 0;
+    // An information box (OK only).
+    virtual void informacao(const QString& texto) = 0;
+    // Which labels a reprint prints, for the animal described: identificacao and couro come in as
+    // proposed and go out as the operator left them, however the choice was closed.
+    virtual void escolherEtiquetas(const QString& animal, bool& identificacao, bool& couro) = 0;
+    // A label call begins: what the last one left on screen goes.
+    virtual void etiquetasIniciadas() {}
+    // A label went out (after a registration or a reprint): the screen may show it.
+    virtual void etiquetaEnviada(const TEtiquetaEnviada& etiqueta) {}
 };
 
-// The station's labels: the registration just committed and the two reprints. The screen
-// prints through the label routines; tests record the calls.
+// The station's labels: the registration just committed and the two reprints. The dialogue's own
+// (EtiquetasDoDialogo) print through the label routines; tests may record the calls instead.
 class EtiquetasDialogo {
 public:
     virtual ~EtiquetasDialogo() = default;
@@ -255,6 +267,9 @@ inline const QString TextoEcotraceForaDoAr = QStringLiteral("Ecotrace: fora do a
 
 class DialogoEstacao {
 public:
+    // With its own labels, printed through the label routines.
+    explicit DialogoEstacao(DialogosEstacao& dialogos);
+    // With the labels given (a test's recorder).
     DialogoEstacao(DialogosEstacao& dialogos, EtiquetasDialogo& etiquetas);
     ~DialogoEstacao();
     DialogoEstacao(const DialogoEstacao&) = delete;
@@ -267,17 +282,12 @@ public:
     TOperacao operacaoTela;
     QString pesquisaRaca, pesquisaGenero, pesquisaMotivo, pesquisaCarimbo, pesquisaTipificacao,
         pesquisaQualidade;
-    bool segundaVia = false;
-    bool ultimaEtiqueta = false;
     QString vDIAOld;
     QString vCodigoBarraUSB;
     int LoteCorrelacionamentoEcoTrace = 0;
     // The service's settings, read once for the session (and again on change, see the class).
     TConfiguracaoEcotrace configuracaoEcotrace;
     double FLayout_EXP_GRF = 0;
-    bool vImprimiuEtiqueta = false;
-    bool vReimprimirEtiquetaCouro = false;
-    bool vReimprimirEtiquetaIdentificacao = false;
     TParametrizacaoPeriferico parametroPeriferico;
     // Form-level key handling (the key preview): off while an input field is entered.
     bool KeyPreview = true;
@@ -478,6 +488,8 @@ public:
 
     DialogosEstacao& dialogos;
     EtiquetasDialogo& etiquetas;
+    // The reprint state of the dialogue's own labels; null when the labels were given.
+    const TEtiquetasEstacao* estadoEtiquetas() const;
 
     // Message lines: text and colour; the colour stays when none is given.
     void mensagem(const QString& texto, Tela::Cor cor);
@@ -609,6 +621,10 @@ private:
     // Day and company the grid of sequences shows.
     Nullable<std::pair<QDate, double>> sequenciasDe;
 
+    // Either the labels given or the dialogue's own.
+    DialogoEstacao(DialogosEstacao& dialogos, EtiquetasDialogo* dadas,
+                   std::unique_ptr<EtiquetasDoDialogo>&& proprias);
+    std::unique_ptr<EtiquetasDoDialogo> etiquetasProprias;
     std::unique_ptr<ComPort> porta1, porta2;
     std::unique_ptr<ComDataPacket> pacote1, pacote2;
 };

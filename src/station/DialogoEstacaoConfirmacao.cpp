@@ -47,7 +47,6 @@ void DialogoEstacao::B_UltimaEtiquetaClick() {
 
 void DialogoEstacao::B_SegundaViaClick() {
     limparMensagens();
-    vReimprimirEtiquetaIdentificacao = vReimprimirEtiquetaCouro = false;
     etiquetas.B_SegundaViaClick();
     if (!tela.mensagem.texto.isEmpty()) return;
     mensagem(tela.sequenciaSegundaVia
@@ -248,8 +247,6 @@ void DialogoEstacao::concluirRegistro(const TResultadoCorrelacionamento& correla
     try {
         registrarLog(QStringLiteral("confirmado: %1, resultado %2")
                          .arg(registrado, reg.resultadoClassificacao.value_or(QStringLiteral("-"))));
-        segundaVia = false;
-        ultimaEtiqueta = false;
         etiquetas.EmitirEtiquetasRegistro();
         registrarLog(QStringLiteral("etiquetas emitidas: ") + registrado);
     } catch (const std::exception& e) {

@@ -13,7 +13,6 @@
 #include "traceability/UFilaLogEcotrace.h"
 #include "traceability/UMetodosECOTRACE.h"
 
-using Regras::Igual;
 using Tela::ArranjoGeneroCarimbo;
 using Tela::Campo;
 using Tela::Cor;
@@ -57,9 +56,7 @@ void DialogoEstacao::FormShow() {
     abrirTestaMetodo();
     // 2
     tela.dataAbate = DataHoraServidor().date();
-    // 3
-    segundaVia = false;
-    ultimaEtiqueta = false;
+    // 3 (the reprint marks of the label routines end with every label call)
     tela.sequenciaSegundaVia = false;
     leitorUSB.limpar();
     // 4, 5
@@ -178,8 +175,8 @@ void DialogoEstacao::ConfigurarLayoutTela() {
     tela.carimboVisivel = true;
     const bool genero1 = Parametros.informaGenero();
     const bool carimbo1 = Parametros.informaCarimbo();
-    const bool genero0 = Igual(Parametros.informa_genero_primeiro_ponto, 0);
-    const bool carimbo0 = Igual(Parametros.informar_veiculo_ponto1, 0);
+    const bool genero0 = Parametros.generoDesligado();
+    const bool carimbo0 = Parametros.carimboDesligado();
     if (!genero1 && !carimbo1) {
         tela.arranjo = ArranjoGeneroCarimbo::Nenhum;
         tela.linhaGeneroCarimbo = false;
@@ -199,7 +196,7 @@ void DialogoEstacao::ConfigurarLayoutTela() {
 }
 
 void DialogoEstacao::ConfigurarQuadroSequencias() {
-    tela.quadroSequencias = Igual(Parametros.exibi_quadro_sequencia_gerada, 1);
+    tela.quadroSequencias = Parametros.exibeQuadroSequencias();
     AtualizarSequenciasGeradas();
 }
 
@@ -218,7 +215,7 @@ void DialogoEstacao::DesabilitarCampos() {
     tela.mensagem.cor = Cor::Branco;
 
     tela.crachaHabilitado = Parametros.crachaNestePonto();
-    tela.avisoPontoCracha = Igual(Parametros.pontoLeituraCracha, 2);
+    tela.avisoPontoCracha = Parametros.crachaNoSegundoPonto();
     tela.classificacaoVisivel = Parametros.informaClassificacao();
 }
 

@@ -198,8 +198,7 @@ bool DialogoEstacao::atalhoCracha(bool) {
     TOperacao& op = operacaoTela;
     const bool leu = op.leuBrinco;
     const bool ponto1 = Parametros.crachaNestePonto();
-    const QString metodo = Parametros.metodoIdentificaAnimalAbate.value_or(QString());
-    if (!ponto1 && metodo != QLatin1String("C")) {
+    if (!ponto1 && !Parametros.identificaPorCracha()) {
         mensagem(QStringLiteral("A Etiqueta será impressa no 2º PONTO!"), Cor::Branco);
     } else if (!ponto1) {
         DialogoAberto aberto(*this);
@@ -210,9 +209,9 @@ bool DialogoEstacao::atalhoCracha(bool) {
             mensagem(MensagemSemBrincoCracha, Cor::Branco);
             op.atalhoAcionado = A::Brinco;
         }
-    } else if (metodo == QLatin1String("E")) {
+    } else if (Parametros.identificaPorEtiqueta()) {
         mensagem(QStringLiteral("A Etiqueta será impressa ao CONFIRMAR com F12!"), Cor::Branco);
-    } else if (metodo == QLatin1String("C")) {
+    } else if (Parametros.identificaPorCracha()) {
         if (leu) {
             focar(Campo::Cracha);
         } else {

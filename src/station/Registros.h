@@ -190,6 +190,27 @@ struct TParametros {
     bool informaCarimbo() const { return igual(informar_veiculo_ponto1, 1); }
     // The typification and quality panel is shown and its choices recorded.
     bool informaClassificacao() const { return igual(NaoAlteraClassifPontoAnt, 1); }
+    // Gender or stamp switched off (0 itself: a parameter not informed keeps the screen's design).
+    bool generoDesligado() const { return igual(informa_genero_primeiro_ponto, 0); }
+    bool carimboDesligado() const { return igual(informar_veiculo_ponto1, 0); }
+    // The badge or label belongs to the second control point: its notice panel is shown (2).
+    bool crachaNoSegundoPonto() const { return igual(pontoLeituraCracha, 2); }
+    // Disqualification decided against the document (mode 2); other modes toggle by hand.
+    bool desclassificacaoAutomatica() const { return igual(modoDesclassificacaoRastreab, 2); }
+    // The age check allows tolerancia_mes months either side (anything but 0, also not informed).
+    bool toleranciaDeIdade() const { return !igual(utiliza_tolerancia_descl_idade, 0); }
+    // The chronology disqualification is decided at this point ("CAL").
+    bool cronologiaNestePonto() const { return igual(ponto_desclass_cronologia, QStringLiteral("CAL")); }
+    // Confirmation needs a breed.
+    bool obrigaRaca() const { return igual(obriga_raca_primeiro_ponto, 1); }
+    // The attributes are cleared after every animal, also after a marker.
+    bool limpaAtributosSempre() const { return igual(limpa_brinco_primeiro_ponto, 1); }
+    // The traceability sequence is looked up (anything but 0, also not informed).
+    bool buscaSequencia() const { return !igual(buscaSequenciaRastreabilidade, 0); }
+    // The panel of the sequences generated is shown.
+    bool exibeQuadroSequencias() const { return igual(exibi_quadro_sequencia_gerada, 1); }
+    // This point prints hide labels (for the lots that ask for them); a parameter not informed is 0.
+    bool imprimeEtiquetaCouro() const { return imprimir_etiqueta_couro_p1.value_or(0) != 0; }
 
 private:
     template <typename T, typename U> static bool igual(const Nullable<T>& v, const U& x) {

@@ -7,7 +7,7 @@
 namespace Regras {
 
 bool ModoAutomatico(const TParametros& par) {
-    return Igual(par.modoDesclassificacaoRastreab, 2);
+    return par.desclassificacaoAutomatica();
 }
 
 void CarregarValidacaoMotivos(TRegistroAbate& reg, const ConsultaMotivo& motivo) {
@@ -66,7 +66,7 @@ void DecidirIdade(TRegistroAbate& reg, const TParametros& par) {
     TAnomaliaItem& item = reg.anomalias.idade;
     if (!ModoAutomatico(par)) {
         item.desclassificado = !item.desclassificado;
-    } else if (!Igual(par.utiliza_tolerancia_descl_idade, 0)) {
+    } else if (par.toleranciaDeIdade()) {
         const bool aceita = IdadeDentroTolerancia(reg.idade, par.tolerancia_mes.value_or(0));
         item.desclassificado = !aceita && reg.DIA.idade.idFaixa.has_value();
     } else {
@@ -77,8 +77,7 @@ void DecidirIdade(TRegistroAbate& reg, const TParametros& par) {
 
 void DecidirCronologia(TRegistroAbate& reg, const TParametros& par) {
     const TDestino& d = reg.destino;
-    if (!Igual(par.ponto_desclass_cronologia, QStringLiteral("CAL")) || !Igual(d.exigenciaCronologia, 1) ||
-        !d.motivoDesclassCronologia)
+    if (!par.cronologiaNestePonto() || !Igual(d.exigenciaCronologia, 1) || !d.motivoDesclassCronologia)
         return;
     TAnomaliaItem& item = reg.anomalias.cronologia;
     if (reg.idade.faixaInicial && d.mesMaximoCronologia && *reg.idade.faixaInicial < *d.mesMaximoCronologia) {

@@ -45,7 +45,7 @@ Nullable<RecusaConfirmacao> VerificarConfirmacao(const TRegistroAbate& reg, cons
             return recusa(QStringLiteral("IDADE informada não cadastrada!!"), Atalho::Idade);
         return recusa(QString(), Atalho::Idade);
     }
-    if (Igual(par.obriga_raca_primeiro_ponto, 1) && !reg.raca.idRaca)
+    if (par.obrigaRaca() && !reg.raca.idRaca)
         return recusa(QStringLiteral("Informe a RAÇA para poder CONFIRMAR!"), Atalho::Raca);
     if (genero && !reg.especie.idEspecieGado)
         return recusa(QStringLiteral("Informe o GÊNERO para poder CONFIRMAR!"), Atalho::Genero);

@@ -24,7 +24,7 @@ void AplicarSiglas(TSiglaRastreabilidade& siglas, const QList<LinhaSigla>& linha
 }
 
 bool SequenciaPorLote(const TParametros& par) {
-    return !Igual(par.buscaSequenciaRastreabilidade, 0) && par.sequenciaPorEmpresa();
+    return par.buscaSequencia() && par.sequenciaPorEmpresa();
 }
 
 double EmpresaSequencia(const TParametros& par) {
@@ -82,7 +82,7 @@ bool LimparDadosAnimal(TRegistroAbate& reg, TOperacao& op, const QString& vDIAOl
     reg.resultadoClassificacao.reset();
     reg.idLinhaAbate.reset();
 
-    const bool limpar = !EhMarcador(vDIAOld, siglas) || Igual(par.limpa_brinco_primeiro_ponto, 1);
+    const bool limpar = !EhMarcador(vDIAOld, siglas) || par.limpaAtributosSempre();
     if (limpar) {
         reg.numeroBrinco.reset();
         reg.sexo = TSexo{};

@@ -21,8 +21,7 @@ TF_PontoControleRastreabilidade1::TF_PontoControleRastreabilidade1(QWidget* pare
     setWindowTitle(QStringLiteral("Ponto de Controle da Rastreabilidade #1"));
     criarControles();
     dialogos = std::make_unique<Dialogos>(*this);
-    etiquetas = std::make_unique<Etiquetas>(*this);
-    modelo = std::make_unique<DialogoEstacao>(*dialogos, *etiquetas);
+    modelo = std::make_unique<DialogoEstacao>(*dialogos);
     ComLed1->setComPort(modelo->portaLeitor());
     ComLedRFID->setComPort(modelo->ComPortRFID());
     conectar();

@@ -113,9 +113,7 @@ protected:
 
 private:
     class Dialogos;
-    class Etiquetas;
     friend class Dialogos;
-    friend class Etiquetas;
 
     // Builds the controls from the layout table (Layout).
     void criarControles();
@@ -152,7 +150,6 @@ private:
     QPointer<QWidget> janelaAjuda;
 
     std::unique_ptr<Dialogos> dialogos;
-    std::unique_ptr<Etiquetas> etiquetas;
     std::unique_ptr<DialogoEstacao> modelo;
     bool renderizando = false;
     bool mostrando = false;

@@ -1,11 +1,12 @@
 // The dialogs and labels the station's dialogue asks for, and the toolbar's own buttons.
 #include "station/U_PontoControleRastreabilidade1Dialogos.h"
-#include "station/U_EtiquetasDoRegistro.h"
 
 #include "forms/Dialogs.h"
 #include "forms/U_Aviso.h"
+#include "labels/PreviaEtiquetaEnviada.h"
 #include "labels/U_ImpressaoGRF7.h"
 #include "labels/U_Impressora.h"
+#include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
 #include "module/Falhas.h"
 #include "module/Formats.h"
 #include "module/U_Global_Library.h"
@@ -17,6 +18,7 @@
 #include "station/U_ResumoAbate.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -90,102 +92,37 @@ TF_PontoControleRastreabilidade1::Dialogos::pesquisarLote(double empresa, const 
 
 // ---- labels ------------------------------------------------------------------------------------
 
-TParametrosEtiquetaEstacao TF_PontoControleRastreabilidade1::Etiquetas::parametros() const {
-    return ParametrosEtiquetaEstacao(t.dialogo().Parametros);
+void TF_PontoControleRastreabilidade1::Dialogos::informacao(const QString& texto) {
+    t.renderizar();
+    Dialogs::information(texto);
 }
 
-TRegistroEtiqueta TF_PontoControleRastreabilidade1::Etiquetas::registro() const {
-    return RegistroEtiqueta(t.dialogo().RegistroAbate);
+void TF_PontoControleRastreabilidade1::Dialogos::escolherEtiquetas(const QString& animal, bool& identificacao,
+                                                                   bool& couro) {
+    t.renderizar();
+    TF_PontoControleRastreabilidade1SelecionarEtiqueta dlg(&t);
+    dlg.nomearAnimal(animal);
+    dlg.chkEtiquetaIdentificacao->setChecked(identificacao);
+    dlg.chkEtiquetaCouro->setChecked(couro);
+    dlg.exec();
+    identificacao = dlg.chkEtiquetaIdentificacao->isChecked();
+    couro = dlg.chkEtiquetaCouro->isChecked();
 }
 
-void TF_PontoControleRastreabilidade1::Etiquetas::comRotinas(const std::function<void()>& f) {
-    // The reprint flags are the dialogue's; the label routines work on their own copy.
-    DialogoEstacao& d = t.dialogo();
-    rotinas.ultimaEtiqueta = d.ultimaEtiqueta;
-    rotinas.segundaVia = d.segundaVia;
-    rotinas.vReimprimirEtiquetaIdentificacao = d.vReimprimirEtiquetaIdentificacao;
-    rotinas.vReimprimirEtiquetaCouro = d.vReimprimirEtiquetaCouro;
-    auto devolver = [&] {
-        d.ultimaEtiqueta = rotinas.ultimaEtiqueta;
-        d.segundaVia = rotinas.segundaVia;
-        d.vReimprimirEtiquetaIdentificacao = rotinas.vReimprimirEtiquetaIdentificacao;
-        d.vReimprimirEtiquetaCouro = rotinas.vReimprimirEtiquetaCouro;
-    };
-    envios.clear();
+void TF_PontoControleRastreabilidade1::Dialogos::etiquetasIniciadas() {
     for (const QPointer<TF_PreviaEtiqueta>& p : std::as_const(previas))
         if (p) p->close();
     previas.clear();
     t.renderizar();
-    try {
-        f();
-    } catch (...) {
-        devolver();
-        throw;
-    }
-    devolver();
 }
 
-void TF_PontoControleRastreabilidade1::Etiquetas::EmitirEtiquetasRegistro() {
-    comRotinas([this] { rotinas.EmitirEtiquetasRegistro(parametros(), registro()); });
-}
-
-void TF_PontoControleRastreabilidade1::Etiquetas::B_UltimaEtiquetaClick() {
-    comRotinas([this] { rotinas.B_UltimaEtiquetaClick(parametros(), registro()); });
-}
-
-void TF_PontoControleRastreabilidade1::Etiquetas::B_SegundaViaClick() {
-    comRotinas([this] { rotinas.B_SegundaViaClick(parametros()); });
-}
-
-void TF_PontoControleRastreabilidade1::Etiquetas::ConfirmarSegundaVia() {
-    // Enter with no sequence asked only hides the field: a preview on screen stays open.
-    if (valorSequencia() <= 0) {
-        envios.clear();
-        rotinas.ConfirmarSegundaVia(parametros(), registro());
-        return;
-    }
-    comRotinas([this] { rotinas.ConfirmarSegundaVia(parametros(), registro()); });
-}
-
-QDate TF_PontoControleRastreabilidade1::Etiquetas::dataAbate() const {
-    return t.dialogo().dataAbate();
-}
-
-QString TF_PontoControleRastreabilidade1::Etiquetas::textoDataAbate() const {
-    return t.dialogo().dataAbate().toString(ShortDateFormat);
-}
-
-double TF_PontoControleRastreabilidade1::Etiquetas::valorSequencia() const {
-    return t.dialogo().tela.valorSequenciaSegundaVia;
-}
-
-QString TF_PontoControleRastreabilidade1::Etiquetas::textoSequencia() const {
-    return QString::number(qint64(valorSequencia()));
-}
-
-void TF_PontoControleRastreabilidade1::Etiquetas::ocultarSequencia() {
-    t.dialogo().ocultarSequenciaSegundaVia();
-}
-
-void TF_PontoControleRastreabilidade1::Etiquetas::mostrarSequencia() {
-    t.dialogo().mostrarSequenciaSegundaVia();
-    t.renderizar();
-}
-
-void TF_PontoControleRastreabilidade1::Etiquetas::mostrarFalha(const QString& mensagem,
-                                                               const QString& tecnica) {
-    t.dialogo().mensagem(mensagem, Cor::Vermelho);
-    t.dialogo().mensagemTecnica(tecnica, Cor::Vermelho, 9);
-}
-
-void TF_PontoControleRastreabilidade1::Etiquetas::etiquetaEnviada(const TEtiquetaEnviada& etiqueta) {
-    envios << etiqueta.mensagem();
+void TF_PontoControleRastreabilidade1::Dialogos::etiquetaEnviada(const TEtiquetaEnviada& etiqueta) {
     if (!etiqueta.reimpressao) return;
     // Not modal: the line goes on while the label is on screen; the next label call closes it.
     // The label is already printed, so a preview that cannot be drawn only goes to the log.
     TPreviaEtiqueta imagem;
     try {
-        imagem = etiqueta.previa();
+        imagem = PreviaEtiquetaEnviada(etiqueta);
     } catch (const std::exception& e) {
         ErroIgnorado("prévia da reimpressão", e);
         return;
@@ -200,7 +137,7 @@ void TF_PontoControleRastreabilidade1::Etiquetas::etiquetaEnviada(const TEtiquet
     previas << p;
 }
 
-bool TF_PontoControleRastreabilidade1::Etiquetas::fecharPrevias() {
+bool TF_PontoControleRastreabilidade1::Dialogos::fecharPrevias() {
     bool fechou = false;
     for (const QPointer<TF_PreviaEtiqueta>& p : std::as_const(previas))
         if (p && p->isVisible()) {
@@ -227,8 +164,7 @@ void TF_PontoControleRastreabilidade1::B_ImpressoraClick() {
     SelecionarPortasImpressora(this, p.imprimir_etiqueta_couro_p1.value_or(0), p.portaImpressora,
                                p.portaImpressoraCouro);
     QString t = QStringLiteral("Impressora da etiqueta: ") + p.portaImpressora;
-    if (p.imprimir_etiqueta_couro_p1.value_or(0) != 0)
-        t += QStringLiteral("; etiqueta de couro: ") + p.portaImpressoraCouro;
+    if (p.imprimeEtiquetaCouro()) t += QStringLiteral("; etiqueta de couro: ") + p.portaImpressoraCouro;
     modelo->mensagem(t + '.', Cor::Branco);
 }
 
@@ -402,7 +338,7 @@ bool TF_PontoControleRastreabilidade1::teclaJanelasLaterais(const QKeyEvent* e) 
         return true;
     }
     if (e->key() != Qt::Key_Escape) return false;
-    bool fechou = etiquetas->fecharPrevias();
+    bool fechou = dialogos->fecharPrevias();
     if (ajuda()) {
         janelaAjuda->close();
         fechou = true;

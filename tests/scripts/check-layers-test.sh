@@ -5,7 +5,7 @@ set -euo pipefail
 check="$1"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/src/station" "$root/src/shared" "$root/src/module"
+mkdir -p "$root/src/station" "$root/src/shared" "$root/src/module" "$root/src/labels"
 cat >"$root/src/station/RegrasExemplo.h" <<'H'
 #pragma once
 #include "shared/Comum.h"
@@ -15,6 +15,11 @@ cat >"$root/src/station/DialogoEstacaoExemplo.cpp" <<'H'
 #include "station/RegrasExemplo.h"
 H
 echo '#pragma once' >"$root/src/shared/Comum.h"
+cat >"$root/src/labels/PortaImpressao.cpp" <<'H'
+#include "labels/PortaImpressao.h"
+H
+echo '#pragma once' >"$root/src/labels/PortaImpressao.h"
+echo '#pragma once' >"$root/src/labels/PreviaZpl.h"
 python3 "$check" "$root" >/dev/null || { echo "a clean tree was refused"; exit 1; }
 
 expect() { # <what> <line the report must hold>
@@ -35,4 +40,11 @@ echo '#pragma once' >"$root/src/shared/Comum.h"
 echo '#pragma once' >"$root/src/module/Database.h"
 echo '#include "module/Database.h"' >>"$root/src/shared/Comum.h"
 expect "database routine in a rule" "includes module/Database.h through station/RegrasExemplo.h -> shared/Comum.h"
+# The labels' output part reaching their drawing part, and a drawing header in the model.
+echo '#pragma once' >"$root/src/shared/Comum.h"
+python3 "$check" "$root" >/dev/null || { echo "a clean tree with labels was refused"; exit 1; }
+echo '#include "labels/PreviaZpl.h"' >>"$root/src/labels/PortaImpressao.h"
+expect "drawing in the label output" "src/labels/PortaImpressao.cpp (label output): includes labels/PreviaZpl.h through labels/PortaImpressao.cpp -> labels/PortaImpressao.h"
+echo '#include "labels/PreviaZpl.h"' >>"$root/src/station/DialogoEstacaoExemplo.cpp"
+expect "label drawing in the model" "src/station/DialogoEstacaoExemplo.cpp (model): includes labels/PreviaZpl.h"
 echo "layer check: every fault found"

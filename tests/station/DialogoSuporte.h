@@ -14,6 +14,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 // The dialogs, answered in advance; unanswered input boxes are cancelled.
 class DialogosTeste : public DialogosEstacao {
@@ -43,6 +45,17 @@ public:
     const Tela::Estado* tela = nullptr;
     void pintarAgora() override {
         if (tela) pinturas << tela->mensagem.texto;
+    }
+    QStringList informacoes; // information boxes shown, in order
+    // Next reprint choices (identification, hide); none left: as proposed. The animals named.
+    std::deque<std::pair<bool, bool>> escolhasEtiquetas;
+    QStringList animaisEscolhidos;
+    void informacao(const QString& texto) override { informacoes << texto; }
+    void escolherEtiquetas(const QString& animal, bool& identificacao, bool& couro) override {
+        animaisEscolhidos << animal;
+        if (escolhasEtiquetas.empty()) return;
+        std::tie(identificacao, couro) = escolhasEtiquetas.front();
+        escolhasEtiquetas.pop_front();
     }
     std::function<void()> durantePesquisaLote; // what happens while the lot dialog is open
     Nullable<Consultas::LinhaLote> pesquisarLote(double empresa, const QDate& dataAbate) override {
@@ -158,6 +171,8 @@ class DialogoTest : public PlantaDemoTest {
 protected:
     DialogosTeste dialogos;
     EtiquetasTeste etiquetas;
+    // The dialogue prints through its own label routines instead of recording the calls.
+    bool etiquetasDoDialogo = false;
     std::unique_ptr<DialogoEstacao> dialogo;
     std::unique_ptr<Operador> op;
 
@@ -175,7 +190,8 @@ protected:
     }
     DialogoEstacao& abrir() {
         if (dialogo) dialogo->FormClose();
-        dialogo = std::make_unique<DialogoEstacao>(dialogos, etiquetas);
+        dialogo = etiquetasDoDialogo ? std::make_unique<DialogoEstacao>(dialogos)
+                                     : std::make_unique<DialogoEstacao>(dialogos, etiquetas);
         dialogos.tela = &dialogo->tela;
         op = std::make_unique<Operador>(*dialogo);
         dialogo->FormShow();

@@ -3,6 +3,7 @@
 
 #include "forms/NumEdit.h"
 #include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
+#include "station/DialogoEstacaoEtiquetas.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -42,7 +43,7 @@ TEST_F(TelaTest, SecondCopyAsksForTheSequenceAndPrintsItOnEnter) {
     EXPECT_EQ(msg(), QStringLiteral("Segunda via da sequência 2 reimpressa: identificação."));
     EXPECT_TRUE(texto("lblMensagemTecnica").startsWith(QStringLiteral("Etiqueta de identificação enviada")))
         << texto("lblMensagemTecnica").toStdString();
-    EXPECT_FALSE(t->dialogo().segundaVia);
+    EXPECT_FALSE(t->dialogo().estadoEtiquetas()->segundaVia);
 
     // Enter with nothing asked for only keeps the field hidden.
     tecla(Qt::Key_Return);

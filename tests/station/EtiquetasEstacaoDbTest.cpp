@@ -1,20 +1,48 @@
 // The station's labels: a new registration, failures, reprints of the last
 // label and of a given sequence, on the demo plant.
-#include "LabelsDb.h"
-#include "LeitorBarras.h"
-#include "ModalHelper.h"
+#include "MensagemDe.h"
 #include "SimuladorImpressora.h"
+#include "TestDb.h"
 
-#include "labels/EtiquetasEstacao.h"
-#include "labels/U_PontoControleRastreabilidade1SelecionarEtiqueta.h"
+#include "module/Errors.h"
 #include "module/U_Global_Library.h"
+#include "station/DialogoEstacaoEtiquetas.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QPushButton>
+#include <QDir>
+#include <QFile>
+#include <deque>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The dialogue's dialogs as the label routines use them: notices and information boxes recorded
+// as "Aviso|text" and "Informação|text", the reprint's choices answered in advance.
+class DialogosTeste : public DialogosEstacao {
+public:
+    QStringList mostrados;
+    std::deque<std::pair<bool, bool>> escolhas; // identification, hide
+    QStringList animais;                        // whom each choice named
+    int aviso(const QString& texto, int, bool) override {
+        mostrados << QStringLiteral("Aviso|") + texto.trimmed(); // as the notice dialog shows it
+        return 1;
+    }
+    void informacao(const QString& texto) override { mostrados << QStringLiteral("Informação|") + texto; }
+    bool entrada(const QString&, const QString&, QString&) override { return false; }
+    Nullable<Consultas::LinhaLote> pesquisarLote(double, const QDate&) override { return std::nullopt; }
+    void pintarAgora() override {}
+    void escolherEtiquetas(const QString& animal, bool& identificacao, bool& couro) override {
+        animais << animal;
+        // What the choice proposes.
+        EXPECT_TRUE(identificacao);
+        EXPECT_FALSE(couro);
+        if (escolhas.empty()) {
+            ADD_FAILURE() << "a choice of labels nobody answered";
+            return;
+        }
+        std::tie(identificacao, couro) = escolhas.front();
+        escolhas.pop_front();
+    }
+};
 
 // The station screen as the label routines see it.
 class TelaTeste : public TTelaEtiquetas {
@@ -60,10 +88,15 @@ const QString avisoSemSqlCouro = QStringLiteral("É necessário informar o SQL p
                                                 "\"Rastreabilidade\" - \"Ponto de Controle\" - Campo "
                                                 "\"Layout\" em \"Imprimir Etiqueta Rastreabilidade Couro!");
 
-class EtiquetasEstacaoTest : public LabelsDbTest {
+class EtiquetasEstacaoTest : public DbTest {
 protected:
     void SetUp() override {
-        LabelsDbTest::SetUp();
+        DbTest::SetUp();
+        // The demo workstation's name, and a temporary current folder.
+        clientNameAntes = qgetenv("ClientName");
+        qputenv("ClientName", "DEMO-ESTACAO");
+        pastaAntes = QDir::currentPath();
+        QDir::setCurrent(tmp.path());
         // The demo's company 1 parameters, with files for ports.
         p.defaultCompany = 1;
         p.metodoIdentificaAnimalAbate = QStringLiteral("E");
@@ -125,18 +158,31 @@ protected:
             .arg(idade)
             .toLatin1();
     }
-    // Answers the reprint selection dialog with the given ticks; `nomeado` gets the animal it named.
-    static void escolher(bool identificacao, bool couro, QString* nomeado = nullptr) {
-        whenModal<TF_PontoControleRastreabilidade1SelecionarEtiqueta>(
-            [=](TF_PontoControleRastreabilidade1SelecionarEtiqueta* d) {
-                if (nomeado) *nomeado = d->lblAnimal->isVisibleTo(d) ? d->lblAnimal->text() : QString();
-                EXPECT_TRUE(d->chkEtiquetaIdentificacao->isChecked());
-                EXPECT_FALSE(d->chkEtiquetaCouro->isChecked());
-                d->chkEtiquetaIdentificacao->setChecked(identificacao);
-                d->chkEtiquetaCouro->setChecked(couro);
-                d->btnOk->click();
-            });
+    void TearDown() override {
+        EXPECT_TRUE(dialogos.escolhas.empty()) << "a choice of labels was never asked";
+        QDir::setCurrent(pastaAntes);
+        qputenv("ClientName", clientNameAntes);
+        DbTest::TearDown();
     }
+    QString arquivo(const QString& nome) const { return tmp.filePath(nome); }
+    static QByteArray ler(const QString& caminho) {
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+        return f.readAll();
+    }
+    bool carimbado(int idLayout) const {
+        return !fresh
+                    ->adminValue(
+                        QStringLiteral(
+                            "SELECT DATA_UTILIZACAO FROM VORTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = %1")
+                            .arg(idLayout))
+                    .isNull();
+    }
+    // Answers the reprint's choice of labels with the given ticks.
+    void escolher(bool identificacao, bool couro) { dialogos.escolhas.emplace_back(identificacao, couro); }
+    QByteArray clientNameAntes;
+    QString pastaAntes;
+    DialogosTeste dialogos;
 
     TParametrosEtiquetaEstacao p;
     TRegistroEtiqueta r;
@@ -144,12 +190,12 @@ protected:
 };
 
 TEST_F(EtiquetasEstacaoTest, NewRegistrationPrintsBothLabels) {
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     e.EmitirEtiquetasRegistro(p, r);
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,144^A0N,100,80^FD0003^FS"));
     EXPECT_EQ(ler(p.portaImpressoraCouro), couro(3, dia(), "105500123400033", "NE", 26));
     EXPECT_TRUE(tela.mensagem.isEmpty());
-    EXPECT_TRUE(Dialogs::shown().isEmpty());
+    EXPECT_TRUE(dialogos.mostrados.isEmpty());
     EXPECT_TRUE(registroExiste(100));
     // The screen hears of both, and can show them as they printed.
     ASSERT_EQ(tela.enviadas.size(), 2u);
@@ -158,12 +204,6 @@ TEST_F(EtiquetasEstacaoTest, NewRegistrationPrintsBothLabels) {
     EXPECT_EQ(tela.enviadas[1].mensagem(), "Etiqueta do couro enviada para " + p.portaImpressoraCouro +
                                                " (arquivo " + p.portaImpressoraCouro + ").");
     EXPECT_FALSE(tela.enviadas[0].reimpressao);
-    const TPreviaEtiqueta previa = tela.enviadas[0].previa();
-    EXPECT_TRUE(previa.avisos.isEmpty())
-        << previa.avisos.join('|').toStdString(); // the logo is in the database
-    ASSERT_EQ(previa.paginas.size(), 1);
-    EXPECT_EQ(lerBarras(previa.paginas[0]), QStringList{"Code128:0003"});
-    EXPECT_EQ(tela.enviadas[1].previa().paginas.size(), 1);
 }
 
 // A printer out of paper refuses the label before printing: the operator is
@@ -175,7 +215,7 @@ TEST_F(EtiquetasEstacaoTest, APrinterOutOfPaperStopsTheLabelWithAClearMessage) {
     const int porta = sim.iniciarTcp(c);
     ASSERT_GT(porta, 0);
     p.portaImpressora = QStringLiteral("tcp:127.0.0.1:%1").arg(porta);
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     EXPECT_THROW(e.EmitirEtiquetasRegistro(p, r), AppError);
     EXPECT_EQ(tela.mensagem, "Atenção! Falha na Impressão da Etiqueta! Sequência: 3");
     EXPECT_EQ(tela.tecnica, QStringLiteral("Mensagem Técnica: Problemas ao abrir a porta %1 da impressora ! "
@@ -233,13 +273,13 @@ TEST_F(EtiquetasEstacaoTest, FailedIdentificationLabelKeepsTheRegistrationWithIt
             "WHERE NOT EXISTS (SELECT 1 FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 100)");
         fresh->admin("UPDATE VORTA_VEN.LAYOUT_EXP SET ATIVO = 1, SQL = $q$" + sqlOriginal +
                      "$q$ WHERE ID_LAYOUT_EXP = 1");
-        Dialogs::clearShown();
+        dialogos.mostrados.clear();
         TParametrosEtiquetaEstacao pc = p;
         c.preparo(pc, *fresh);
         tela = TelaTeste();
-        TEtiquetasEstacao e(tela);
+        TEtiquetasEstacao e(tela, dialogos);
         EXPECT_EQ(mensagemDe([&] { e.EmitirEtiquetasRegistro(pc, r); }), c.tecnica);
-        EXPECT_EQ(Dialogs::shown(), c.aviso.isEmpty() ? QStringList() : QStringList{"Aviso|" + c.aviso});
+        EXPECT_EQ(dialogos.mostrados, c.aviso.isEmpty() ? QStringList() : QStringList{"Aviso|" + c.aviso});
         EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
         EXPECT_EQ(tela.tecnica, "Mensagem Técnica: " + c.tecnica);
         EXPECT_TRUE(registroExiste(100));
@@ -252,7 +292,7 @@ TEST_F(EtiquetasEstacaoTest, FailedIdentificationLabelKeepsTheRegistrationWithIt
 
 TEST_F(EtiquetasEstacaoTest, ConfigurationNoticeStopsSilently) {
     p.idLayoutEtqIdentificaAbate.reset();
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     EXPECT_THROW(e.EmitirEtiquetaIdentificacao(p, r), SilentAbort);
 }
 
@@ -276,12 +316,12 @@ TEST_F(EtiquetasEstacaoTest, FailedHideLabelLeavesTheRegistration) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        Dialogs::clearShown();
+        dialogos.mostrados.clear();
         TParametrosEtiquetaEstacao pc = p;
         c.preparo(pc);
-        TEtiquetasEstacao e(tela);
+        TEtiquetasEstacao e(tela, dialogos);
         EXPECT_EQ(mensagemDe([&] { e.EmitirEtiquetasRegistro(pc, r); }), c.tecnica);
-        EXPECT_EQ(Dialogs::shown(),
+        EXPECT_EQ(dialogos.mostrados,
                   c.aviso.isEmpty() ? QStringList() : QStringList{"Aviso|" + c.aviso.trimmed()});
         EXPECT_EQ(tela.tecnica, "Mensagem Técnica: " + c.tecnica);
         EXPECT_TRUE(registroExiste(100));
@@ -290,7 +330,7 @@ TEST_F(EtiquetasEstacaoTest, FailedHideLabelLeavesTheRegistration) {
 }
 
 TEST_F(EtiquetasEstacaoTest, HideLabelOnlyWhereThePointAndTheLotAskForIt) {
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     r.ImprimirEtiquetaCouro = 0;
     e.EmitirEtiquetasRegistro(p, r);
     EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
@@ -308,7 +348,7 @@ TEST_F(EtiquetasEstacaoTest, HideLabelOnlyWhereThePointAndTheLotAskForIt) {
 }
 
 TEST_F(EtiquetasEstacaoTest, LastLabelReprintsTheHighestSequenceOfTheDate) {
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     escolher(true, true);
     e.B_UltimaEtiquetaClick(p, r);
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
@@ -339,12 +379,12 @@ TEST_F(EtiquetasEstacaoTest, LastLabelReprintsTheHighestSequenceOfTheDate) {
 
 TEST_F(EtiquetasEstacaoTest, LastLabelOnADateWithoutRegistrations) {
     tela.data = today().addDays(1); // the demo plant registers nothing after its day
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     escolher(true, true);
     e.B_UltimaEtiquetaClick(p, r);
     // The identification label runs its statement with 0: no row, nothing printed, no notice.
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
-    EXPECT_EQ(Dialogs::shown(),
+    EXPECT_EQ(dialogos.mostrados,
               QStringList{"Aviso|Atenção! Nenhum Animal localizado para esta Data de Abate " + dia() + "!"});
     EXPECT_TRUE(tela.mensagem.isEmpty());
     EXPECT_TRUE(carimbado(1));
@@ -353,23 +393,22 @@ TEST_F(EtiquetasEstacaoTest, LastLabelOnADateWithoutRegistrations) {
 
 TEST_F(EtiquetasEstacaoTest, WithoutHideLabelsTheLastLabelAsksNothing) {
     p.imprimir_etiqueta_couro_p1 = 0;
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     e.B_UltimaEtiquetaClick(p, r); // no dialog: a modal one would hang here
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FD0003^FS"));
     EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
 }
 
 TEST_F(EtiquetasEstacaoTest, SecondCopyOfAGivenSequence) {
-    TEtiquetasEstacao e(tela);
-    e.B_SegundaViaClick(p); // the sequence first: no dialog yet (a modal one would hang here)
+    TEtiquetasEstacao e(tela, dialogos);
+    e.B_SegundaViaClick(p); // the sequence first: no choice yet
     EXPECT_TRUE(tela.painelVisivel);
     EXPECT_FALSE(QFile::exists(p.portaImpressora)); // nothing until Enter
     tela.sequencia = 1;
     // Then the labels, of the animal of that sequence.
-    QString nomeado;
-    escolher(true, true, &nomeado);
+    escolher(true, true);
     e.ConfirmarSegundaVia(p, r);
-    EXPECT_EQ(nomeado, QStringLiteral("Seq. 1 - brinco 105500123400017"));
+    EXPECT_EQ(dialogos.animais, QStringList{"Seq. 1 - brinco 105500123400017"});
     EXPECT_TRUE(ler(p.portaImpressora).contains("^FO30,144^A0N,100,80^FD0001^FS"));
     EXPECT_EQ(ler(p.portaImpressoraCouro), couro(1, dia(), "105500123400017", "EX", 28));
     EXPECT_FALSE(tela.painelVisivel);
@@ -380,22 +419,22 @@ TEST_F(EtiquetasEstacaoTest, SecondCopyOfAGivenSequence) {
 
 // Neither asks which labels: there is no animal to name.
 TEST_F(EtiquetasEstacaoTest, SecondCopyOfAMissingSequenceOrOfZero) {
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     e.B_SegundaViaClick(p);
     tela.sequencia = 99;
     e.ConfirmarSegundaVia(p, r);
-    EXPECT_EQ(Dialogs::shown(), QStringList{"Informação|Etiqueta não encontrada"});
+    EXPECT_EQ(dialogos.mostrados, QStringList{"Informação|Etiqueta não encontrada"});
     EXPECT_FALSE(tela.painelVisivel);
     EXPECT_EQ(tela.sequencia, 0);
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
 
-    Dialogs::clearShown();
+    dialogos.mostrados.clear();
     e.B_SegundaViaClick(p);
     ASSERT_TRUE(tela.painelVisivel);
     tela.sequencia = 0;
     e.ConfirmarSegundaVia(p, r);
     EXPECT_FALSE(tela.painelVisivel);
-    EXPECT_TRUE(Dialogs::shown().isEmpty());
+    EXPECT_TRUE(dialogos.mostrados.isEmpty());
     EXPECT_FALSE(QFile::exists(p.portaImpressora));
     EXPECT_EQ(reimpressoes(), "");
 }
@@ -405,26 +444,26 @@ TEST_F(EtiquetasEstacaoTest, HideReprintChecksTheLotsOfBothAnimals) {
     fresh->admin(
         "INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, ID_LOTE_ABATE, "
         "SEQUENCIA_ABATE, CRACHA) VALUES (101, CURRENT_DATE, 1, 2, 4, '0004')");
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     escolher(false, true);
     e.B_SegundaViaClick(p);
     tela.sequencia = 4;
     e.ConfirmarSegundaVia(p, r);
     EXPECT_EQ(
-        Dialogs::shown(),
+        dialogos.mostrados,
         QStringList{"Aviso|Atenção! Animal sequência 4 não pertence a um Lote com Impressão de Etiqueta do "
                     "Couro Ativa!"});
     EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
     EXPECT_FALSE(tela.painelVisivel);
 
     // The selected lot prints no hide labels: nothing, whatever the animal's lot says.
-    Dialogs::clearShown();
+    dialogos.mostrados.clear();
     r.ImprimirEtiquetaCouro = 0;
     escolher(false, true);
     e.B_SegundaViaClick(p);
     tela.sequencia = 1;
     e.ConfirmarSegundaVia(p, r);
-    EXPECT_TRUE(Dialogs::shown().isEmpty());
+    EXPECT_TRUE(dialogos.mostrados.isEmpty());
     EXPECT_FALSE(QFile::exists(p.portaImpressoraCouro));
 
     // The last animal of the date belongs to lot 2.
@@ -432,7 +471,7 @@ TEST_F(EtiquetasEstacaoTest, HideReprintChecksTheLotsOfBothAnimals) {
     escolher(false, true);
     e.B_UltimaEtiquetaClick(p, r);
     EXPECT_EQ(
-        Dialogs::shown(),
+        dialogos.mostrados,
         QStringList{"Aviso|Atenção! Animal sequência 4 não pertence a um Lote com Impressão de Etiqueta do "
                     "Couro Ativa!"});
     EXPECT_EQ(reimpressoes(), "");
@@ -440,7 +479,7 @@ TEST_F(EtiquetasEstacaoTest, HideReprintChecksTheLotsOfBothAnimals) {
 
 TEST_F(EtiquetasEstacaoTest, OtherMethodsReprintOnlyAChosenHideLabel) {
     p.metodoIdentificaAnimalAbate = QStringLiteral("C");
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     e.B_SegundaViaClick(p); // no sequence to ask, no labels to choose
     EXPECT_FALSE(tela.painelVisivel);
     escolher(true, true);
@@ -451,7 +490,7 @@ TEST_F(EtiquetasEstacaoTest, OtherMethodsReprintOnlyAChosenHideLabel) {
 
 TEST_F(EtiquetasEstacaoTest, FailedReprintSetsTheLinesAndRemovesNothing) {
     p.portaImpressora = "/nao/existe/x.zpl";
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     escolher(true, false);
     EXPECT_THROW(e.B_UltimaEtiquetaClick(p, r), AppError);
     EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
@@ -475,7 +514,7 @@ TEST_F(EtiquetasEstacaoTest, AReprintPrintsWhereItsRowCannotBeWritten) {
     avisos.clear();
     const QtMessageHandler antes =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { avisos << m; });
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     escolher(true, false);
     e.B_UltimaEtiquetaClick(p, r);
     qInstallMessageHandler(antes);
@@ -493,7 +532,7 @@ TEST_F(EtiquetasEstacaoTest, ThePendingLabelIsWhatTheLastLabelPrints) {
     p.imprimir_etiqueta_couro_p1 = 0; // no selection dialog
     const QString porta = p.portaImpressora;
     p.portaImpressora = QStringLiteral("/nao/existe/ident.zpl");
-    TEtiquetasEstacao e(tela);
+    TEtiquetasEstacao e(tela, dialogos);
     EXPECT_THROW(e.EmitirEtiquetasRegistro(p, r), AppError);
     EXPECT_EQ(tela.mensagem, QStringLiteral("Atenção! Falha na Impressão da Etiqueta! Sequência: 3"));
     fresh->admin("INSERT INTO VORTA_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, DATA_ABATE, CODIGO_EMPRESA, "
