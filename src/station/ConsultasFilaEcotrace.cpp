@@ -5,23 +5,25 @@
 #include "module/U_Global_Library.h"
 #include "shared/RotinasGerais.h"
 #include "station/ConsultasComum.h"
+#include "traceability/UCorrelacionamentoEcotrace.h"
 
 namespace Consultas {
 
 QList<Regras::LinhaFilaEcotrace> Q_FilaEcotrace() {
-    Query q(
-        DBXConnection(),
-        QStringList{
-            QStringLiteral("SELECT P.ID_INTEGRACAO_PENDENTE, P.SITUACAO, P.TENTATIVAS, P.SEM_RESPOSTA,"),
-            QStringLiteral("       P.MENSAGEM, P.IDENTIFICADOR, P.DATA_GRAVACAO, P.ID_REGISTRO_ABATE,"),
-            QStringLiteral("       R.SEQUENCIA_ABATE, R.NUMERO_BRINCO, R.DATA_ABATE, L.NUMERO_LOTE"),
-            QStringLiteral("  FROM VORTA_MAT.INTEGRACAO_PENDENTE P"),
-            QStringLiteral("  JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = P.ID_REGISTRO_ABATE"),
-            QStringLiteral("  LEFT JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"),
-            QStringLiteral(" WHERE P.SITUACAO IN ('R', 'V', 'P')"),
-            QStringLiteral(" ORDER BY CASE P.SITUACAO WHEN 'R' THEN 1 WHEN 'V' THEN 2 ELSE 3 END,"),
-            QStringLiteral("          P.ID_INTEGRACAO_PENDENTE"),
-        });
+    Query q(DBXConnection(),
+            QStringList{
+                QStringLiteral("SELECT P.ID_INTEGRACAO_PENDENTE, P.SITUACAO, P.TENTATIVAS, P.SEM_RESPOSTA,"),
+                QStringLiteral("       P.MENSAGEM, P.IDENTIFICADOR, P.DATA_GRAVACAO, P.ID_REGISTRO_ABATE,"),
+                QStringLiteral("       R.SEQUENCIA_ABATE, R.NUMERO_BRINCO, R.DATA_ABATE, L.NUMERO_LOTE"),
+                QStringLiteral("  FROM VORTA_MAT.INTEGRACAO_PENDENTE P"),
+                // A row whose registration went (a plant without the cascade) is still work to see.
+                QStringLiteral(
+                    "  LEFT JOIN VORTA_PEC.REGISTRO_ABATE R ON R.ID_REGISTRO_ABATE = P.ID_REGISTRO_ABATE"),
+                QStringLiteral("  LEFT JOIN VORTA_PEC.LOTE_ABATE L ON L.ID_LOTE_ABATE = R.ID_LOTE_ABATE"),
+                QStringLiteral(" WHERE P.SITUACAO IN ('R', 'V', 'P')"),
+                QStringLiteral(" ORDER BY CASE P.SITUACAO WHEN 'R' THEN 1 WHEN 'V' THEN 2 ELSE 3 END,"),
+                QStringLiteral("          P.ID_INTEGRACAO_PENDENTE"),
+            });
     q.exec();
     QList<Regras::LinhaFilaEcotrace> fila;
     for (; !q.eof(); q.next()) {
@@ -55,22 +57,68 @@ Regras::ContagemFila Q_ContagemFilaEcotrace() {
     return c;
 }
 
-bool Q_ReenviaPendenteEcotrace(double idIntegracaoPendente, const QString& usuario) {
+TResultadoReenvio Q_ReenviaPendenteEcotrace(double idIntegracaoPendente, const QString& situacaoVista,
+                                            const QString& usuario) {
+    TResultadoReenvio r;
+    if (!Regras::PodeTratarNaFila(situacaoVista)) return r;
     Database& db = DBXConnection();
+    Transacao t(db);
+    // Held until the commit: the state checked is the state changed, and no other station
+    // sends it again or drops it meanwhile.
+    Query trava(db, QStringList{
+                        QStringLiteral("SELECT SITUACAO, ID_REGISTRO_ABATE, JSON_ENVIO"),
+                        QStringLiteral("  FROM VORTA_MAT.INTEGRACAO_PENDENTE"),
+                        QStringLiteral(" WHERE ID_INTEGRACAO_PENDENTE = :ID_INTEGRACAO_PENDENTE"),
+                        QStringLiteral("   FOR UPDATE"),
+                    });
+    trava.bind(QStringLiteral("ID_INTEGRACAO_PENDENTE"), idIntegracaoPendente);
+    trava.exec();
+    if (trava.isEmpty() || trava.text(QStringLiteral("SITUACAO")) != situacaoVista) return r;
+    const double idRegistro = trava.number(QStringLiteral("ID_REGISTRO_ABATE"));
+    const QString anterior = trava.text(QStringLiteral("JSON_ENVIO"));
+
+    // The lot as the registration holds it now: a registration moved to another lot is
+    // correlated with that one.
+    Query reg(db, QStringLiteral("SELECT ID_LOTE_ABATE FROM VORTA_PEC.REGISTRO_ABATE\n"
+                                 " WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"));
+    reg.bind(QStringLiteral("ID_REGISTRO_ABATE"), idRegistro);
+    reg.exec();
+    if (reg.isEmpty()) {
+        r.resultado = TReenvioFila::RegistroInexistente;
+        return r;
+    }
+    const Nullable<double> idLote = numero(reg, QStringLiteral("ID_LOTE_ABATE"));
+    TRequisicaoCorrelacionamento req;
+    try {
+        if (!idLote) throw AppError(QStringLiteral("O registro %1 está sem lote.").arg(qint64(idRegistro)));
+        req = MontaCorrelacionamentoEcotrace(db, *idLote, idRegistro);
+    } catch (const AppError& e) {
+        // The transaction goes back untouched (after a database error it cannot go on anyway).
+        r.resultado = TReenvioFila::FalhaMontagem;
+        r.mensagem = e.message();
+        return r;
+    }
+
     Query q(db, QStringList{
                     QStringLiteral("UPDATE VORTA_MAT.INTEGRACAO_PENDENTE"),
                     QStringLiteral("   SET SITUACAO = 'P', SEM_RESPOSTA = 0,"),
+                    QStringLiteral("       JSON_ENVIO = :JSON_ENVIO, IDENTIFICADOR = :IDENTIFICADOR,"),
                     QStringLiteral("       MENSAGEM = :NOTA || COALESCE(MENSAGEM, '')"),
                     QStringLiteral(" WHERE ID_INTEGRACAO_PENDENTE = :ID_INTEGRACAO_PENDENTE"),
-                    QStringLiteral("   AND SITUACAO IN ('R', 'V')"),
+                    QStringLiteral("   AND SITUACAO = :SITUACAO"),
                 });
+    q.bind(QStringLiteral("JSON_ENVIO"), req.payload);
+    q.bind(QStringLiteral("IDENTIFICADOR"), req.identificador.left(500));
     q.bind(QStringLiteral("NOTA"), Regras::NotaReenvio(usuario, DataHoraServidor()));
     q.bind(QStringLiteral("ID_INTEGRACAO_PENDENTE"), idIntegracaoPendente);
-    Transacao t(db);
+    q.bind(QStringLiteral("SITUACAO"), situacaoVista);
     q.exec();
-    const bool feito = q.numRowsAffected() == 1;
+    if (q.numRowsAffected() != 1) return r;
     t.commit();
-    return feito;
+    r.resultado = TReenvioFila::Reenviado;
+    r.identificador = req.identificador;
+    r.requisicaoMudou = req.payload != anterior;
+    return r;
 }
 
 bool Q_DescartaPendenteEcotrace(double idIntegracaoPendente, const QString& motivo, const QString& usuario) {

@@ -191,26 +191,50 @@ void TF_FilaEcotrace::B_ReenviarClick() {
     const Regras::LinhaFilaEcotrace* l = linhaAtual();
     if (!l || !Regras::PodeTratarNaFila(l->situacao)) return;
     const Regras::LinhaFilaEcotrace linha = *l;
-    if (Dialogs::question(QStringLiteral("Enviar de novo ao serviço a correlação da seq. %1, brinco %2?\n"
-                                         "Corrija antes o que o serviço recusou.")
-                              .arg(n0(linha.sequenciaAbate), linha.brinco),
-                          QStringLiteral("Reenviar")) != Dialogs::Yes)
+    if (Dialogs::question(
+            QStringLiteral("Enviar de novo ao serviço a correlação da seq. %1, brinco %2?\n"
+                           "A requisição é refeita com os dados atuais do registro: corrija antes o que "
+                           "o serviço recusou.")
+                .arg(n0(linha.sequenciaAbate), linha.brinco),
+            QStringLiteral("Reenviar")) != Dialogs::Yes)
         return;
-    if (Consultas::Q_ReenviaPendenteEcotrace(linha.idIntegracaoPendente, usuario)) {
+    const Consultas::TResultadoReenvio r =
+        Consultas::Q_ReenviaPendenteEcotrace(linha.idIntegracaoPendente, linha.situacao, usuario);
+    switch (r.resultado) {
+    case Consultas::TReenvioFila::Reenviado:
         LogLocal::escreve(QStringLiteral("ecotrace"),
-                          QStringLiteral("Pendência %1 [%2] posta para reenvio por %3 (estava %4: %5)")
+                          QStringLiteral("Pendência %1 [%2] posta para reenvio por %3 (estava %4: %5); "
+                                         "requisição refeita dos dados atuais%6")
                               .arg(qint64(linha.idIntegracaoPendente))
-                              .arg(linha.identificador, usuario, Regras::TextoSituacaoFila(linha.situacao),
-                                   linha.mensagem));
+                              .arg(r.identificador, usuario, Regras::TextoSituacaoFila(linha.situacao),
+                                   linha.mensagem,
+                                   r.requisicaoMudou ? QStringLiteral(", diferente da anterior")
+                                                     : QStringLiteral(", igual à anterior")));
         // The station's sender takes it now; none starts for a service that is not registered.
         if (EnvioPendentesEcotrace::Atual() || IntegracaoEcotraceAtiva(DBXConnection()))
             EnvioPendentesEcotrace::Acorda();
         releNaPosicao();
-        avisar(QStringLiteral("Seq. %1 volta a ser enviada.").arg(n0(linha.sequenciaAbate)));
-    } else {
+        avisar(QStringLiteral("Seq. %1 volta a ser enviada, com os dados atuais do registro.")
+                   .arg(n0(linha.sequenciaAbate)));
+        break;
+    case Consultas::TReenvioFila::JaTratado:
         abrir();
         avisar(QStringLiteral("A pendência da seq. %1 já foi tratada por outra estação.")
                    .arg(n0(linha.sequenciaAbate)));
+        break;
+    case Consultas::TReenvioFila::RegistroInexistente:
+        aviso = QStringLiteral("O registro de abate da pendência %1 [%2] não existe mais: não há o que "
+                               "reenviar. Nada foi alterado; descarte-a com o motivo.")
+                    .arg(qint64(linha.idIntegracaoPendente))
+                    .arg(linha.identificador);
+        Dialogs::warning(aviso, windowTitle());
+        break;
+    case Consultas::TReenvioFila::FalhaMontagem:
+        aviso = QStringLiteral("Não foi possível refazer a requisição da seq. %1 com os dados atuais; "
+                               "nada foi alterado. Corrija e tente de novo.\n%2")
+                    .arg(n0(linha.sequenciaAbate), r.mensagem);
+        Dialogs::warning(aviso, windowTitle());
+        break;
     }
 }
 

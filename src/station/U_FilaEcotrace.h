@@ -15,9 +15,10 @@ void BarraLegivel(const QList<QToolButton*>& botoes);
 
 // The traceability service's queue as people work it (Alt+E on the station): the refused, the
 // unanswered and the pending correlations with their animal, attempts and last message.
-// Keyboard: arrows choose the row, R sends a refused or unanswered row again (after it was put
-// right at the service), D drops it with a reason (the row stays, marked, as the record of it,
-// and the station's log says who and why), F5 reads the queue again, Esc closes.
+// Keyboard: arrows choose the row, R sends a refused or unanswered row again with its request
+// built anew from the plant's current rows (after they were put right), D drops it with a reason (the row
+// stays, marked, as the record of it, and the station's log says who and why), F5 reads the queue again, Esc
+// closes.
 class TF_FilaEcotrace : public TCF_Single_Form7 {
     Q_OBJECT
 public:

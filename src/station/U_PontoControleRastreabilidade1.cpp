@@ -111,7 +111,7 @@ void TF_PontoControleRastreabilidade1::setVisible(bool visible) {
         }
         renderizar();
         // 18, 19
-        OrganizaToolBar(ToolBar1);
+        organizarBarra();
         abrirGraficosImpressora();
         escalarAoMostrar();
         TCF_Single_Form7::setVisible(true);

@@ -183,6 +183,10 @@ private:
     void ajustarLinhasGrade();
     double pontosMinimosLeitura() const;
     void escalarAoMostrar();
+    // Each toolbar button as wide as its caption at its font, in Tag order, as high as the row.
+    void organizarBarra();
+    // Right edge of the toolbar's last control shown.
+    int larguraBarra() const;
 
     // --- the controls the behaviour uses (object names equal the member names; the layout
     // table holds the others) ---
@@ -190,8 +194,9 @@ private:
                 *B_UltimaEtiqueta = nullptr, *B_Impressora = nullptr, *B_CarregarGRF = nullptr,
                 *B_FilaEcotrace = nullptr, *B_ResumoAbate = nullptr;
     ComLed *ComLed1 = nullptr, *ComLedRFID = nullptr;
-    QLabel* lblEstadoServico = nullptr; // the traceability service at a glance (toolbar)
-    QLabel* lblIdentificacao = nullptr; // version, workstation, user, company (toolbar)
+    // The status area at the foot of the right-hand column (the toolbar's row is the buttons').
+    QLabel* lblEstadoServico = nullptr; // the traceability service at a glance
+    QLabel* lblIdentificacao = nullptr; // version, workstation, user, company
 
     QLabel *pnlAtalhoTipificacao = nullptr, *pnlAtalhoBrinco = nullptr, *pnlAtalhoLote = nullptr,
            *pnlAtalhoCracha = nullptr, *pnlAtalhoSexo = nullptr, *pnlAtalhoIdade = nullptr,

@@ -28,9 +28,10 @@ bool gerenciadoPorLayout(const QWidget* w) {
 } // namespace
 
 bool TF_PontoControleRastreabilidade1::lidoNaLinha(const QWidget* w) const {
-    // The station's column with the message panel, and the generated sequences beside it.
-    for (const QWidget* parte :
-         {findChild<QWidget*>(QStringLiteral("pnlPrincipal")), static_cast<QWidget*>(pnlSequenciaGerada)})
+    // The station's column with the message panel, the generated sequences and the status area
+    // beside it, and the toolbar's actions.
+    for (const QWidget* parte : {findChild<QWidget*>(QStringLiteral("pnlPrincipal")),
+                                 static_cast<QWidget*>(pnlSequenciaGerada), ToolBar1})
         if (parte && (w == parte || parte->isAncestorOf(w))) return true;
     return false;
 }
@@ -49,7 +50,8 @@ double TF_PontoControleRastreabilidade1::pontosMinimosLeitura() const {
 
 QSize TF_PontoControleRastreabilidade1::tamanhoProjeto() const {
     const Tela::Estado& e = modelo->tela;
-    return {e.quadroSequencias ? LarguraPrincipal + LarguraQuadroSequencias : LarguraPrincipal,
+    // The right-hand column stays for the status area when the sequences are not shown.
+    return {LarguraPrincipal + LarguraQuadroSequencias,
             e.classificacaoVisivel ? AlturaComClassificacao : AlturaSemClassificacao};
 }
 
@@ -146,6 +148,8 @@ void TF_PontoControleRastreabilidade1::aplicarEscala(double f) {
             gridSequenciasGeradas->setColumnWidth(c, vezes(projetoColunas[c], f));
         ajustarLinhasGrade();
     }
+    // The buttons follow their captions at the new font (each caption whole).
+    organizarBarra();
     // The columns follow their contents at the new font (every value whole).
     if (gridSequenciasGeradas->rowCount() > 0) gridSequenciasGeradas->resizeColumnsToContents();
     renderizar();

@@ -4,12 +4,14 @@
 #include "forms/NumEdit.h"
 #include "module/Formats.h"
 #include "shared/ComLed.h"
+#include "shared/RotinasTela.h"
 #include "station/U_PontoControleRastreabilidade1.h"
 #include "station/U_PontoControleRastreabilidade1Controles.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +19,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <iterator>
 #include <type_traits>
 
@@ -131,9 +134,6 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {BotaoBarra,     "B_ResumoAbate",    "ToolBar1", {}, "Resumo &Lote", 0, 0, ligar<&T::B_ResumoAbate>, {}, {}, 0, 8, "Resumo do lote e do turno, em PDF (Alt+L)"},
 {LedBarra,       "ComLed1",          "ToolBar1", {NoTag, 0, 26, Tb}, nullptr, 0, 0, ligar<&T::ComLed1>, {}, {}, 0, 9},
 {LedBarra,       "ComLedRFID",       "ToolBar1", {AposAnterior, 0, 26, Tb}, nullptr, 0, 0, ligar<&T::ComLedRFID>, {}, {}, 0, 10},
-{RotuloBarra,    "lblEstadoServico", "ToolBar1", {AposAnterior, 3, 300, Tb - 6}, nullptr, 11, Centro | Preenchido, ligar<&T::lblEstadoServico>, {}, {}, 0, 11},
-// What runs here, for whoever supports the line: it takes the rest of the toolbar at show.
-{RotuloBarra,    "lblIdentificacao", "ToolBar1", {AposAnterior, 0, 150, Tb}, nullptr, 8, Quebra | Fino, ligar<&T::lblIdentificacao>, {}, {}, 0, 12},
 
 // Body: the station on the left, the generated sequences on the right.
 {Corpo,  "pnlCorpo",     nullptr,    {}},
@@ -251,10 +251,14 @@ void TF_PontoControleRastreabilidade1::criarControles() {
 {Numero, "edtSequenciaAbate",   "PanelSequenciaAbate", {114, 6, 168, 48}, nullptr, 20, 0, ligar<&T::edtSequenciaAbate>, corBranco, corAzul},
 
 // Generated sequences of the day.
-{Quadro, "pnlSequenciaGerada",    "pnlCorpo", {0, 0, LarguraQuadroSequencias, 0}, nullptr, 0, Oculto, ligar<&T::pnlSequenciaGerada>},
+{Quadro, "pnlSequenciaGerada",    "pnlCorpo", {0, 0, LarguraQuadroSequencias, 0}, nullptr, 0, 0, ligar<&T::pnlSequenciaGerada>},
 // Looked up during the line: at the readable size too (see lidoNaLinha).
 {Rotulo, "lblSequenciasGeradas",  "pnlSequenciaGerada", {}, "Sequências Geradas", 13, Centro, nullptr, azulMarinho, corBranco},
 {Grade,  "gridSequenciasGeradas", "pnlSequenciaGerada", {}, nullptr, 13, Fino | SemFoco, ligar<&T::gridSequenciasGeradas>},
+// The status area under them (shown without the sequences too): the service's state and what
+// runs here, at the readable size and whole (they wrap), where the toolbar's row has no room.
+{Rotulo, "lblEstadoServico",      "pnlSequenciaGerada", {}, nullptr, 13, Centro | Quebra | Preenchido, ligar<&T::lblEstadoServico>},
+{Rotulo, "lblIdentificacao",      "pnlSequenciaGerada", {}, nullptr, 13, Quebra | Fino, ligar<&T::lblIdentificacao>},
     };
     // clang-format on
 
@@ -424,6 +428,19 @@ void TF_PontoControleRastreabilidade1::criarControles() {
         if (it.opcoes & Oculto) w->hide();
         if (it.membro) it.membro(*this, w);
     }
+    // The grid takes the column's height; the status lines below it only what their text needs.
+    if (auto* caixa = qobject_cast<QBoxLayout*>(pnlSequenciaGerada->layout()))
+        caixa->setStretchFactor(gridSequenciasGeradas, 1);
+    for (QLabel* l : {lblEstadoServico, lblIdentificacao})
+        l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    lblEstadoServico->setMargin(3);
+
+    // The toolbar's captions at the readable size, each whole on the one row.
+    const QFont fonteBarra = fonte(this, 13, true); // 17 px at 96 dpi, never less when scaled
+    for (QToolButton* b : ToolBar1->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        b->setFont(fonteBarra);
+    organizarBarra();
+
     for (int i = 0; i < int(std::size(colunasSequencias)); ++i)
         gridSequenciasGeradas->setColumnWidth(i, colunasSequencias[i].largura);
     ajustarLinhasGrade();
@@ -437,4 +454,29 @@ void TF_PontoControleRastreabilidade1::criarControles() {
     TimerEstadoServico = new QTimer(this);
     TimerEstadoServico->setObjectName(QStringLiteral("TimerEstadoServico"));
     TimerEstadoServico->setInterval(1000);
+}
+
+void TF_PontoControleRastreabilidade1::organizarBarra() {
+    const int altura = ToolBar1->maximumHeight(); // fixed, scaled with the screen
+    for (QWidget* w : ToolBar1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* b = qobject_cast<QToolButton*>(w);
+        if (b && !b->text().isEmpty()) {
+            QString t = b->text();
+            t.remove(QLatin1Char('&'));
+            b->setGeometry(b->x(), 0, QFontMetrics(b->font()).horizontalAdvance(t) + 14, altura);
+        } else if (w->height() < altura) {
+            w->move(w->x(), (altura - w->height()) / 2); // the lamps, centred on the row
+        } else {
+            w->resize(w->width(), altura);
+        }
+    }
+    OrganizaToolBar(ToolBar1);
+}
+
+int TF_PontoControleRastreabilidade1::larguraBarra() const {
+    int direita = 0;
+    for (QWidget* w : ToolBar1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && w->property("Tag").isValid())
+            direita = std::max(direita, w->geometry().right() + 1);
+    return direita;
 }

@@ -93,12 +93,18 @@ void TF_PontoControleRastreabilidade1::renderizar() {
     visivel(pnlGeneroContainer, e.generoVisivel);
     visivel(pnlCarimboContainer, e.carimboVisivel);
     visivel(pnlRFIDContainer, e.rfidAtivo);
+    const bool barraMudou =
+        btnLeitorRFID->isHidden() == e.rfidAtivo || B_Impressora->isHidden() == e.impressoraVisivel;
     visivel(btnLeitorRFID, e.rfidAtivo);
     btnLeitorRFID->setEnabled(e.rfidAtivo);
     visivel(ComLedRFID, e.rfidAtivo);
     visivel(B_Impressora, e.impressoraVisivel);
-    visivel(pnlSequenciaGerada, e.quadroSequencias);
-    const QSize tamanho = tamanhoProjeto() * fatorEscala;
+    if (barraMudou) organizarBarra();
+    visivel(gridSequenciasGeradas, e.quadroSequencias);
+    visivel(findChild<QWidget*>(QStringLiteral("lblSequenciasGeradas")), e.quadroSequencias);
+    // Never narrower than the toolbar's buttons.
+    QSize tamanho = tamanhoProjeto() * fatorEscala;
+    tamanho.setWidth(std::max(tamanho.width(), larguraBarra() + 4));
     if (size() != tamanho || minimumSize() != tamanho) setFixedSize(tamanho);
     renderizarSequencias();
 
@@ -161,10 +167,6 @@ void TF_PontoControleRastreabilidade1::renderizar() {
     renderizarMensagens();
     renderizarServico();
     texto(lblIdentificacao, e.identificacao);
-    // It takes what the toolbar has left, whatever the screen's width and scale.
-    const int livre = ToolBar1->width() - lblIdentificacao->x() - 4;
-    if (livre > 40 && lblIdentificacao->width() != livre)
-        lblIdentificacao->resize(livre, lblIdentificacao->height());
     if (lblIdentificacao->toolTip() != e.identificacao) lblIdentificacao->setToolTip(e.identificacao);
 
     if (btnConfirma->isEnabled() != e.confirmaHabilitado) btnConfirma->setEnabled(e.confirmaHabilitado);

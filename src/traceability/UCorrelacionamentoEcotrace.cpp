@@ -144,6 +144,25 @@ TCorrelacao LeCorrelacionamento(Database& db, double idLoteAbate, double idRegis
 
 } // namespace
 
+TRequisicaoCorrelacionamento MontaCorrelacionamentoEcotrace(Database& db, double idLoteAbate,
+                                                            double idRegistroAbate) {
+    TCorrelacao c = LeCorrelacionamento(db, idLoteAbate, idRegistroAbate);
+    // An empty read would build an empty request: the service would refuse it again.
+    if (c.q->isEmpty())
+        throw AppError(QStringLiteral("Correlacionamento do registro %1 não encontrado no lote %2: "
+                                      "confira o registro, o lote, a ordem de compra e o fornecedor.")
+                           .arg(qint64(idRegistroAbate))
+                           .arg(qint64(idLoteAbate)));
+    TQueryDataSet ds(*c.q);
+    TRequisicaoCorrelacionamento r;
+    r.identificador = c.identificador;
+    r.payload = GeraJSONRegistro(&ds, CamposCorrelacionamento);
+    if (r.payload.isEmpty())
+        throw AppError(
+            QStringLiteral("Não foi possível gerar o JSON do correlacionamento [%1].").arg(c.identificador));
+    return r;
+}
+
 bool EnviaCorrelacionamentoEcotrace(Database& db, int codigoEmpresa, double idLoteAbate,
                                     double idRegistroAbate, const TOpcoesCorrelacionamento& opcoes,
                                     TEnvioCorrelacionamento* envio) {

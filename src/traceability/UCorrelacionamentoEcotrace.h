@@ -67,6 +67,17 @@ struct TEnvioCorrelacionamento {
     int tentativas = 0; // attempts made
 };
 
+// The correlation's request of one registration as it is built at the confirmation, from the
+// plant's rows as they are now (registration, lot, purchase order, supplier, property).
+struct TRequisicaoCorrelacionamento {
+    QString identificador; // "Lote … - Sequêncial …"
+    QString payload;
+};
+// Raises AppError (DbError from the database) when the registration's correlation cannot be
+// read (no such registration in that lot, or a row it needs is missing) or built.
+TRequisicaoCorrelacionamento MontaCorrelacionamentoEcotrace(Database& db, double idLoteAbate,
+                                                            double idRegistroAbate);
+
 // Sends the correlation of one registration; raises AppError with the message
 // of the failure (settings, port, query, or the last of three failed attempts;
 // an EFalhaServico says whether the service was unreachable or refused).

@@ -6,6 +6,7 @@
 #include "module/U_Global_Library.h"
 #include "station/ConsultasFilaEcotrace.h"
 #include "station/ConsultasResumoAbate.h"
+#include "traceability/UCamposEcotrace.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,13 @@ protected:
         pendencia(3, 12, "V", "sem resposta em 3 envios", 3);
         pendencia(4, 13, "E", "", 0);
         pendencia(5, 2, "D", "recusado", 0);
+        CriarTabelasJSON(); // as the module does at load: a resend builds the request again
+    }
+    // The species a correlation needs (the fixture's registrations have none).
+    void comEspecie(int sequencia) {
+        admin(QStringLiteral("UPDATE VORTA_PEC.REGISTRO_ABATE SET ID_ESPECIE = (SELECT MIN(ID_ESPECIE_GADO) "
+                             "FROM VORTA_PEC.ESPECIE_GADO) WHERE ID_REGISTRO_ABATE = %1")
+                  .arg(registro(sequencia)));
     }
     double registro(int sequencia) {
         return valor(
@@ -113,26 +121,85 @@ TEST_F(FilaResumoTest, AFilaMostraRecusadosSemRespostaEPendentesComOAnimal) {
     EXPECT_EQ(c.descartados, 1);
 }
 
-TEST_F(FilaResumoTest, ReenviarDevolveAoEnvioSoORecusadoOuSemResposta) {
-    // A pending, sent or dropped row is not someone's to send again.
-    for (const int id : {1, 4, 5})
-        EXPECT_FALSE(Q_ReenviaPendenteEcotrace(id, "maria")) << id;
+TEST_F(FilaResumoTest, ReenviarDevolveAoEnvioSoORecusadoOuSemRespostaNoEstadoVisto) {
+    comEspecie(11);
+    comEspecie(12);
+    // A pending, sent or dropped row is not someone's to send again, whatever state is claimed.
+    for (const auto& [id, vista] : {std::pair{1, "P"}, {1, "R"}, {4, "E"}, {4, "R"}, {5, "D"}, {5, "V"}})
+        EXPECT_EQ(Q_ReenviaPendenteEcotrace(id, vista, "maria").resultado, TReenvioFila::JaTratado)
+            << id << vista;
     EXPECT_EQ(campo(1, "SITUACAO"), "P");
     EXPECT_EQ(campo(1, "MENSAGEM"), "sem conexão");
+    // Refused, but shown as unanswered (the dialog was not read again): left alone.
+    EXPECT_EQ(Q_ReenviaPendenteEcotrace(2, "V", "maria").resultado, TReenvioFila::JaTratado);
+    EXPECT_EQ(campo(2, "SITUACAO"), "R");
 
-    ASSERT_TRUE(Q_ReenviaPendenteEcotrace(2, "maria"));
+    const TResultadoReenvio r = Q_ReenviaPendenteEcotrace(2, "R", "maria");
+    ASSERT_EQ(r.resultado, TReenvioFila::Reenviado) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.requisicaoMudou); // the fixture stored '{}'
     EXPECT_EQ(campo(2, "SITUACAO"), "P");
     EXPECT_EQ(campo(2, "TENTATIVAS"), "2"); // the history of attempts stays
     EXPECT_TRUE(campo(2, "MENSAGEM").startsWith("[reenvio pedido por maria em "))
         << campo(2, "MENSAGEM").toStdString();
     EXPECT_TRUE(campo(2, "MENSAGEM").endsWith("] Animal não cadastrado no serviço"));
     // The unanswered row starts its count over: it gets the sender's full tries again.
-    ASSERT_TRUE(Q_ReenviaPendenteEcotrace(3, "maria"));
+    ASSERT_EQ(Q_ReenviaPendenteEcotrace(3, "V", "maria").resultado, TReenvioFila::Reenviado);
     EXPECT_EQ(campo(3, "SITUACAO"), "P");
     EXPECT_EQ(campo(3, "SEM_RESPOSTA"), "0");
     // Twice: the second finds it pending already (another station was first).
-    EXPECT_FALSE(Q_ReenviaPendenteEcotrace(3, "joao"));
+    EXPECT_EQ(Q_ReenviaPendenteEcotrace(3, "V", "joao").resultado, TReenvioFila::JaTratado);
     EXPECT_EQ(Q_ContagemFilaEcotrace().pendentes, 3);
+}
+
+TEST_F(FilaResumoTest, ReenviarRefazARequisicaoComOsDadosCorrigidos) {
+    // Refused for what the plant had wrong: no species (nothing to correlate) and the wrong
+    // producer's registration at the property of lot 102's order.
+    const QString antes = campo(2, "JSON_ENVIO");
+    TResultadoReenvio r = Q_ReenviaPendenteEcotrace(2, "R", "maria");
+    EXPECT_EQ(r.resultado, TReenvioFila::FalhaMontagem);
+    EXPECT_TRUE(r.mensagem.contains("não encontrado")) << r.mensagem.toStdString();
+    EXPECT_EQ(campo(2, "SITUACAO"), "R"); // nothing changed
+    EXPECT_EQ(campo(2, "JSON_ENVIO"), antes);
+    EXPECT_EQ(campo(2, "MENSAGEM"), "Animal não cadastrado no serviço");
+
+    // Put right: the registration gets its species and its sequence, the property its number.
+    comEspecie(11);
+    admin(QStringLiteral(
+              "UPDATE VORTA_PEC.REGISTRO_ABATE SET SEQUENCIA_ABATE = 15 WHERE ID_REGISTRO_ABATE = %1")
+              .arg(registro(11)));
+    admin(
+        "UPDATE VORTA_PEC.PROPRIEDADE_RURAL SET INSCRICAO_PRODUTOR = '999888777' WHERE ID_PROPRIEDADE_RURAL "
+        "= "
+        "(SELECT OC.ID_PROPRIEDADE_RURAL FROM VORTA_PEC.ORDEM_COMPRA_GADO OC JOIN VORTA_PEC.LOTE_ABATE L ON "
+        "L.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO WHERE L.ID_LOTE_ABATE = 2)");
+    r = Q_ReenviaPendenteEcotrace(2, "R", "maria");
+    ASSERT_EQ(r.resultado, TReenvioFila::Reenviado) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.requisicaoMudou);
+    EXPECT_EQ(campo(2, "SITUACAO"), "P");
+    const QString json = campo(2, "JSON_ENVIO");
+    EXPECT_TRUE(json.contains("\"v_nr_sequencial\":15")) << json.toStdString();
+    EXPECT_TRUE(json.contains("\"v_forn_ie\":\"999888777\"")) << json.toStdString();
+    EXPECT_TRUE(campo(2, "IDENTIFICADOR").endsWith("Sequêncial 15"))
+        << campo(2, "IDENTIFICADOR").toStdString();
+    EXPECT_EQ(campo(2, "IDENTIFICADOR"), r.identificador);
+}
+
+TEST_F(FilaResumoTest, ReenviarSemORegistroDeixaAPendenciaComoEstava) {
+    // A plant whose outbox was made without the cascade: the registration removed, its row stays.
+    admin("ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE DROP CONSTRAINT FK_INTEGRACAO_PENDENTE_REG");
+    const double id = registro(12);
+    admin(QStringLiteral("DELETE FROM VORTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1").arg(id));
+    // Still listed, so that someone can drop it.
+    bool listada = false;
+    for (const auto& l : Q_FilaEcotrace())
+        if (l.idIntegracaoPendente == 3) listada = !l.sequenciaAbate && l.brinco.isEmpty();
+    EXPECT_TRUE(listada);
+
+    EXPECT_EQ(Q_ReenviaPendenteEcotrace(3, "V", "maria").resultado, TReenvioFila::RegistroInexistente);
+    EXPECT_EQ(campo(3, "SITUACAO"), "V");
+    EXPECT_EQ(campo(3, "JSON_ENVIO"), "{}");
+    EXPECT_EQ(campo(3, "SEM_RESPOSTA"), "3");
+    EXPECT_EQ(campo(3, "MENSAGEM"), "sem resposta em 3 envios");
 }
 
 TEST_F(FilaResumoTest, DescartarGravaMotivoQuemEQuandoENuncaApaga) {

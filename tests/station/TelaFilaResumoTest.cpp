@@ -5,6 +5,7 @@
 #include "module/LogLocal.h"
 #include "station/U_FilaEcotrace.h"
 #include "station/U_ResumoAbate.h"
+#include "traceability/UCamposEcotrace.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -22,6 +23,7 @@ protected:
     QString pastaResumos;
     void SetUp() override {
         TelaTest::SetUp();
+        CriarTabelasJSON(); // as the module does at load: a resend builds the request again
         pastaResumos = tmp.path() + QStringLiteral("/resumos");
         Settings::useFile(writeTestSettings(
             tmp.path(), QStringLiteral("[printer]\nsystem_printer_pdf=%1\n[resumo]\npasta_pdf=%2\n")
@@ -93,7 +95,8 @@ TEST_F(TelaFilaResumoTest, AFilaDoServicoSeTrabalhaPeloTeclado) {
         EXPECT_EQ(d->linhaAtual()->idIntegracaoPendente, 1);
         Dialogs::setNextAnswer(Dialogs::Yes);
         teclaEm(d, Qt::Key_R);
-        EXPECT_EQ(d->ultimoAviso(), "Seq. 1 volta a ser enviada.");
+        EXPECT_EQ(d->ultimoAviso(), "Seq. 1 volta a ser enviada, com os dados atuais do registro.")
+            << d->ultimoAviso().toStdString();
         EXPECT_EQ(d->gridFila->item(0, 0)->text(), "Sem resposta");
 
         // The unanswered one: a drop needs a reason; a real one is kept with the row.
@@ -121,7 +124,48 @@ TEST_F(TelaFilaResumoTest, AFilaDoServicoSeTrabalhaPeloTeclado) {
     const QString registro = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(registro.contains("Pendência 2 [Lote 101] DESCARTADA por")) << registro.toStdString();
     EXPECT_TRUE(registro.contains("Conferido no serviço: já consta"));
-    EXPECT_TRUE(registro.contains("Pendência 1 [Lote 101] posta para reenvio"));
+    EXPECT_TRUE(
+        registro.contains(QStringLiteral("Pendência 1 [Lote %1 - Sequêncial 1] posta para reenvio")
+                              .arg(valor("SELECT L.ID_ORDEM_COMPRA_GADO || '-' || L.SEQUENCIA FROM "
+                                         "VORTA_PEC.LOTE_ABATE L JOIN VORTA_PEC.REGISTRO_ABATE R ON "
+                                         "R.ID_LOTE_ABATE = L.ID_LOTE_ABATE WHERE R.ID_REGISTRO_ABATE = 4")
+                                       .toString())))
+        << registro.toStdString();
+    EXPECT_TRUE(registro.contains("requisição refeita dos dados atuais, diferente da anterior"));
+    // What goes out now is the request built from the registration's rows, not the one stored.
+    EXPECT_TRUE(valor("SELECT JSON_ENVIO FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE ID_INTEGRACAO_PENDENTE = 1")
+                    .toString()
+                    .contains("\"v_nr_sequencial\":1"));
+}
+
+TEST_F(TelaFilaResumoTest, ReenviarUmaPendenciaSemRegistroAvisaENadaMuda) {
+    // A plant whose outbox lacks the cascade: a row left behind by a registration removed since.
+    fresh->admin("ALTER TABLE VORTA_MAT.INTEGRACAO_PENDENTE DROP CONSTRAINT FK_INTEGRACAO_PENDENTE_REG");
+    pendencia(7, 99999, "R", "Animal não cadastrado no serviço (422)");
+    abrir();
+    escolherLote(0);
+    bool viu = false;
+    whenModal<TF_FilaEcotrace>([&](TF_FilaEcotrace* d) {
+        viu = true;
+        ASSERT_EQ(d->gridFila->rowCount(), 1);
+        EXPECT_TRUE(d->B_Reenviar->isEnabled());
+        Dialogs::setNextAnswer(Dialogs::Yes);
+        Dialogs::clearShown();
+        teclaEm(d, Qt::Key_R);
+        EXPECT_TRUE(
+            d->ultimoAviso().startsWith("O registro de abate da pendência 7 [Lote 101] não existe mais"))
+            << d->ultimoAviso().toStdString();
+        EXPECT_TRUE(Dialogs::shown().last().contains("Nada foi alterado"));
+        EXPECT_EQ(d->gridFila->item(0, 0)->text(), "Recusado");
+        teclaEm(d, Qt::Key_Escape);
+    });
+    controle<QToolButton>("B_FilaEcotrace")->click();
+    ASSERT_TRUE(viu);
+    EXPECT_EQ(situacao(7), "R");
+    EXPECT_EQ(valor("SELECT JSON_ENVIO || '|' || MENSAGEM FROM VORTA_MAT.INTEGRACAO_PENDENTE WHERE "
+                    "ID_INTEGRACAO_PENDENTE = 7")
+                  .toString(),
+              "{}|Animal não cadastrado no serviço (422)");
 }
 
 TEST_F(TelaFilaResumoTest, OResumoDoLoteEDoTurnoSeLeImprimeEGravaPeloTeclado) {

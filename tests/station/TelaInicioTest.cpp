@@ -96,7 +96,9 @@ TEST_F(TelaTest, StartsWithEveryControlNamedAndTheDemoParameters) {
               QStringLiteral("M - Macho\nF - Fêmea"));
 }
 
-TEST_F(TelaTest, WithoutAParametersRowTheScreenIsShortNarrowAndWithoutOptionalPanels) {
+// Without the generated sequences the right-hand column keeps the status area (the toolbar's
+// captions at the readable size are wider than the station's column anyway).
+TEST_F(TelaTest, WithoutAParametersRowTheScreenIsShortAndWithoutOptionalPanels) {
     fresh->admin("DELETE FROM VORTA_PEC.PARAMETROS WHERE CODIGO_EMPRESA = 1");
     auto* t = abrir();
     EXPECT_EQ(texto("lblTopoCracha"), "Etiqueta");
@@ -104,8 +106,11 @@ TEST_F(TelaTest, WithoutAParametersRowTheScreenIsShortNarrowAndWithoutOptionalPa
     EXPECT_FALSE(controle("pnlTipificacaoQualidade")->isVisible());
     EXPECT_EQ(t->height(), 712);
     EXPECT_FALSE(controle("pnlGeneroCarimbo")->isVisible());
-    EXPECT_FALSE(controle("pnlSequenciaGerada")->isVisible());
-    EXPECT_EQ(t->width(), 1000);
+    EXPECT_FALSE(controle("gridSequenciasGeradas")->isVisible());
+    EXPECT_FALSE(controle("lblSequenciasGeradas")->isVisible());
+    EXPECT_TRUE(controle("lblEstadoServico")->isVisible());
+    EXPECT_TRUE(controle("lblIdentificacao")->isVisible());
+    EXPECT_EQ(t->width(), 1536);
 }
 
 // Gender and stamp parameters decide the middle row; the classification

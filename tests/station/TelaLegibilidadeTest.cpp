@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <cmath>
 
 using T = TF_PontoControleRastreabilidade1;
@@ -136,10 +137,11 @@ TEST_F(TelaTest, TheScreenScalesToFitTheCommonPanelsAndBackToItsDesign) {
     EXPECT_EQ(controle("pnlMensagem")->geometry(), antes);
 }
 
-// On a 15.6" 1366x768 panel at 70 cm, every text of the station's column and of the generated
-// sequences beside it is at least TamanhoMinimoLeituraPx (16' of arc), at start and with a lot
-// and its sequences, and none is cut: the age legend's five bands and every grid row (two values
-// a cell) show whole.
+// On a 15.6" 1366x768 panel at 70 cm, every text of the station's column, of the generated
+// sequences and the status area beside it, and of the toolbar is at least TamanhoMinimoLeituraPx
+// (16' of arc), at start and with a lot and its sequences, and none is cut: each toolbar caption
+// and the service's longest state whole, the age legend's five bands and every grid row (two
+// values a cell).
 TEST_F(TelaTest, EveryTextReadDuringTheLineIsLargeEnoughAt1366x768) {
     abrir();
     for (const bool lote : {false, true}) {
@@ -151,12 +153,13 @@ TEST_F(TelaTest, EveryTextReadDuringTheLineIsLargeEnoughAt1366x768) {
         tela->aplicarEscala(f);
         QApplication::processEvents();
         QStringList pequenos;
-        for (const char* parte : {"pnlPrincipal", "pnlSequenciaGerada"}) {
+        for (const char* parte : {"pnlPrincipal", "pnlSequenciaGerada", "ToolBar1"}) {
             for (QWidget* w : controle(parte)->findChildren<QWidget*>()) {
-                const bool texto = qobject_cast<QLabel*>(w) || qobject_cast<QLineEdit*>(w) ||
-                                   qobject_cast<QComboBox*>(w) || qobject_cast<QPushButton*>(w) ||
-                                   qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w) ||
-                                   qobject_cast<QHeaderView*>(w);
+                const auto* botao = qobject_cast<QToolButton*>(w);
+                const bool texto = (botao && !botao->text().isEmpty()) || qobject_cast<QLabel*>(w) ||
+                                   qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                                   qobject_cast<QPushButton*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                                   qobject_cast<QAbstractItemView*>(w) || qobject_cast<QHeaderView*>(w);
                 if (!texto || !w->isVisibleTo(tela.get())) continue;
                 const int px = QFontInfo(w->font()).pixelSize();
                 if (px < T::TamanhoMinimoLeituraPx)
@@ -165,6 +168,37 @@ TEST_F(TelaTest, EveryTextReadDuringTheLineIsLargeEnoughAt1366x768) {
         }
         EXPECT_TRUE(pequenos.isEmpty()) << pequenos.join(QStringLiteral(", ")).toStdString();
         EXPECT_EQ(cortados(tela.get()).join(QStringLiteral("; ")).toStdString(), "");
+
+        // The toolbar: every action shown with its caption whole, side by side on the one row
+        // inside the window; Sair among them.
+        QStringList barra;
+        int direita = 0;
+        for (auto* b : controle("ToolBar1")->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b->text().isEmpty() || !b->isVisibleTo(tela.get())) continue;
+            QString t = b->text();
+            t.remove('&');
+            barra << t;
+            EXPECT_GE(b->width(), QFontMetrics(b->font()).horizontalAdvance(t)) << t.toStdString();
+            EXPECT_GE(b->height(), QFontMetrics(b->font()).height()) << t.toStdString();
+            EXPECT_GE(b->x(), direita) << t.toStdString(); // no overlap
+            direita = b->x() + b->width();
+        }
+        EXPECT_TRUE(barra.contains("Sair")) << barra.join(", ").toStdString();
+        EXPECT_TRUE(barra.contains("Fila Ecotrace")) << barra.join(", ").toStdString();
+        EXPECT_LE(direita, controle("ToolBar1")->width());
+        EXPECT_LE(tela->width(), 1366 - 16);
+
+        // The service's state and what runs here: even the longest state shows whole (it wraps).
+        auto* estado = controle<QLabel>("lblEstadoServico");
+        estado->setText(QStringLiteral("Ecotrace: 12 pendentes - 3 recusados - 1 sem resposta"));
+        QApplication::processEvents();
+        for (QLabel* l : {estado, controle<QLabel>("lblIdentificacao")}) {
+            EXPECT_GE(QFontInfo(l->font()).pixelSize(), T::TamanhoMinimoLeituraPx)
+                << l->objectName().toStdString();
+            EXPECT_TRUE(l->isVisibleTo(tela.get()));
+            EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->objectName().toStdString();
+        }
+        tela->renderizar();
 
         // The legend's five bands, with nothing to scroll to (a wrapped band would need it).
         auto* legenda = controle<QPlainTextEdit>("mmLegendaIdade");
