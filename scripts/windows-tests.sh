@@ -39,6 +39,10 @@ nao_sob_wine=(
   'DialogoServicoTest.*|the service simulator is a Linux program a Windows test cannot start'
   'ReservaSequencia.*|the service simulator is a Linux program a Windows test cannot start'
   'MatrizReinicioTest.*|the service simulator is a Linux program a Windows test cannot start'
+  'Concorrencia.*|the service simulator is a Linux program a Windows test cannot start'
+  'Modos/ConcorrenciaPorModo.*|the service simulator is a Linux program a Windows test cannot start'
+  'Casos/OutraEstacaoNaoEspera.*|the service simulator is a Linux program a Windows test cannot start'
+  'Falhas/MatrizFalhasTest.*|the service simulator is a Linux program a Windows test cannot start'
   'EquivalenciaTest.*|its data is loaded with the Linux psql, which a Windows test cannot start'
   'TelaConfirmacaoTest.*|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
   'TelaFilaResumoTest.*|the offscreen platform under Wine finds no fonts (sizes read -1) and no label printer'
@@ -57,7 +61,6 @@ nao_sob_wine=(
 
 # Test programs not run under Wine, each with the reason (program|reason).
 programas_nao_sob_wine=(
-  'test_station|crashes under Wine in a QtCore worker thread (page fault at start-up); being diagnosed'
 )
 
 pcr_wine_prefix
@@ -128,7 +131,29 @@ for p in "${programas[@]}"; do
     [ -n "${PCR_WINE_COM:-}" ] && desk+=(PCR_WINE_COM="$PCR_WINE_COM" PCR_WINE_COM_RECEBIDO="$PCR_WINE_COM_RECEBIDO")
   fi
   (cd "$build/tests" && env "${desk[@]}" QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 timeout 1800 \
-    "$WINE" "$exe" --gtest_filter="$filtro" --gtest_brief=1 >"$log" 2>&1) || rc=$?
+    "$WINE" "$exe" --gtest_filter="$filtro" --gtest_brief=1 >"$log" 2>&1) &
+  pid=$!
+  # A program still running 60 s after GoogleTest's closing lines is stopped and named below
+  # (test_station under Wine ends its tests but not its process: being diagnosed).
+  preso="" visto=""
+  while kill -0 "$pid" 2>/dev/null; do
+    if grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$log"; then
+      visto=${visto:-$(date +%s)}
+      if [ $(($(date +%s) - visto)) -ge 60 ]; then
+        preso=1
+        "$wineserver_bin" -k 2>/dev/null || true
+        break
+      fi
+    fi
+    sleep 2
+  done
+  wait "$pid" || rc=$?
+  if [ -n "$preso" ]; then
+    # Its tests' own verdict stands.
+    rc=0
+    grep -qE '^\[  PASSED  \] [0-9]+ tests?\.' "$log" && ! grep -q 'FAILED TEST' "$log" || rc=1
+    echo "windows-tests: $p: its tests ended but the program did not exit within 60 s under Wine: stopped"
+  fi
   [ "$p" = test_windows ] && pcr_wine_sessao_console
   resumo="$(grep -E '^\[  (PASSED  |FAILED  |SKIPPED )\]' "$log" | tr '\n' ' ' || true)"
   # A crash under Wine can still end with status 0: no closing summary is a failure.
