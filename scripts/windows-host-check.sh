@@ -11,6 +11,13 @@ data="${keep:-$(mktemp -d /tmp/pcr-win-host.XXXXXX)}"
 mkdir -p "$data"
 chmod 755 "$data"
 export XDG_DATA_HOME="$data"
+# Ports of its own, so that a demo already running on this machine is left alone.
+read -r PCR_DEMO_PGPORT PCR_DEMO_SIMPORT < <(python3 -c '
+import socket
+s = [socket.socket() for _ in range(2)]
+for x in s: x.bind(("127.0.0.1", 0))
+print(*[x.getsockname()[1] for x in s])')
+export PCR_DEMO_PGPORT PCR_DEMO_SIMPORT
 cleanup() {
   bash "$here/scripts/demo.sh" --stop >/dev/null 2>&1 || true
   [ -n "$keep" ] || rm -rf "$data"
@@ -34,7 +41,7 @@ for modo in modal modeless; do
   timeout 600 bash "$here/scripts/demo.sh" --windows --line --reset "${extra[@]}" \
     --screenshot "$data/estacao-$modo.png" >"$data/$modo.log" 2>&1 || rc=$?
   enviados=$(($(contar) - antes))
-  telas=$(ls "$demo/windows/telas"/*.png 2>/dev/null | wc -l)
+  telas=$(find "$demo/windows/telas" -name '*.png' 2>/dev/null | wc -l)
   if [ "$rc" -eq 0 ] && [ -s "$data/estacao-$modo.png" ] && [ "$telas" -ge 5 ] && [ "$enviados" -ge 2 ]; then
     echo "windows-host-check: $modo: passed in $(( $(date +%s) - t0 )) s ($telas screenshots, $enviados correlations sent)"
   else
