@@ -29,6 +29,7 @@ nao_sob_wine=(
   'ContingenciaTest.*|the service simulator is a Linux program a Windows test cannot start'
   'CorrelacionamentoTest.*|the service simulator is a Linux program a Windows test cannot start'
   'FalhaServicoTest.*|the service simulator is a Linux program a Windows test cannot start'
+  'TelaTest.StartsWithEveryControlNamedAndTheDemoParameters|pixel sizes of Linux fonts: the toolbar is as wide as its captions, wider in Wine'"'"'s fonts (1655 design px, not 1536)'
   'BaseForms.ToolbarFrameGeometry|pixel sizes of Linux fonts (Windows buttons come out 74 px, not 70)'
   'PortaTest.EachStageReportsItsOwnMessage|the system text of a missing folder differs ("Path not found.")'
   'PortaTest.LowerCaseTsprnIsNeitherThePrinterNorAFileHere|Linux case rules for "tsprn"; Windows names are case-blind'
